@@ -1,0 +1,33 @@
+// MD5 (RFC 1321) over a message that arrives in pieces.
+//
+// Plain routines over a plain record: the caller owns the context, nothing is allocated and
+// nothing fails. Per message: DigestStart, any number of DigestFeed calls, DigestFinish, then
+// DigestToText on the result.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct TDigestContext {
+    std::uint32_t state[4];  // A, B, C, D: the chaining value
+    std::uint32_t count[2];  // message length in bits modulo 2^64, low word first
+    std::uint8_t buffer[64]; // the first count[0] / 8 % 64 bytes start a block not yet compressed
+};
+
+// The digest in RFC 1321 byte order: A, B, C, D, each least significant byte first.
+using TDigest = std::array<std::uint8_t, 16>;
+
+inline constexpr char HexDigits[] = "0123456789abcdef";
+
+void DigestStart(TDigestContext& context);
+void DigestFeed(TDigestContext& context, const void* data, std::uint32_t length);
+// Writes the digest and zeroes the whole context; start it again before feeding it more.
+void DigestFinish(TDigest& digest, TDigestContext& context);
+// 32 lower-case hexadecimal digits, two per digest byte, high nibble first.
+std::string DigestToText(TDigest digest);
+
+// The building blocks, exposed for tests and benchmarks.
+void DigestCompressBlock(std::uint32_t state[4], const std::uint8_t block[64]);
+void LoadWordsLE(const std::uint8_t* bytes, std::uint32_t* words, std::size_t byteCount);
+void StoreWordsLE(const std::uint32_t* words, std::uint8_t* bytes, std::size_t wordCount);
