@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Draws the program's pictures from nothing with ImageMagick 6 (convert):
+#   resources/background.gif  694x531, window background, transparent colour #FF00FF
+#   resources/logo.gif        131x90, header logo, transparent colour #FF00FF
+#   resources/CheckMD5.png    64x64 window icon (RGBA)
+#   resources/CheckMD5.ico    the icon at 64, 32 and 16 pixels for the Windows build
+# Fonts: DejaVu Sans (Latin) and WenQuanYi Micro Hei (Chinese).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+OUT=resources
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+
+SANS_BOLD=${SANS_BOLD:-/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf}
+MONO=${MONO:-/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf}
+CJK=${CJK:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}
+
+# Palette.
+KEY='#FF00FF'        # transparent colour of both GIFs (used nowhere else)
+HEAD_L='#E9F1F9'     # header band, flat behind the logo (x < 160)
+HEAD_R='#C4D9EE'     # header band, right end of the gradient
+ACCENT='#3C7DC0'     # rule under the header
+INK='#1F4E85'        # "MD5" lettering, page outline
+BLUE='#2F6DB5'       # "云杼" lettering
+FOLD='#CFE0F2'       # folded page corner
+LINE='#A9C1DA'       # text lines on the page
+GREEN='#2E9B5A'      # check badge
+GREEN_RIM='#237A46'
+
+# Turns an RGBA picture into a GIF whose transparent pixels use $KEY:
+# alpha is made 1-bit, the hidden pixels are painted $KEY, and the
+# remaining colours are reduced (without dithering) to fit the palette.
+to_gif() {
+  convert "$1" -channel A -threshold 50% +channel \
+    -background "$KEY" -alpha background \
+    +dither -colors 255 -transparent-color "$KEY" "$2"
+}
+
+# ---------------------------------------------------------------- background
+W=694 H=531 HB=96
+# Header band: flat under the logo, then a soft horizontal gradient.
+convert -size ${HB}x$((W - 160)) gradient:"$HEAD_L"-"$HEAD_R" -rotate -90 "$TMP/grad.png"
+convert -size ${W}x$HB xc:"$HEAD_L" "$TMP/grad.png" -geometry +160+0 -composite \
+  -font "$MONO" -pointsize 22 -fill 'rgba(255,255,255,0.45)' \
+  -annotate +262+38 'd4 1d 8c d9 8f 00 b2 04' \
+  -annotate +318+74 'e9 80 09 98 ec f8 42 7e' \
+  "$TMP/head.png"
+convert -size ${W}x$H xc:none \
+  "$TMP/head.png" -geometry +0+0 -composite \
+  -fill "$ACCENT" -draw "rectangle 0,$HB $((W - 1)),$((HB + 1))" \
+  -fill '#A8C6E6' -draw "rectangle 0,$((HB + 2)) $((W - 1)),$((HB + 2))" \
+  -fill '#C3CFDC' -draw "rectangle 18,447 671,447" \
+  -fill '#FFFFFF' -draw "rectangle 18,448 671,448" \
+  "$TMP/background.png"
+to_gif "$TMP/background.png" "$OUT/background.gif"
+
+# ---------------------------------------------------------------------- logo
+# Drawn four times larger, reduced, flattened on the header colour (so the
+# edge pixels blend into what lies behind them), then given a 1-bit mask.
+S=4
+convert -size $((131 * S))x$((90 * S)) xc:none \
+  -draw "scale $S,$S
+         stroke '$INK' stroke-width 2.5 stroke-linejoin round fill white
+         polygon 4,9 37,9 50,22 50,79 4,79
+         fill '$FOLD' polygon 37,9 37,22 50,22
+         stroke '$LINE' stroke-width 3 stroke-linecap round
+         line 12,33 41,33  line 12,42 42,42  line 12,51 36,51  line 12,60 28,60
+         stroke '$GREEN_RIM' stroke-width 2 fill '$GREEN' circle 47,69 47,84
+         stroke white stroke-width 4 fill none stroke-linecap round stroke-linejoin round
+         polyline 39.5,69.5 45,75 54.5,63.5" \
+  -font "$SANS_BOLD" -pointsize $((26 * S)) -fill "$INK" -gravity NorthWest \
+  -annotate +$((64 * S))+$((16 * S)) 'MD5' \
+  -font "$CJK" -pointsize $((21 * S)) -fill "$BLUE" \
+  -annotate +$((75 * S))+$((50 * S)) '云杼' \
+  -filter Box -resize 131x90 "$TMP/logo-a.png"
+convert "$TMP/logo-a.png" -alpha extract -threshold 12% "$TMP/logo-mask.png"
+convert "$TMP/logo-a.png" -background "$HEAD_L" -flatten \
+  "$TMP/logo-mask.png" -alpha off -compose CopyOpacity -composite "$TMP/logo.png"
+to_gif "$TMP/logo.png" "$OUT/logo.gif"
+
+# ---------------------------------------------------------------------- icon
+# The same page-with-check motif; "MD5" is lettered on the page at 64 px,
+# the smaller sizes keep only the lines.
+icon() { # size scale outline-width check-width extra-draw [convert options]
+  local n=$1 s=$2
+  convert -size $((64 * s))x$((64 * s)) xc:none \
+    -draw "scale $s,$s
+           stroke '$INK' stroke-width $3 stroke-linejoin round fill white
+           polygon 8,3 38,3 50,15 50,60 8,60
+           fill '$FOLD' polygon 38,3 38,15 50,15
+           $5
+           stroke '$GREEN_RIM' stroke-width 1.5 fill '$GREEN' circle 47,47 47,61
+           stroke white stroke-width $4 fill none stroke-linecap round stroke-linejoin round
+           polyline 40,47.5 45.5,53 54,42" \
+    "${@:6}" -filter Box -resize ${n}x$n "$TMP/icon$n.png"
+}
+icon 64 8 2.5 4 "stroke '$LINE' stroke-width 2.5 stroke-linecap round
+                 line 14,36 36,36  line 14,43 32,43  line 14,50 28,50" \
+  -font "$SANS_BOLD" -pointsize $((13 * 8)) -fill "$INK" -gravity NorthWest \
+  -annotate +$((12 * 8))+$((14 * 8)) 'MD5'
+icon 32 8 4 5 "stroke '$LINE' stroke-width 4 stroke-linecap round
+               line 16,22 40,22  line 16,32 34,32  line 16,42 28,42"
+icon 16 8 5 6.5 "stroke '$LINE' stroke-width 6 stroke-linecap round line 17,24 34,24"
+convert "$TMP/icon64.png" -strip -depth 8 -define png:color-type=6 "$OUT/CheckMD5.png"
+convert "$TMP/icon64.png" "$TMP/icon32.png" "$TMP/icon16.png" -depth 8 "$OUT/CheckMD5.ico"
+
+ls -l "$OUT"/background.gif "$OUT"/logo.gif "$OUT"/CheckMD5.png "$OUT"/CheckMD5.ico
