@@ -1,4 +1,503 @@
+// The window as a user meets it: its elements, the list commands, a run, closing, and saving.
 #include <QtTest>
-class TMD5FormTest : public QObject { Q_OBJECT private slots: void nothing() {} };
-QTEST_MAIN(TMD5FormTest)
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+#include <csignal>
+
+#include "CheckMD5.h"
+#include "Desktop.h"
+#include "ResultsFile.h"
+
+namespace {
+
+const char* const ButtonNames[] = {"AddBtn", "DeleteBtn", "ClearBtn",
+                                   "CalculateBtn", "SaveBtn", "QuitBtn"};
+
+QString title() { return QString::fromUtf8(ApplicationTitle); }
+
+// exec() blocks the test, so a modal window is driven from a timer once it shows.
+template <class Modal>
+void whenModalShows(std::function<void(Modal*)> act) {
+    auto* poll = new QTimer(qApp);
+    auto* deadline = new QElapsedTimer;
+    deadline->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, act] {
+        auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget());
+        if (!modal && deadline->elapsed() < 10000) return;
+        poll->stop();
+        poll->deleteLater();
+        delete deadline;
+        if (modal) act(modal);
+    });
+    poll->start(10);
+}
+
+// Types into the dialog's file-name box and presses Enter, as a user would.
+void typeAndConfirm(QFileDialog* dialog, const QString& typed) {
+    auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nameEdit);
+    nameEdit->setText(typed);
+    QTest::keyClick(nameEdit, Qt::Key_Return);
+}
+
+QString md5Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+}  // namespace
+
+// Stands in for the desktop's browser.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit TUrlCatcher(QUrl* caught) : caught_(caught) {}
+public slots:
+    void open(const QUrl& url) { *caught_ = url; }
+
+private:
+    QUrl* caught_;
+};
+
+class TMD5FormTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMD5Form> form;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    template <class Widget>
+    Widget* get(const char* name) const {
+        auto* widget = form->findChild<Widget*>(QLatin1String(name));
+        if (!widget) qFatal("no element named %s", name);
+        return widget;
+    }
+    QListWidget* files() const { return get<QListWidget>("NeedCheckFileList"); }
+    QListWidget* results() const { return get<QListWidget>("FileResultList"); }
+    QString status() const { return get<QLabel>("StatusPanel")->text(); }
+    QStringList lines(QListWidget* list) const {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        return texts;
+    }
+    int selected(QListWidget* list) const {
+        const auto rows = list->selectionModel()->selectedIndexes();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    // '1' for each enabled button, in the order Add, Delete, Clear, Calculate, Save, Quit.
+    QString buttonStates() const {
+        QString states;
+        for (const char* name : ButtonNames) states += get<QPushButton>(name)->isEnabled() ? '1' : '0';
+        return states;
+    }
+
+    QString makeFile(const QString& name, const QByteArray& contents) const {
+        const QString path = dir->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) {
+            qFatal("cannot write the fixture %s", qPrintable(path));
+        }
+        return path;
+    }
+
+    void click(const char* button) { QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton); }
+
+    void clickLine(QListWidget* list, int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+
+    // Adds files through the real open dialog: every name is chosen at once from the temp folder.
+    void addFiles(const QStringList& names) {
+        QString typed;
+        for (const QString& name : names) typed += QLatin1Char('"') + name + QStringLiteral("\" ");
+        whenModalShows<QFileDialog>([this, typed](QFileDialog* dialog) {
+            dialog->setDirectory(dir->path());
+            typeAndConfirm(dialog, typed.trimmed());
+        });
+        click("AddBtn");
+    }
+
+    void cancelAdd() {
+        whenModalShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        click("AddBtn");
+    }
+
+    // Saves through the real save dialog; returns the name the dialog proposed.
+    QString saveAs(const QString& typed) {
+        auto proposed = std::make_shared<QString>();
+        whenModalShows<QFileDialog>([proposed, typed](QFileDialog* dialog) {
+            *proposed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            typeAndConfirm(dialog, typed);
+        });
+        click("SaveBtn");
+        return *proposed;
+    }
+
+    // Clicks and captures the message box that the click leads to.
+    struct TBoxSeen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool shown = false;
+    };
+    TBoxSeen clickExpectingBox(const char* button) {
+        auto seen = std::make_shared<TBoxSeen>();
+        whenModalShows<QMessageBox>([seen](QMessageBox* box) {
+            *seen = {box->windowTitle(), box->text(), box->icon(), true};
+            box->accept();
+        });
+        click(button);
+        return *seen;
+    }
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        form = std::make_unique<TMD5Form>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup() {
+        form.reset();
+        dir.reset();
+    }
+
+    void elementsInPlace_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("MD5Bg") << "MD5Bg" << QRect(0, 0, 688, 521) << "";
+        QTest::newRow("MD5Logo") << "MD5Logo" << QRect(18, 3, 131, 90) << "";
+        QTest::newRow("CheckFile") << "CheckFile" << QRect(18, 104, 72, 13) << "需校验的文件";
+        QTest::newRow("Result") << "Result" << QRect(360, 104, 72, 13) << "文件校验结果";
+        QTest::newRow("NeedCheckFileList") << "NeedCheckFileList" << QRect(18, 128, 327, 315) << "";
+        QTest::newRow("FileResultList") << "FileResultList" << QRect(362, 128, 310, 315) << "";
+        QTest::newRow("CurrentProgress") << "CurrentProgress" << QRect(23, 458, 60, 13) << "当前进度：";
+        QTest::newRow("CurrentProgressBar") << "CurrentProgressBar" << QRect(87, 455, 178, 21) << "";
+        QTest::newRow("AllProgress") << "AllProgress" << QRect(23, 489, 60, 13) << "整体进度：";
+        QTest::newRow("AllProgressBar") << "AllProgressBar" << QRect(87, 487, 178, 21) << "";
+        QTest::newRow("AddBtn") << "AddBtn" << QRect(310, 455, 65, 25) << "添加文件";
+        QTest::newRow("DeleteBtn") << "DeleteBtn" << QRect(389, 455, 65, 25) << "删除文件";
+        QTest::newRow("ClearBtn") << "ClearBtn" << QRect(468, 455, 65, 25) << "清空列表";
+        QTest::newRow("CalculateBtn") << "CalculateBtn" << QRect(310, 487, 65, 25) << "计算";
+        QTest::newRow("SaveBtn") << "SaveBtn" << QRect(389, 487, 65, 25) << "保存结果";
+        QTest::newRow("QuitBtn") << "QuitBtn" << QRect(468, 487, 65, 25) << "退出";
+        QTest::newRow("MD5StatusBar") << "MD5StatusBar" << QRect(0, 521, 688, 19) << "";
+    }
+
+    void elementsInPlace() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        auto* element = get<QWidget>(qPrintable(name));
+        QCOMPARE(element->geometry(), geometry);
+        if (auto* label = qobject_cast<QLabel*>(element); label && !text.isEmpty()) {
+            QCOMPARE(label->text(), text);
+        }
+        if (auto* button = qobject_cast<QPushButton*>(element)) {
+            QCOMPARE(button->text(), text);
+            QVERIFY(button->icon().isNull());
+        }
+    }
+
+    void windowAtStart() {
+        QCOMPARE(form->windowTitle(), title());
+        QCOMPARE(form->size(), QSize(688, 540));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(form->font().pixelSize(), 11);
+        QVERIFY(!form->Calculating());
+
+        QCOMPARE(buttonStates(), QString("100001"));
+        QCOMPARE(files()->count(), 0);
+        QCOMPARE(results()->count(), 0);
+        QCOMPARE(files()->selectionMode(), QAbstractItemView::SingleSelection);
+        for (const char* name : {"CurrentProgressBar", "AllProgressBar"}) {
+            auto* bar = get<QProgressBar>(name);
+            QCOMPARE(bar->minimum(), 0);
+            QCOMPARE(bar->maximum(), 100);
+            QCOMPARE(bar->value(), 0);
+        }
+        QCOMPARE(status(), QString("准备就绪"));
+        QCOMPARE(get<QLabel>("StatusPanel")->width(), 200);
+        QCOMPARE(get<QLabel>("MakerPanel")->width(), 260);
+        QVERIFY(!get<QLabel>("MakerPanel")->text().isEmpty());
+        QCOMPARE(get<QLabel>("WelcomePanel")->text(), QString("欢迎使用云杼 MD5校验工具！"));
+
+        // The pictures load, and the background is the larger picture drawn unscaled.
+        QCOMPARE(get<QLabel>("MD5Bg")->pixmap().size(), QSize(694, 531));
+        QCOMPARE(get<QLabel>("MD5Logo")->pixmap().size(), QSize(131, 90));
+        QVERIFY(!form->windowIcon().isNull());
+
+        QStringList tabOrder;
+        const QStringList named = {"NeedCheckFileList", "FileResultList", "AddBtn", "DeleteBtn",
+                                   "ClearBtn", "CalculateBtn", "SaveBtn", "QuitBtn"};
+        QWidget* widget = files();
+        do {
+            if (named.contains(widget->objectName())) tabOrder << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != files());
+        QCOMPARE(tabOrder, named);
+    }
+
+    void logoLinksHomePage() {
+        auto* logo = get<QLabel>("MD5Logo");
+        QCOMPARE(logo->toolTip(), QString("MD5校验工具"));
+        QEnterEvent enter(QPointF(5, 5), QPointF(23, 8), QPointF(23, 8));
+        QApplication::sendEvent(logo, &enter);
+        QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(get<QListWidget>("NeedCheckFileList")->cursor().shape(), Qt::ArrowCursor);
+
+        QUrl opened;
+        TUrlCatcher catcher(&opened);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QTest::mouseClick(logo, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(opened, QUrl(QString::fromUtf8(HomePageAddress)));
+    }
+
+    void addThroughDialog() {
+        const QString a = makeFile("a.bin", "a");
+        const QString b = makeFile("b.bin", "b");
+
+        cancelAdd();
+        QCOMPARE(buttonStates(), QString("100001"));
+        QCOMPARE(status(), QString("准备就绪"));
+
+        addFiles({"b.bin", "a.bin"});
+        QCOMPARE(lines(files()), QStringList({b, a}));
+        QCOMPARE(buttonStates(), QString("111111"));
+        QCOMPARE(status(), QString("待计算的文件总数:2"));
+        QCOMPARE(results()->count(), 0);
+
+        auto* dialog = get<QFileDialog>("OpenDialog");
+        QCOMPARE(dialog->windowTitle(), QString("请选择需要计算的文件"));
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(dialog->selectedFiles().value(0), b);  // offered again next time
+
+        addFiles({"a.bin"});
+        QCOMPARE(lines(files()), QStringList({b, a, a}));
+        QCOMPARE(status(), QString("待计算的文件总数:3"));
+
+        // A cancelled dialog still rewrites the count and enables the four buttons.
+        click("CalculateBtn");
+        QCOMPARE(status(), QString("计算完毕"));
+        cancelAdd();
+        QCOMPARE(status(), QString("待计算的文件总数:3"));
+        QCOMPARE(buttonStates(), QString("111111"));
+    }
+
+    void runThroughWindow() {
+        const QByteArray chunkAndOne(16385, 'x');
+        QByteArray hundredKiB(100 * 1024, '\0');
+        for (int i = 0; i < hundredKiB.size(); ++i) hundredKiB[i] = char(i * 7);
+        makeFile("empty", "");
+        makeFile("chunk+1", chunkAndOne);
+        makeFile("100k", hundredKiB);
+        makeFile("gone", "soon deleted");
+        addFiles({"empty", "chunk+1", "gone", "100k"});
+        QFile::remove(dir->filePath("gone"));
+
+        // Watch the run from inside its own event handling.
+        QStringList seenDuringRun;
+        QTimer::singleShot(0, form.get(), [&] {
+            seenDuringRun << buttonStates() << status()
+                          << (QApplication::overrideCursor() ? "busy" : "normal");
+        });
+        click("CalculateBtn");
+
+        QCOMPARE(seenDuringRun, QStringList({"000000", "正在计算，请稍候。", "busy"}));
+        QCOMPARE(lines(results()), QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在",
+                                                md5Of(hundredKiB)}));
+        QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 100);
+        QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 4);
+        QCOMPARE(get<QProgressBar>("AllProgressBar")->maximum(), 4);
+        QCOMPARE(status(), QString("计算完毕"));
+        QCOMPARE(buttonStates(), QString("111111"));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!form->Calculating());
+
+        click("CalculateBtn");
+        QCOMPARE(results()->count(), 4);
+    }
+
+    void runErrorShownThenIdle() {
+        makeFile("first", "first");
+        const QString growing = makeFile("growing", QByteArray(10 * 16384, 'g'));
+        makeFile("never reached", "x");
+        addFiles({"first", "growing", "never reached"});
+
+        // Another program appends to the file while the run is reading it.
+        int eventRounds = 0;
+        QTimer writer;
+        connect(&writer, &QTimer::timeout, [&] {
+            if (++eventRounds != 5) return;
+            QFile file(growing);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("more");
+        });
+        writer.start(0);
+        const TBoxSeen box = clickExpectingBox("CalculateBtn");
+        writer.stop();
+
+        QVERIFY(box.shown);
+        QCOMPARE(box.title, title());
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith("Cannot read file \"" + growing + "\". "), qPrintable(box.text));
+        QVERIFY(box.text.endsWith('.'));
+
+        QCOMPARE(lines(results()), QStringList({md5Of("first")}));
+        QCOMPARE(buttonStates(), QString("111111"));
+        QCOMPARE(status(), QString("准备就绪"));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!form->Calculating());
+        QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 1);
+    }
+
+    void closeRefusedDuringRun() {
+        makeFile("f", QByteArray(200000, 'f'));
+        addFiles({"f"});
+        bool closedDuringRun = true;
+        bool visibleDuringRun = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            closedDuringRun = form->close();
+            visibleDuringRun = form->isVisible();
+        });
+        click("CalculateBtn");
+        QVERIFY(!closedDuringRun);
+        QVERIFY(visibleDuringRun);
+        QCOMPARE(status(), QString("计算完毕"));
+        QCOMPARE(results()->count(), 1);
+
+        QElapsedTimer fade;
+        fade.start();
+        click("QuitBtn");
+        QVERIFY(!form->isVisible());
+        QVERIFY(fade.elapsed() >= 450);
+    }
+
+    void deleteConditions_data() {
+        QTest::addColumn<bool>("run");
+        QTest::addColumn<bool>("addBehindRun");
+        QTest::addColumn<int>("fileRow");
+        QTest::addColumn<int>("resultRow");
+        QTest::addColumn<QStringList>("filesLeft");
+        QTest::newRow("before any run") << false << false << 1 << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("no file selected") << true << false << -1 << 1 << QStringList{"a", "b", "c"};
+        QTest::newRow("no result selected") << true << false << 1 << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("counts differ") << true << true << 1 << 1 << QStringList{"a", "b", "c", "a"};
+        QTest::newRow("file list's selection decides") << true << false << 1 << 2 << QStringList{"a", "c"};
+    }
+
+    void deleteConditions() {
+        QFETCH(bool, run);
+        QFETCH(bool, addBehindRun);
+        QFETCH(int, fileRow);
+        QFETCH(int, resultRow);
+        QFETCH(QStringList, filesLeft);
+        for (const char* name : {"a", "b", "c"}) makeFile(name, name);
+        addFiles({"a", "b", "c"});
+        if (run) click("CalculateBtn");
+        if (addBehindRun) addFiles({"a"});
+        {
+            // Selections set the way a user could not, to show which one Delete goes by.
+            const QSignalBlocker quietFiles(files());
+            const QSignalBlocker quietResults(results());
+            files()->selectionModel()->clear();
+            results()->selectionModel()->clear();
+            if (fileRow >= 0) files()->setCurrentRow(fileRow);
+            if (resultRow >= 0) results()->setCurrentRow(resultRow);
+        }
+        const QString statesBefore = buttonStates();
+        const QString statusBefore = status();
+        const QStringList digestsBefore = lines(results());
+
+        click("DeleteBtn");
+
+        QStringList expectedFiles;
+        for (const QString& name : filesLeft) expectedFiles << dir->filePath(name);
+        QCOMPARE(lines(files()), expectedFiles);
+        if (filesLeft.size() == 2) {
+            QCOMPARE(lines(results()), QStringList({digestsBefore[0], digestsBefore[2]}));
+        } else {
+            QCOMPARE(lines(results()), digestsBefore);
+        }
+        QCOMPARE(buttonStates(), statesBefore);
+        QCOMPARE(status(), statusBefore);
+    }
+
+    void clearTwice() {
+        makeFile("a", "a");
+        addFiles({"a"});
+        click("CalculateBtn");
+        for (int round = 0; round < 2; ++round) {
+            click("ClearBtn");
+            QCOMPARE(files()->count(), 0);
+            QCOMPARE(results()->count(), 0);
+            QCOMPARE(buttonStates(), QString("101001"));
+            QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 0);
+            QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 0);
+            QCOMPARE(status(), QString("准备就绪"));
+        }
+    }
+
+    void selectionFollows() {
+        for (const char* name : {"a", "b", "c"}) makeFile(name, name);
+        addFiles({"a", "b", "c"});
+        click("CalculateBtn");
+        addFiles({"a", "b", "c"});  // six files, three results
+
+        clickLine(files(), 2);
+        QCOMPARE(selected(results()), 2);
+        clickLine(files(), 3);
+        QCOMPARE(selected(results()), 2);
+        clickLine(files(), 5);
+        QCOMPARE(selected(results()), 2);
+        QCOMPARE(selected(files()), 5);
+
+        clickLine(results(), 0);
+        QCOMPARE(selected(files()), 0);
+        QTest::keyClick(results(), Qt::Key_Down);
+        QCOMPARE(selected(files()), 1);
+    }
+
+    void errorBoxText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ends in a letter") << "Disk full" << "Disk full.";
+        QTest::newRow("ends in a digit") << "I/O error 5" << "I/O error 5.";
+        QTest::newRow("ends in Chinese") << "无法保存" << "无法保存.";
+        QTest::newRow("ends in a slash") << "Cannot open /" << "Cannot open /.";
+        QTest::newRow("ends in a full stop") << "Done." << "Done.";
+        QTest::newRow("ends in a comma") << "Odd," << "Odd,";
+        QTest::newRow("ends in a quote") << "Cannot open file \"a\"" << "Cannot open file \"a\"";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void errorBoxText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBoxText(message), shown);
+    }
+};
+
 #include "window_test.moc"
+QTEST_MAIN(TMD5FormTest)
