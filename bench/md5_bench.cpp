@@ -1,1 +1,113 @@
-int main() {}
+// The digest engine against OpenSSL's MD5, side by side in one binary so that both see the
+// same machine state. The figure that matters is DigestFeed over 16384-byte pieces, the chunk
+// size the batch run reads; the whole-message cases show the fixed cost of start and finish.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "md5.h"
+
+namespace {
+
+constexpr std::size_t PieceSize = 16384;
+
+std::vector<std::uint8_t> SampleBytes(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t x = 0x12345678;
+    for (auto& byte : bytes) {
+        x = x * 1664525u + 1013904223u;
+        byte = std::uint8_t(x >> 24);
+    }
+    return bytes;
+}
+
+void Ours_Feed16K(benchmark::State& state) {
+    const auto piece = SampleBytes(PieceSize);
+    TDigestContext context;
+    DigestStart(context);
+    for (auto _ : state) {
+        DigestFeed(context, piece.data(), PieceSize);
+        benchmark::DoNotOptimize(context.state);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * PieceSize);
+}
+
+void OpenSSL_Feed16K(benchmark::State& state) {
+    const auto piece = SampleBytes(PieceSize);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+    for (auto _ : state) {
+        EVP_DigestUpdate(context, piece.data(), PieceSize);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * PieceSize);
+    EVP_MD_CTX_free(context);
+}
+
+void Ours_Message(benchmark::State& state) {
+    const auto size = std::size_t(state.range(0));
+    const auto message = SampleBytes(size);
+    TDigestContext context;
+    TDigest digest;
+    for (auto _ : state) {
+        DigestStart(context);
+        DigestFeed(context, message.data(), std::uint32_t(size));
+        DigestFinish(digest, context);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+}
+
+void OpenSSL_Message(benchmark::State& state) {
+    const auto size = std::size_t(state.range(0));
+    const auto message = SampleBytes(size);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const EVP_MD* md5 = EVP_md5();
+    unsigned char digest[16];
+    unsigned int digestLength = 0;
+    for (auto _ : state) {
+        EVP_DigestInit_ex(context, md5, nullptr);
+        EVP_DigestUpdate(context, message.data(), size);
+        EVP_DigestFinal_ex(context, digest, &digestLength);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+    EVP_MD_CTX_free(context);
+}
+
+void DigestText(benchmark::State& state) {
+    TDigest digest{};
+    for (std::size_t i = 0; i < digest.size(); ++i) digest[i] = std::uint8_t(i * 17 + 3);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(digest);
+        benchmark::DoNotOptimize(DigestToText(digest));
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// A chain of dependent register additions retires one per core clock, so adds per second is
+// the clock the other benchmarks ran at; it turns their bytes per second into cycles per byte.
+void ClockCalibration(benchmark::State& state) {
+    std::uint32_t x = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            asm volatile(".rept 64\n\taddl $1, %0\n\t.endr" : "+r"(x));
+        }
+    }
+    benchmark::DoNotOptimize(x);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * 64000);
+}
+BENCHMARK(ClockCalibration);
+#endif
+
+}  // namespace
+
+BENCHMARK(Ours_Feed16K);
+BENCHMARK(OpenSSL_Feed16K);
+BENCHMARK(Ours_Message)->Arg(0)->Arg(55)->Arg(64)->Arg(1000);
+BENCHMARK(OpenSSL_Message)->Arg(0)->Arg(55)->Arg(64)->Arg(1000);
+BENCHMARK(DigestText);
+
+BENCHMARK_MAIN();
