@@ -41,7 +41,11 @@ void whenModalShows(std::function<void(Modal*)> act) {
         poll->stop();
         poll->deleteLater();
         delete deadline;
-        if (modal) act(modal);
+        if (modal) {
+            act(modal);
+        } else if (QWidget* other = QApplication::activeModalWidget()) {
+            other->close();  // not the one expected: the test fails, but does not hang on it
+        }
     });
     poll->start(10);
 }
@@ -52,6 +56,11 @@ void typeAndConfirm(QFileDialog* dialog, const QString& typed) {
     QVERIFY(nameEdit);
     nameEdit->setText(typed);
     QTest::keyClick(nameEdit, Qt::Key_Return);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QString md5Of(const QByteArray& bytes) {
@@ -477,6 +486,148 @@ private slots:
         QCOMPARE(selected(files()), 0);
         QTest::keyClick(results(), Qt::Key_Down);
         QCOMPARE(selected(files()), 1);
+    }
+
+    void saveWritesEveryPair() {
+        const QByteArray spaced = "with spaces", chinese = "中文内容", plain = "plain";
+        makeFile("a b.txt", spaced);
+        makeFile("中文 名.bin", chinese);
+        makeFile("gone", "vanishes before the run");
+        makeFile("plain", plain);
+        addFiles({"a b.txt", "中文 名.bin", "gone", "plain"});
+        QFile::remove(dir->filePath("gone"));
+        click("CalculateBtn");
+        const QString statesBefore = buttonStates();
+        const int barBefore = get<QProgressBar>("AllProgressBar")->value();
+
+        const QString target = dir->filePath("out.txt");
+        QCOMPARE(saveAs(target), QString("OrlixMD5.txt"));
+        const QByteArray path1 = QFile::encodeName(dir->filePath("a b.txt"));
+        const QByteArray path2 = QFile::encodeName(dir->filePath("中文 名.bin"));
+        const QByteArray path3 = QFile::encodeName(dir->filePath("gone"));
+        const QByteArray path4 = QFile::encodeName(dir->filePath("plain"));
+        QCOMPARE(readAll(target), md5Of(spaced).toLatin1() + " --- " + path1 + "\r\n" +
+                                      md5Of(chinese).toLatin1() + " --- " + path2 + "\r\n" +
+                                      "文件不存在 --- " + path3 + "\r\n" +
+                                      md5Of(plain).toLatin1() + " --- " + path4 + "\r\n");
+        QCOMPARE(buttonStates(), statesBefore);
+        QCOMPARE(status(), QString("计算完毕"));
+        QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), barBefore);
+
+        // Saved again under the same name, after deleting the first pair: replaced, no question.
+        clickLine(files(), 0);
+        click("DeleteBtn");
+        QCOMPARE(saveAs(target), QString("out.txt"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(readAll(target).startsWith(md5Of(chinese).toLatin1() + " --- " + path2 + "\r\n"));
+        QCOMPARE(readAll(target).count('\n'), 3);
+
+        auto* dialog = get<QFileDialog>("SaveDialog");
+        QCOMPARE(dialog->windowTitle(), QString("结果另存为"));
+        QCOMPARE(dialog->nameFilters(), QStringList({"文本文件 (*.txt)"}));
+        QVERIFY(dialog->defaultSuffix().isEmpty());
+    }
+
+    void saveKeepsTypedNameAndCancelWritesNothing() {
+        makeFile("a", "a");
+        addFiles({"a"});
+        click("CalculateBtn");
+
+        saveAs(dir->filePath("results"));
+        QCOMPARE(readAll(dir->filePath("results")), md5Of("a").toLatin1() + " --- " +
+                                                        QFile::encodeName(dir->filePath("a")) + "\r\n");
+        QVERIFY(!QFile::exists(dir->filePath("results.txt")));
+
+        const QString existing = makeFile("keep.txt", "old contents");
+        whenModalShows<QFileDialog>([existing](QFileDialog* dialog) {
+            dialog->selectFile(existing);
+            dialog->reject();
+        });
+        click("SaveBtn");
+        QCOMPARE(readAll(existing), QByteArray("old contents"));
+    }
+
+    void saveRefusedWithoutEveryDigest_data() {
+        QTest::addColumn<bool>("runFirst");
+        QTest::addColumn<int>("missing");
+        QTest::newRow("before the first run") << false << 2;
+        QTest::newRow("files added behind a run") << true << 2;
+    }
+
+    void saveRefusedWithoutEveryDigest() {
+        QFETCH(bool, runFirst);
+        QFETCH(int, missing);
+        for (const char* name : {"a", "b"}) makeFile(name, name);
+        if (runFirst) {
+            addFiles({"a"});
+            click("CalculateBtn");
+            addFiles({"a", "b"});
+        } else {
+            addFiles({"a", "b"});
+        }
+        const TBoxSeen box = clickExpectingBox("SaveBtn");
+        QVERIFY(box.shown);
+        QCOMPARE(box.title, title());
+        QVERIFY2(box.text.contains(QString::number(missing)), qPrintable(box.text));
+        QVERIFY(box.text.contains("计算"));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);  // nothing written
+    }
+
+    void saveErrorShownWhenTargetCannotBeCreated() {
+        makeFile("a", "a");
+        addFiles({"a"});
+        click("CalculateBtn");
+        const QString notAFolder = makeFile("plainfile", "");
+        const QString target = notAFolder + "/out.txt";
+
+        auto seen = std::make_shared<TBoxSeen>();
+        whenModalShows<QFileDialog>([target, seen](QFileDialog* dialog) {
+            whenModalShows<QMessageBox>([seen](QMessageBox* box) {
+                *seen = {box->windowTitle(), box->text(), box->icon(), true};
+                box->accept();
+            });
+            typeAndConfirm(dialog, target);
+        });
+        click("SaveBtn");
+        if (!seen->shown) QSKIP("the dialog refused the name itself");
+        QCOMPARE(seen->title, title());
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QVERIFY2(seen->text.startsWith("Cannot save file \"" + target + "\". "), qPrintable(seen->text));
+        QCOMPARE(readAll(notAFolder), QByteArray());
+    }
+
+    void failedSaveKeepsTheOldFile_data() {
+        QTest::addColumn<int>("contentSize");
+        QTest::addColumn<int>("sizeLimit");
+        QTest::newRow("fails part-way") << (1 << 20) << (64 << 10);
+        QTest::newRow("fails at the final flush") << 100 << 10;
+    }
+
+    void failedSaveKeepsTheOldFile() {
+        QFETCH(int, contentSize);
+        QFETCH(int, sizeLimit);
+        const QString target = makeFile("results.txt", "old contents");
+
+        // A file-size limit holds for root too; with SIGXFSZ ignored, writes past it fail.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = rlim_t(sizeLimit);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString error;
+        try {
+            SaveResultsFile(target, QByteArray(contentSize, 'x'));
+        } catch (const TSaveError& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY2(error.startsWith("Cannot save file \"" + target + "\". "), qPrintable(error));
+        QVERIFY(error.size() > target.size() + 20);  // the system's reason follows
+        QCOMPARE(readAll(target), QByteArray("old contents"));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"results.txt"}));
     }
 
     void errorBoxText_data() {
