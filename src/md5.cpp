@@ -1,12 +1,146 @@
 #include "md5.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
 
 constexpr std::uint8_t PaddingBlock[64] = {0x80};
 
-constexpr std::uint32_t rotl(std::uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
+// One step is a = b + rotl(a + f(b, c, d) + x[k] + t, s). A block is a single chain of 64
+// such steps, each needing the b its predecessor has just produced, so the time per block is
+// the latency from b to the new a times 64; everything that does not depend on b can run
+// ahead in the spare execution units. Each round function below is therefore arranged to
+// touch b as late as possible, and x[k] + t (known from the start) is added into a first.
+// The longest b-to-a path is then two logic operations, an add, the rotate and the final add
+// in rounds 1 and 4, and one operation fewer in rounds 2 and 3.
+
+// Round 1, F = (b & c) | (~b & d): choosing bitwise between c and d is d ^ (b & (c ^ d)),
+// and c ^ d does not wait for b.
+template <int S>
+inline void StepF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                  std::uint32_t xt) {
+    a += xt;
+    a += d ^ (b & (c ^ d));
+    a = std::rotl(a, S) + b;
+}
+
+// Round 2, G = (b & d) | (c & ~d): the two terms select disjoint bits, so the OR is also a
+// sum, and c & ~d can join a before b exists. Only b & d is left on the path.
+template <int S>
+inline void StepG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                  std::uint32_t xt) {
+    a += xt;
+    a += c & ~d;
+    a += b & d;
+    a = std::rotl(a, S) + b;
+}
+
+// Round 3, H = b ^ c ^ d, with c ^ d formed early.
+template <int S>
+inline void StepH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                  std::uint32_t xt) {
+    a += xt;
+    a += b ^ (c ^ d);
+    a = std::rotl(a, S) + b;
+}
+
+// Round 4, I = c ^ (b | ~d), with ~d formed early.
+template <int S>
+inline void StepI(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                  std::uint32_t xt) {
+    a += xt;
+    a += c ^ (b | ~d);
+    a = std::rotl(a, S) + b;
+}
+
+// Folds `count` consecutive 64-byte blocks into the state. The state stays in registers from
+// one block to the next instead of going through memory between them.
+void CompressBlocks(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t count) {
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (; count != 0; --count, blocks += 64) {
+        std::uint32_t x[16];
+        LoadWordsLE(blocks, x, 64);
+        const std::uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
+
+        StepF<7>(a, b, c, d, x[0] + 0xd76aa478);
+        StepF<12>(d, a, b, c, x[1] + 0xe8c7b756);
+        StepF<17>(c, d, a, b, x[2] + 0x242070db);
+        StepF<22>(b, c, d, a, x[3] + 0xc1bdceee);
+        StepF<7>(a, b, c, d, x[4] + 0xf57c0faf);
+        StepF<12>(d, a, b, c, x[5] + 0x4787c62a);
+        StepF<17>(c, d, a, b, x[6] + 0xa8304613);
+        StepF<22>(b, c, d, a, x[7] + 0xfd469501);
+        StepF<7>(a, b, c, d, x[8] + 0x698098d8);
+        StepF<12>(d, a, b, c, x[9] + 0x8b44f7af);
+        StepF<17>(c, d, a, b, x[10] + 0xffff5bb1);
+        StepF<22>(b, c, d, a, x[11] + 0x895cd7be);
+        StepF<7>(a, b, c, d, x[12] + 0x6b901122);
+        StepF<12>(d, a, b, c, x[13] + 0xfd987193);
+        StepF<17>(c, d, a, b, x[14] + 0xa679438e);
+        StepF<22>(b, c, d, a, x[15] + 0x49b40821);
+
+        StepG<5>(a, b, c, d, x[1] + 0xf61e2562);
+        StepG<9>(d, a, b, c, x[6] + 0xc040b340);
+        StepG<14>(c, d, a, b, x[11] + 0x265e5a51);
+        StepG<20>(b, c, d, a, x[0] + 0xe9b6c7aa);
+        StepG<5>(a, b, c, d, x[5] + 0xd62f105d);
+        StepG<9>(d, a, b, c, x[10] + 0x02441453);
+        StepG<14>(c, d, a, b, x[15] + 0xd8a1e681);
+        StepG<20>(b, c, d, a, x[4] + 0xe7d3fbc8);
+        StepG<5>(a, b, c, d, x[9] + 0x21e1cde6);
+        StepG<9>(d, a, b, c, x[14] + 0xc33707d6);
+        StepG<14>(c, d, a, b, x[3] + 0xf4d50d87);
+        StepG<20>(b, c, d, a, x[8] + 0x455a14ed);
+        StepG<5>(a, b, c, d, x[13] + 0xa9e3e905);
+        StepG<9>(d, a, b, c, x[2] + 0xfcefa3f8);
+        StepG<14>(c, d, a, b, x[7] + 0x676f02d9);
+        StepG<20>(b, c, d, a, x[12] + 0x8d2a4c8a);
+
+        StepH<4>(a, b, c, d, x[5] + 0xfffa3942);
+        StepH<11>(d, a, b, c, x[8] + 0x8771f681);
+        StepH<16>(c, d, a, b, x[11] + 0x6d9d6122);
+        StepH<23>(b, c, d, a, x[14] + 0xfde5380c);
+        StepH<4>(a, b, c, d, x[1] + 0xa4beea44);
+        StepH<11>(d, a, b, c, x[4] + 0x4bdecfa9);
+        StepH<16>(c, d, a, b, x[7] + 0xf6bb4b60);
+        StepH<23>(b, c, d, a, x[10] + 0xbebfbc70);
+        StepH<4>(a, b, c, d, x[13] + 0x289b7ec6);
+        StepH<11>(d, a, b, c, x[0] + 0xeaa127fa);
+        StepH<16>(c, d, a, b, x[3] + 0xd4ef3085);
+        StepH<23>(b, c, d, a, x[6] + 0x04881d05);
+        StepH<4>(a, b, c, d, x[9] + 0xd9d4d039);
+        StepH<11>(d, a, b, c, x[12] + 0xe6db99e5);
+        StepH<16>(c, d, a, b, x[15] + 0x1fa27cf8);
+        StepH<23>(b, c, d, a, x[2] + 0xc4ac5665);
+
+        StepI<6>(a, b, c, d, x[0] + 0xf4292244);
+        StepI<10>(d, a, b, c, x[7] + 0x432aff97);
+        StepI<15>(c, d, a, b, x[14] + 0xab9423a7);
+        StepI<21>(b, c, d, a, x[5] + 0xfc93a039);
+        StepI<6>(a, b, c, d, x[12] + 0x655b59c3);
+        StepI<10>(d, a, b, c, x[3] + 0x8f0ccc92);
+        StepI<15>(c, d, a, b, x[10] + 0xffeff47d);
+        StepI<21>(b, c, d, a, x[1] + 0x85845dd1);
+        StepI<6>(a, b, c, d, x[8] + 0x6fa87e4f);
+        StepI<10>(d, a, b, c, x[15] + 0xfe2ce6e0);
+        StepI<15>(c, d, a, b, x[6] + 0xa3014314);
+        StepI<21>(b, c, d, a, x[13] + 0x4e0811a1);
+        StepI<6>(a, b, c, d, x[4] + 0xf7537e82);
+        StepI<10>(d, a, b, c, x[11] + 0xbd3af235);
+        StepI<15>(c, d, a, b, x[2] + 0x2ad7d2bb);
+        StepI<21>(b, c, d, a, x[9] + 0xeb86d391);
+
+        a += a0;
+        b += b0;
+        c += c0;
+        d += d0;
+    }
+    state[0] = a;
+    state[1] = b;
+    state[2] = c;
+    state[3] = d;
+}
 
 }  // namespace
 
@@ -27,92 +161,7 @@ void StoreWordsLE(const std::uint32_t* words, std::uint8_t* bytes, std::size_t w
 }
 
 void DigestCompressBlock(std::uint32_t state[4], const std::uint8_t block[64]) {
-    std::uint32_t x[16];
-    LoadWordsLE(block, x, 64);
-    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-
-#define STEP(f, w, x1, y, z, k, t, s) w = x1 + rotl(w + f(x1, y, z) + x[k] + t, s)
-#define F(x, y, z) (((x) & (y)) | (~(x) & (z)))
-#define G(x, y, z) (((x) & (z)) | ((y) & ~(z)))
-#define H(x, y, z) ((x) ^ (y) ^ (z))
-#define I(x, y, z) ((y) ^ ((x) | ~(z)))
-    STEP(F, a, b, c, d, 0, 0xd76aa478, 7);
-    STEP(F, d, a, b, c, 1, 0xe8c7b756, 12);
-    STEP(F, c, d, a, b, 2, 0x242070db, 17);
-    STEP(F, b, c, d, a, 3, 0xc1bdceee, 22);
-    STEP(F, a, b, c, d, 4, 0xf57c0faf, 7);
-    STEP(F, d, a, b, c, 5, 0x4787c62a, 12);
-    STEP(F, c, d, a, b, 6, 0xa8304613, 17);
-    STEP(F, b, c, d, a, 7, 0xfd469501, 22);
-    STEP(F, a, b, c, d, 8, 0x698098d8, 7);
-    STEP(F, d, a, b, c, 9, 0x8b44f7af, 12);
-    STEP(F, c, d, a, b, 10, 0xffff5bb1, 17);
-    STEP(F, b, c, d, a, 11, 0x895cd7be, 22);
-    STEP(F, a, b, c, d, 12, 0x6b901122, 7);
-    STEP(F, d, a, b, c, 13, 0xfd987193, 12);
-    STEP(F, c, d, a, b, 14, 0xa679438e, 17);
-    STEP(F, b, c, d, a, 15, 0x49b40821, 22);
-
-    STEP(G, a, b, c, d, 1, 0xf61e2562, 5);
-    STEP(G, d, a, b, c, 6, 0xc040b340, 9);
-    STEP(G, c, d, a, b, 11, 0x265e5a51, 14);
-    STEP(G, b, c, d, a, 0, 0xe9b6c7aa, 20);
-    STEP(G, a, b, c, d, 5, 0xd62f105d, 5);
-    STEP(G, d, a, b, c, 10, 0x02441453, 9);
-    STEP(G, c, d, a, b, 15, 0xd8a1e681, 14);
-    STEP(G, b, c, d, a, 4, 0xe7d3fbc8, 20);
-    STEP(G, a, b, c, d, 9, 0x21e1cde6, 5);
-    STEP(G, d, a, b, c, 14, 0xc33707d6, 9);
-    STEP(G, c, d, a, b, 3, 0xf4d50d87, 14);
-    STEP(G, b, c, d, a, 8, 0x455a14ed, 20);
-    STEP(G, a, b, c, d, 13, 0xa9e3e905, 5);
-    STEP(G, d, a, b, c, 2, 0xfcefa3f8, 9);
-    STEP(G, c, d, a, b, 7, 0x676f02d9, 14);
-    STEP(G, b, c, d, a, 12, 0x8d2a4c8a, 20);
-
-    STEP(H, a, b, c, d, 5, 0xfffa3942, 4);
-    STEP(H, d, a, b, c, 8, 0x8771f681, 11);
-    STEP(H, c, d, a, b, 11, 0x6d9d6122, 16);
-    STEP(H, b, c, d, a, 14, 0xfde5380c, 23);
-    STEP(H, a, b, c, d, 1, 0xa4beea44, 4);
-    STEP(H, d, a, b, c, 4, 0x4bdecfa9, 11);
-    STEP(H, c, d, a, b, 7, 0xf6bb4b60, 16);
-    STEP(H, b, c, d, a, 10, 0xbebfbc70, 23);
-    STEP(H, a, b, c, d, 13, 0x289b7ec6, 4);
-    STEP(H, d, a, b, c, 0, 0xeaa127fa, 11);
-    STEP(H, c, d, a, b, 3, 0xd4ef3085, 16);
-    STEP(H, b, c, d, a, 6, 0x04881d05, 23);
-    STEP(H, a, b, c, d, 9, 0xd9d4d039, 4);
-    STEP(H, d, a, b, c, 12, 0xe6db99e5, 11);
-    STEP(H, c, d, a, b, 15, 0x1fa27cf8, 16);
-    STEP(H, b, c, d, a, 2, 0xc4ac5665, 23);
-
-    STEP(I, a, b, c, d, 0, 0xf4292244, 6);
-    STEP(I, d, a, b, c, 7, 0x432aff97, 10);
-    STEP(I, c, d, a, b, 14, 0xab9423a7, 15);
-    STEP(I, b, c, d, a, 5, 0xfc93a039, 21);
-    STEP(I, a, b, c, d, 12, 0x655b59c3, 6);
-    STEP(I, d, a, b, c, 3, 0x8f0ccc92, 10);
-    STEP(I, c, d, a, b, 10, 0xffeff47d, 15);
-    STEP(I, b, c, d, a, 1, 0x85845dd1, 21);
-    STEP(I, a, b, c, d, 8, 0x6fa87e4f, 6);
-    STEP(I, d, a, b, c, 15, 0xfe2ce6e0, 10);
-    STEP(I, c, d, a, b, 6, 0xa3014314, 15);
-    STEP(I, b, c, d, a, 13, 0x4e0811a1, 21);
-    STEP(I, a, b, c, d, 4, 0xf7537e82, 6);
-    STEP(I, d, a, b, c, 11, 0xbd3af235, 10);
-    STEP(I, c, d, a, b, 2, 0x2ad7d2bb, 15);
-    STEP(I, b, c, d, a, 9, 0xeb86d391, 21);
-#undef STEP
-#undef F
-#undef G
-#undef H
-#undef I
-
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
+    CompressBlocks(state, block, 1);
 }
 
 void DigestStart(TDigestContext& context) {
@@ -136,15 +185,17 @@ void DigestFeed(TDigestContext& context, const void* data, std::uint32_t length)
     context.count[1] += length >> 29;
 
     const std::uint32_t room = 64 - index;
-    std::uint32_t i = 0;
-    if (length >= room) {
-        std::memcpy(context.buffer + index, bytes, room);
-        DigestCompressBlock(context.state, context.buffer);
-        for (i = room; i + 63 < length; i += 64) DigestCompressBlock(context.state, bytes + i);
-        std::memcpy(context.buffer, bytes + i, length - i);
-    } else {
+    if (length < room) {
         std::memcpy(context.buffer + index, bytes, length);
+        return;
     }
+    std::memcpy(context.buffer + index, bytes, room);
+    DigestCompressBlock(context.state, context.buffer);
+    // Whole blocks are compressed straight from the caller's bytes, without a copy.
+    const std::uint32_t blocks = (length - room) / 64;
+    CompressBlocks(context.state, bytes + room, blocks);
+    const std::uint32_t used = room + blocks * 64;
+    std::memcpy(context.buffer, bytes + used, length - used);
 }
 
 void DigestFinish(TDigest& digest, TDigestContext& context) {
