@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the window after a run over a few files, on a virtual X display.
+# Needs Xvfb, xdotool and ImageMagick (apt-get install xvfb xdotool imagemagick).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh build
+[ -f build/app/build.ninja ] || cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCHECKMD5_TESTS=OFF -DCHECKMD5_BENCHMARKS=OFF
+cmake --build build/app --target CheckMD5
+
+work=/tmp/checkmd5-demo
+rm -rf "$work"
+display=:57
+Xvfb $display -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+export DISPLAY=$display
+sleep 1
+
+mkdir -p "$work/下载"
+head -c 3000000 /dev/urandom > "$work/下载/debian-12-netinst.iso"
+printf 'hello, world\n' > "$work/下载/readme.txt"
+head -c 700000 /dev/urandom > "$work/下载/照片 2026-12.jpg"
+: > "$work/下载/empty.log"
+
+# The dialog opens in the working folder; there every file is chosen at once.
+(cd "$work/下载" && exec "$OLDPWD/build/app/src/CheckMD5") &
+app=$!
+window=$(xdotool search --sync --name 'MD5校验工具' | head -n 1)
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
+
+click 342 467 # Add
+dialog=$(xdotool search --sync --name "请选择需要计算的文件" | head -n 1)
+xdotool windowfocus --sync "$dialog"
+xdotool mousemove --window "$dialog" 150 72 click 1
+xdotool key ctrl+a Return
+sleep 0.5
+click 342 499 # Calculate
+sleep 1
+click 100 134 # the first file, and its digest beside it
+import -window "$window" docs/screenshot.png
+echo "docs/screenshot.png"
