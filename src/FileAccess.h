@@ -1,0 +1,74 @@
+// The few file-system operations the batch run needs: what a path names, and one file read from
+// start to end while it is made sure that nobody changes it meanwhile.
+//
+// Windows can open a file with no sharing, so that nobody else may write it while it is read.
+// POSIX has no such open; there the file is instead watched while it is read (its size, its
+// modification time and which file the path names), and any change is reported as a failure.
+// Either way the caller sees the same operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class TPathKind {
+    Regular,     // a regular file, or a symbolic link to one
+    Missing,     // nothing there (this includes a dangling symbolic link)
+    NotRegular,  // a directory, a FIFO, a device or a socket
+    Unknown,     // the path could not be examined; opening it reports why
+};
+
+TPathKind ProbePath(const std::string& path);
+
+enum class TOpenOutcome { Opened, Missing, NotRegular, Failed };
+
+// What identifies one version of a file's content: if any of these differ between two looks,
+// the file was replaced or written in between.
+struct TFileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t fileId = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const TFileStamp&) const = default;
+};
+
+// One file open for sequential reading; closed by close() or at the latest by the destructor.
+// Failures are returned, not thrown; failureReason() then tells why, in words for the user.
+class TInputFile {
+public:
+    TInputFile() = default;
+    ~TInputFile() { close(); }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    // Opens only a regular file; what turns out to be anything else is not read, not even waited
+    // for (a FIFO put in place of the file never blocks the open).
+    TOpenOutcome open(const std::string& path);
+    // The size found at open; the reads must deliver exactly this many bytes in total.
+    std::int64_t size() const { return opened_.size; }
+    // Fills the buffer with exactly length bytes, then checks that the file is still the one
+    // opened, untouched. False when a read fails, the file ends early or it changed.
+    bool read(void* buffer, std::size_t length);
+    // After the last read: true when the path still names the file that was read, so that the
+    // bytes read are what the path holds.
+    bool stillNamedBy(const std::string& path);
+    void close();
+
+    const char* failureReason() const;
+
+private:
+    bool stillAsOpened();
+    bool fail(int systemError);
+    bool fail(const char* reason);
+
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int descriptor_ = -1;
+#endif
+    TFileStamp opened_;
+    int systemError_ = 0;              // the reason of the last failure, when the system gave one
+    const char* ownReason_ = nullptr;  // otherwise this
+};
