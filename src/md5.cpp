@@ -48,10 +48,25 @@ inline void StepH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
 // Round 4, I = c ^ (b | ~d), with ~d formed early.
 template <int S>
 inline void StepI(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
-                  std::uint32_t xt) {
+                  std::uint32_t xt, std::uint32_t base) {
     a += xt;
     a += c ^ (b | ~d);
-    a = std::rotl(a, S) + b;
+    a = std::rotl(a, S) + base;
+}
+
+template <int S>
+inline void StepI(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                  std::uint32_t xt) {
+    StepI<S>(a, b, c, d, xt, b);
+}
+
+// Returns x unchanged, but the optimiser can no longer see how it was computed, so it keeps
+// the sum that produced it as written instead of reassociating it into a longer chain.
+inline std::uint32_t Opaque(std::uint32_t x) {
+#if defined(__GNUC__)
+    asm("" : "+r"(x));
+#endif
+    return x;
 }
 
 // Folds `count` consecutive 64-byte blocks into the state. The state stays in registers from
@@ -129,10 +144,13 @@ void CompressBlocks(std::uint32_t state[4], const std::uint8_t* blocks, std::siz
         StepI<6>(a, b, c, d, x[4] + 0xf7537e82);
         StepI<10>(d, a, b, c, x[11] + 0xbd3af235);
         StepI<15>(c, d, a, b, x[2] + 0x2ad7d2bb);
-        StepI<21>(b, c, d, a, x[9] + 0xeb86d391);
+        // The block's last step, whose result also takes the chaining value b0. Adding b0 to
+        // its base c while the step is still under way, instead of to b afterwards, saves the
+        // next block one addition's wait for b. (Left alone, the compiler would add the
+        // loop-carried b0 last.)
+        StepI<21>(b, c, d, a, x[9] + 0xeb86d391, Opaque(c + b0));
 
         a += a0;
-        b += b0;
         c += c0;
         d += d0;
     }
