@@ -9,6 +9,7 @@
 
 namespace {
 
+// Signed, like the byte counts it is compared with and subtracted from.
 constexpr std::int64_t ChunkBytes = TBatchRun::ReadChunkSize;
 
 constexpr TButtonId AllButtons[] = {TButtonId::Calculate, TButtonId::Add,  TButtonId::Delete,

@@ -102,7 +102,7 @@ bool TInputFile::read(void* buffer, std::size_t length) {
 bool TInputFile::stillAsOpened() {
     struct stat status;
     if (::fstat(descriptor_, &status) != 0) return fail(errno);
-    if (!(StampOf(status) == opened_)) return fail(ChangedWhileRead);
+    if (StampOf(status) != opened_) return fail(ChangedWhileRead);
     return true;
 }
 

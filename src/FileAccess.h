@@ -1,5 +1,5 @@
 // The few file-system operations the batch run needs: what a path names, and one file read from
-// start to end while it is made sure that nobody changes it meanwhile.
+// start to end, guarded against anyone changing it meanwhile.
 //
 // Windows can open a file with no sharing, so that nobody else may write it while it is read.
 // POSIX has no such open; there the file is instead watched while it is read (its size, its
