@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,56 @@ void OpenSSL_Feed16K(benchmark::State& state) {
     EVP_MD_CTX_free(context);
 }
 
+// The two side by side: runs of four 16 KiB pieces each, taking turns, each run timed on its
+// own. Whatever else the machine is doing falls on both almost equally, so their ratio holds
+// far steadier than that of the two benchmarks above, run one after the other. Which of the two
+// goes first alternates, because the one after the switch was seen to lose about 1 %.
+// Reports MB/s (10^6 bytes per second) of each and their ratio.
+void SideBySide_Feed16K(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int PiecesPerTurn = 4;
+    const auto piece = SampleBytes(PieceSize);
+    TDigestContext ours;
+    DigestStart(ours);
+    EVP_MD_CTX* openssl = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(openssl, EVP_md5(), nullptr);
+    Clock::duration oursTime{}, opensslTime{};
+    const auto oursTurn = [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < PiecesPerTurn; ++i) {
+            DigestFeed(ours, piece.data(), PieceSize);
+            benchmark::ClobberMemory();
+        }
+        oursTime += Clock::now() - start;
+    };
+    const auto opensslTurn = [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < PiecesPerTurn; ++i) {
+            EVP_DigestUpdate(openssl, piece.data(), PieceSize);
+            benchmark::ClobberMemory();
+        }
+        opensslTime += Clock::now() - start;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) {
+            oursTurn();
+            opensslTurn();
+        } else {
+            opensslTurn();
+            oursTurn();
+        }
+        oursFirst = !oursFirst;
+    }
+    const double megabytes = double(state.iterations()) * PiecesPerTurn * PieceSize / 1e6;
+    const double oursSeconds = std::chrono::duration<double>(oursTime).count();
+    const double opensslSeconds = std::chrono::duration<double>(opensslTime).count();
+    state.counters["ours_MBps"] = megabytes / oursSeconds;
+    state.counters["openssl_MBps"] = megabytes / opensslSeconds;
+    state.counters["ratio"] = opensslSeconds / oursSeconds;
+    EVP_MD_CTX_free(openssl);
+}
+
 void Ours_Message(benchmark::State& state) {
     const auto size = std::size_t(state.range(0));
     const auto message = SampleBytes(size);
@@ -86,7 +137,7 @@ void DigestText(benchmark::State& state) {
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // A chain of dependent register additions retires one per core clock, so adds per second is
 // the clock the other benchmarks ran at; it turns their bytes per second into cycles per byte.
 void ClockCalibration(benchmark::State& state) {
@@ -106,6 +157,7 @@ BENCHMARK(ClockCalibration);
 
 BENCHMARK(Ours_Feed16K);
 BENCHMARK(OpenSSL_Feed16K);
+BENCHMARK(SideBySide_Feed16K);
 BENCHMARK(Ours_Message)->Arg(0)->Arg(55)->Arg(64)->Arg(1000);
 BENCHMARK(OpenSSL_Message)->Arg(0)->Arg(55)->Arg(64)->Arg(1000);
 BENCHMARK(DigestText);
