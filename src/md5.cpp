@@ -13,7 +13,8 @@ constexpr std::uint8_t PaddingBlock[64] = {0x80};
 // ahead in the spare execution units. Each round function below is therefore arranged to
 // touch b as late as possible, and x[k] + t (known from the start) is added into a first.
 // The longest b-to-a path is then two logic operations, an add, the rotate and the final add
-// in rounds 1 and 4, and one operation fewer in rounds 2 and 3.
+// in rounds 1 and 4, and one operation fewer in rounds 2 and 3: (5 + 4 + 4 + 5) * 16 = 288
+// dependent operations per 64-byte block.
 
 // Round 1, F = (b & c) | (~b & d): choosing bitwise between c and d is d ^ (b & (c ^ d)),
 // and c ^ d does not wait for b.
@@ -74,6 +75,9 @@ inline std::uint32_t Opaque(std::uint32_t x) {
 void CompressBlocks(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (; count != 0; --count, blocks += 64) {
+        // Assembling the words from bytes is right on any byte order; on little-endian targets
+        // the compiler (g++ 12, checked) turns each into one plain load from the caller's
+        // bytes, without copying the block, so a native-order load path would gain nothing.
         std::uint32_t x[16];
         LoadWordsLE(blocks, x, 64);
         const std::uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
