@@ -16,12 +16,23 @@ constexpr std::uint8_t PaddingBlock[64] = {0x80};
 // in rounds 1 and 4, and one operation fewer in rounds 2 and 3: (5 + 4 + 4 + 5) * 16 = 288
 // dependent operations per 64-byte block.
 
+// Returns x unchanged, but hides from the optimiser how it was computed, so the sum that
+// produced it is done as written, ahead of b. Left free to reassociate, compilers have been
+// seen to add the constant t last, to fold round 2's two disjoint terms back into a bitwise
+// select, or to add the loop-carried chaining value last: each one more operation on the path.
+inline std::uint32_t Opaque(std::uint32_t x) {
+#if defined(__GNUC__)
+    asm("" : "+r"(x));
+#endif
+    return x;
+}
+
 // Round 1, F = (b & c) | (~b & d): choosing bitwise between c and d is d ^ (b & (c ^ d)),
 // and c ^ d does not wait for b.
 template <int S>
 inline void StepF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                   std::uint32_t xt) {
-    a += xt;
+    a = Opaque(a + xt);
     a += d ^ (b & (c ^ d));
     a = std::rotl(a, S) + b;
 }
@@ -31,8 +42,7 @@ inline void StepF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
 template <int S>
 inline void StepG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                   std::uint32_t xt) {
-    a += xt;
-    a += c & ~d;
+    a = Opaque(a + xt + (c & ~d));
     a += b & d;
     a = std::rotl(a, S) + b;
 }
@@ -41,7 +51,7 @@ inline void StepG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
 template <int S>
 inline void StepH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                   std::uint32_t xt) {
-    a += xt;
+    a = Opaque(a + xt);
     a += b ^ (c ^ d);
     a = std::rotl(a, S) + b;
 }
@@ -50,7 +60,7 @@ inline void StepH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
 template <int S>
 inline void StepI(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                   std::uint32_t xt, std::uint32_t base) {
-    a += xt;
+    a = Opaque(a + xt);
     a += c ^ (b | ~d);
     a = std::rotl(a, S) + base;
 }
@@ -59,15 +69,6 @@ template <int S>
 inline void StepI(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                   std::uint32_t xt) {
     StepI<S>(a, b, c, d, xt, b);
-}
-
-// Returns x unchanged, but the optimiser can no longer see how it was computed, so it keeps
-// the sum that produced it as written instead of reassociating it into a longer chain.
-inline std::uint32_t Opaque(std::uint32_t x) {
-#if defined(__GNUC__)
-    asm("" : "+r"(x));
-#endif
-    return x;
 }
 
 // Folds `count` consecutive 64-byte blocks into the state. The state stays in registers from
@@ -150,8 +151,7 @@ void CompressBlocks(std::uint32_t state[4], const std::uint8_t* blocks, std::siz
         StepI<15>(c, d, a, b, x[2] + 0x2ad7d2bb);
         // The block's last step, whose result also takes the chaining value b0. Adding b0 to
         // its base c while the step is still under way, instead of to b afterwards, saves the
-        // next block one addition's wait for b. (Left alone, the compiler would add the
-        // loop-carried b0 last.)
+        // next block one addition's wait for b.
         StepI<21>(b, c, d, a, x[9] + 0xeb86d391, Opaque(c + b0));
 
         a += a0;
