@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Times the Calculate command against md5sum on 1 GiB of cached random data.
 #
-# Usage: bench/batchrun_bench.sh [path/to/batchrun_bench] [rounds]
-# The last line printed is the ratio of the run's speed to md5sum's.
+# Usage: bench/batchrun_bench.sh [rounds]    (default 5; BUILD_DIR overrides build/bench)
+# Builds the benchmark in a Release tree first. The last line printed is the ratio of the run's
+# speed to md5sum's.
 set -euo pipefail
 
-top=$(cd "$(dirname "$0")/.." && pwd)
-bench=${1:-$top/build/release/bench/batchrun_bench}
-rounds=${2:-5}
-if [ ! -x "$bench" ]; then
-  echo "no benchmark program at $bench; build the batchrun_bench target first" >&2
-  exit 2
-fi
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build/bench}
+rounds=${1:-5}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_TESTS=OFF >/dev/null
+cmake --build "$build_dir" --target batchrun_bench >/dev/null
+bench=$build_dir/bench/batchrun_bench
 
 data=$(mktemp -d /tmp/batchrun_bench.XXXXXX)
 trap 'rm -rf "$data"' EXIT

@@ -72,12 +72,15 @@ std::string ResultLineFor(TRunSurface& surface, const std::string& path, unsigne
         // The bar steps once per rise, however large, so a small file ends short of 100.
         const long percentage = std::lrint(static_cast<double>(fed * 100) / size);
         if (percentage > lastPercentage) {
+            // A look at the file costs a system call, as much as a tenth of a chunk's digest, so
+            // it is taken with the bar's steps: at most a hundred per file.
+            if (!file.unchanged()) throw FileError("read", path, file.failureReason());
             surface.stepBar(TBarId::Current);
             lastPercentage = percentage;
         }
     }
 
-    if (!file.read(buffer, remaining) || !file.stillNamedBy(path)) {
+    if (!file.read(buffer, remaining) || !file.unchanged() || !file.stillNamedBy(path)) {
         throw FileError("read", path, file.failureReason());
     }
     file.close();
@@ -121,14 +124,19 @@ void TBatchRun::CalculateBtnClick() {
 }
 
 void TBatchRun::CalculateFiles() {
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(ReadChunkSize);
+    // Page-aligned, which suits the kernel's copy into it.
+    struct alignas(4096) TChunk {
+        unsigned char bytes[ReadChunkSize];
+    };
+    const auto chunk = std::make_unique_for_overwrite<TChunk>();
+    unsigned char* const buffer = chunk->bytes;
     const int fileCount = surface_.lineCount(TListId::NeedCheckFile);
     for (int i = 0; i < fileCount; ++i) {
         surface_.selectLine(TListId::NeedCheckFile, i);
         surface_.handleWaitingEvents();
         const std::string path = surface_.lineText(TListId::NeedCheckFile, i);
         // Every line gets its result line, digest or not, so that the two lists stay paired.
-        surface_.appendLine(TListId::FileResult, ResultLineFor(surface_, path, buffer.get()));
+        surface_.appendLine(TListId::FileResult, ResultLineFor(surface_, path, buffer));
         surface_.selectLine(TListId::FileResult, i);
         surface_.stepBar(TBarId::All);
     }

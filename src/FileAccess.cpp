@@ -96,10 +96,10 @@ bool TInputFile::read(void* buffer, std::size_t length) {
             return fail(errno);
         }
     }
-    return stillAsOpened();
+    return true;
 }
 
-bool TInputFile::stillAsOpened() {
+bool TInputFile::unchanged() {
     struct stat status;
     if (::fstat(descriptor_, &status) != 0) return fail(errno);
     if (StampOf(status) != opened_) return fail(ChangedWhileRead);

@@ -48,9 +48,12 @@ public:
     TOpenOutcome open(const std::string& path);
     // The size found at open; the reads must deliver exactly this many bytes in total.
     std::int64_t size() const { return opened_.size; }
-    // Fills the buffer with exactly length bytes, then checks that the file is still the one
-    // opened, untouched. False when a read fails, the file ends early or it changed.
+    // Fills the buffer with exactly length bytes. False when a read fails or the file ends early.
     bool read(void* buffer, std::size_t length);
+    // True while the file is still the one opened, untouched since. A write changes the size or
+    // the modification time, so one look after the last read catches any change made during the
+    // reading; looks in between only stop a run sooner.
+    bool unchanged();
     // After the last read: true when the path still names the file that was read, so that the
     // bytes read are what the path holds.
     bool stillNamedBy(const std::string& path);
@@ -59,7 +62,6 @@ public:
     const char* failureReason() const;
 
 private:
-    bool stillAsOpened();
     bool fail(int systemError);
     bool fail(const char* reason);
 
