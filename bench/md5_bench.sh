@@ -10,6 +10,7 @@
 set -eu
 
 cd "$(dirname "$0")/.."
+scripts/deps.sh test
 build_dir=${BUILD_DIR:-build/bench}
 repetitions=${1:-21}
 

@@ -2,12 +2,14 @@
 # Installs the Debian packages the build needs, and nothing when they are all there already.
 #   scripts/deps.sh build   compiler, CMake, Ninja, Qt 6 Widgets, a CJK font
 #   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark and OpenSSL
+#   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-wqy-microhei)
-if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev)
-fi
+case "${1:-build}" in
+  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev) ;;
+  screenshot) packages+=(xvfb xdotool imagemagick) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png: the window after a run over a few files, on a virtual X display.
-# Needs Xvfb, xdotool and ImageMagick (apt-get install xvfb xdotool imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh build
-[ -f build/app/build.ninja ] || cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCHECKMD5_TESTS=OFF -DCHECKMD5_BENCHMARKS=OFF
-cmake --build build/app --target CheckMD5
+scripts/deps.sh screenshot
+scripts/build-app.sh
 
 work=/tmp/checkmd5-demo
 rm -rf "$work"
