@@ -1,9 +1,10 @@
 // The Calculate command's throughput on cached files, against md5sum over the same files.
 //
 // The run goes through a surface that handles waiting Qt events before every chunk, as the
-// window does, so that the cost of staying responsive is part of the figure. Rounds of the run and
-// of md5sum alternate, which spreads drift in the machine's speed over both; medians are reported
-// and the last line is the ratio of the run's speed to md5sum's.
+// window does, so that the cost of staying responsive is part of the figure. Rounds of the run, of
+// md5sum and of the run without event handling take turns, which spreads drift in the machine's
+// speed over all three; medians are reported and the last line is the ratio of the run's speed to
+// md5sum's.
 //
 // Usage: batchrun_bench [--rounds N] FILE...   (bench/batchrun_bench.sh prepares the files)
 #include <QApplication>
@@ -41,7 +42,12 @@ public:
     void setStatusText(const std::string&) override {}
     void setButtonEnabled(TButtonId, bool) override {}
     void setBusyCursor(bool) override {}
-    void handleWaitingEvents() override { QCoreApplication::processEvents(); }
+    void handleWaitingEvents() override {
+        if (handleEvents) QCoreApplication::processEvents();
+    }
+
+    // Off only to measure what staying responsive costs; the window always handles them.
+    bool handleEvents = true;
 
 private:
     std::vector<std::string>& lines(TListId list) {
@@ -110,23 +116,29 @@ int main(int argc, char* argv[]) {
     std::printf("%zu files, %.1f MB, %d rounds\n", surface.files.size(), megabytes, rounds);
 
     TBatchRun run(surface);
-    std::vector<double> runSpeeds, md5sumSpeeds;
+    // The run as the window makes it; md5sum over the same files; and, for reference, the run
+    // without handling events, which shows how much of the gap to md5sum that handling is.
+    const auto timeRun = [&](bool handleEvents) {
+        surface.handleEvents = handleEvents;
+        const TClock::time_point start = TClock::now();
+        run.CalculateBtnClick();
+        return SecondsSince(start);
+    };
+    std::vector<double> runSpeeds, md5sumSpeeds, quietSpeeds;
     for (int round = 1; round <= rounds; ++round) {
-        double runSeconds = 0, md5sumSeconds = 0;
+        double runSeconds = 0, md5sumSeconds = 0, quietSeconds = 0;
         std::vector<std::string> md5sumDigests;
-        // Alternate which goes first, so that neither always finds the other's leftovers.
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (round % 2 == 1)) {
-                const TClock::time_point start = TClock::now();
-                try {
-                    run.CalculateBtnClick();
-                } catch (const TRunError& error) {
-                    std::fprintf(stderr, "run failed: %s\n", error.what());
-                    return 1;
+        // Rotate which goes first, so that none always finds another's leftovers.
+        for (int turn = 0; turn < 3; ++turn) {
+            try {
+                switch ((turn + round) % 3) {
+                    case 0: runSeconds = timeRun(true); break;
+                    case 1: quietSeconds = timeRun(false); break;
+                    case 2: md5sumDigests = RunMd5sum(fileArguments, md5sumSeconds); break;
                 }
-                runSeconds = SecondsSince(start);
-            } else {
-                md5sumDigests = RunMd5sum(fileArguments, md5sumSeconds);
+            } catch (const TRunError& error) {
+                std::fprintf(stderr, "run failed: %s\n", error.what());
+                return 1;
             }
         }
         if (md5sumDigests != surface.results) {
@@ -134,13 +146,16 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         runSpeeds.push_back(megabytes / runSeconds);
+        quietSpeeds.push_back(megabytes / quietSeconds);
         md5sumSpeeds.push_back(megabytes / md5sumSeconds);
-        std::printf("round %d: run %.1f MB/s, md5sum %.1f MB/s\n", round, runSpeeds.back(),
-                    md5sumSpeeds.back());
+        std::printf("round %d: run %.1f MB/s, md5sum %.1f MB/s, run without events %.1f MB/s\n",
+                    round, runSpeeds.back(), md5sumSpeeds.back(), quietSpeeds.back());
     }
 
     const double runMedian = Median(runSpeeds), md5sumMedian = Median(md5sumSpeeds);
-    std::printf("median: run %.1f MB/s, md5sum %.1f MB/s\n", runMedian, md5sumMedian);
+    const double quietMedian = Median(quietSpeeds);
+    std::printf("median: run %.1f MB/s, md5sum %.1f MB/s, run without events %.1f MB/s (%.3f)\n",
+                runMedian, md5sumMedian, quietMedian, quietMedian / md5sumMedian);
     std::printf("ratio run/md5sum: %.3f\n", runMedian / md5sumMedian);
     return 0;
 }
