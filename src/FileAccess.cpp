@@ -68,8 +68,8 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     if (flags >= 0) ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK);
 
     // The nearest POSIX comes to an open without sharing: a writer that holds an exclusive lock
-    // keeps us out. The lock is advisory, so writers that take none are caught by the checks
-    // after each read instead. Where locks are not supported at all, reading goes ahead.
+    // keeps us out. The lock is advisory, so writers that take none are caught by the looks at
+    // the file while it is read instead. Where locks are not supported at all, reading goes ahead.
     if (::flock(descriptor_, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         fail(errno);
         close();
