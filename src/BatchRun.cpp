@@ -32,25 +32,18 @@ TRunError FileError(const char* action, const std::string& path, const char* rea
 // none. Stops the run by throwing when the file cannot be opened or read whole.
 std::string ResultLineFor(TRunSurface& surface, const std::string& path, unsigned char* buffer) {
     switch (ProbePath(path)) {
-        case TPathKind::Missing:
-            return MissingFileLine;
-        case TPathKind::NotRegular:
-            return NotRegularFileLine;
+        case TPathKind::Missing: return MissingFileLine;
+        case TPathKind::NotRegular: return NotRegularFileLine;
         case TPathKind::Regular:
-        case TPathKind::Unknown:
-            break;
+        case TPathKind::Unknown: break;
     }
 
     TInputFile file;
     switch (file.open(path)) {
-        case TOpenOutcome::Opened:
-            break;
-        case TOpenOutcome::Missing:
-            return MissingFileLine;
-        case TOpenOutcome::NotRegular:
-            return NotRegularFileLine;
-        case TOpenOutcome::Failed:
-            throw FileError("open", path, file.failureReason());
+        case TOpenOutcome::Opened: break;
+        case TOpenOutcome::Missing: return MissingFileLine;
+        case TOpenOutcome::NotRegular: return NotRegularFileLine;
+        case TOpenOutcome::Failed: throw FileError("open", path, file.failureReason());
     }
 
     const std::int64_t size = file.size();

@@ -25,12 +25,12 @@ public:
     virtual void setBarPosition(TBarId bar, int position) = 0;
     virtual void setBarMinimum(TBarId bar, int minimum) = 0;
     virtual void setBarMaximum(TBarId bar, int maximum) = 0;
-    virtual void stepBar(TBarId bar) = 0; // advances the position by one, up to the maximum
+    virtual void stepBar(TBarId bar) = 0;  // advances the position by one, up to the maximum
 
-    virtual void setStatusText(const std::string& text) = 0; // the first status panel
+    virtual void setStatusText(const std::string& text) = 0;  // the first status panel
     virtual void setButtonEnabled(TButtonId button, bool enabled) = 0;
-    virtual void setBusyCursor(bool busy) = 0; // over the whole application
-    virtual void handleWaitingEvents() = 0;    // handles what is waiting, then returns
+    virtual void setBusyCursor(bool busy) = 0;  // over the whole application
+    virtual void handleWaitingEvents() = 0;     // handles what is waiting, then returns
 };
 
 // A failure that ends a run; its message is meant for the error box.

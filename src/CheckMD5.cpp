@@ -78,7 +78,8 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     ui->MD5StatusBar->setContentsMargins(0, 0, 0, 0);
     StatusPanel = addStatusPanel(ui->MD5StatusBar, "StatusPanel", QStringLiteral("准备就绪"), 200);
     addStatusPanel(ui->MD5StatusBar, "MakerPanel", QStringLiteral("云杼软件 出品"), 260);
-    addStatusPanel(ui->MD5StatusBar, "WelcomePanel", QStringLiteral("欢迎使用云杼 MD5校验工具！"), 0);
+    addStatusPanel(ui->MD5StatusBar, "WelcomePanel", QStringLiteral("欢迎使用云杼 MD5校验工具！"),
+                   0);
 
     OpenDialog = new QFileDialog(this, QStringLiteral("请选择需要计算的文件"));
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -139,12 +140,13 @@ void TMD5Form::FormClose(QCloseEvent* event) {
 void TMD5Form::QuitBtnClick() { close(); }
 
 bool TMD5Form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->MD5Logo) {
-        if (event->type() == QEvent::Enter) {
-            MD5LogoMouseEnter();
-        } else if (event->type() == QEvent::MouseButtonRelease &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-                   ui->MD5Logo->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+    if (watched == ui->MD5Logo && event->type() == QEvent::Enter) {
+        MD5LogoMouseEnter();
+    } else if (watched == ui->MD5Logo && event->type() == QEvent::MouseButtonRelease) {
+        // Released over the logo, as a button would count it.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint where = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton && ui->MD5Logo->rect().contains(where)) {
             MD5LogoClick();
         }
     }

@@ -1,13 +1,14 @@
 #include "ResultsFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 QByteArray ResultsFileBytes(const QStringList& paths, const QStringList& digests) {
     QByteArray bytes;
@@ -30,7 +31,8 @@ namespace {
 // every byte is on the disk. QSaveFile would do the same, but the one we build with loses the
 // error of a write that the kernel cuts short (a file-size limit, a full disk) and commits a
 // truncated file as if it were whole.
-void writeWholeOrNothing(const std::string& path, const QByteArray& contents, const QString& target) {
+void writeWholeOrNothing(const std::string& path, const QByteArray& contents,
+                         const QString& target) {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) failSaving(target, errno);

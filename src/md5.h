@@ -10,9 +10,9 @@
 #include <string>
 
 struct TDigestContext {
-    std::uint32_t state[4];  // A, B, C, D: the chaining value
-    std::uint32_t count[2];  // message length in bits modulo 2^64, low word first
-    std::uint8_t buffer[64]; // the first count[0] / 8 % 64 bytes start a block not yet compressed
+    std::uint32_t state[4];   // A, B, C, D: the chaining value
+    std::uint32_t count[2];   // message length in bits modulo 2^64, low word first
+    std::uint8_t buffer[64];  // the first count[0] / 8 % 64 bytes start a block not yet compressed
 };
 
 // The digest in RFC 1321 byte order: A, B, C, D, each least significant byte first.

@@ -171,18 +171,12 @@ const char* NameOf(TListId list) { return list == TListId::NeedCheckFile ? "file
 const char* NameOf(TBarId bar) { return bar == TBarId::Current ? "current" : "all"; }
 const char* NameOf(TButtonId button) {
     switch (button) {
-        case TButtonId::Calculate:
-            return "Calculate";
-        case TButtonId::Add:
-            return "Add";
-        case TButtonId::Delete:
-            return "Delete";
-        case TButtonId::Clear:
-            return "Clear";
-        case TButtonId::Save:
-            return "Save";
-        case TButtonId::Quit:
-            return "Quit";
+        case TButtonId::Calculate: return "Calculate";
+        case TButtonId::Add: return "Add";
+        case TButtonId::Delete: return "Delete";
+        case TButtonId::Clear: return "Clear";
+        case TButtonId::Save: return "Save";
+        case TButtonId::Quit: return "Quit";
     }
     return "?";
 }

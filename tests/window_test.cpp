@@ -1,5 +1,5 @@
 // The window as a user meets it: its elements, the list commands, a run, closing, and saving.
-#include <QtTest>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -13,10 +13,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
-#include <csignal>
 
 #include "CheckMD5.h"
 #include "Desktop.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-const char* const ButtonNames[] = {"AddBtn", "DeleteBtn", "ClearBtn",
-                                   "CalculateBtn", "SaveBtn", "QuitBtn"};
+const char* const ButtonNames[] = {"AddBtn",       "DeleteBtn", "ClearBtn",
+                                   "CalculateBtn", "SaveBtn",   "QuitBtn"};
 
 QString title() { return QString::fromUtf8(ApplicationTitle); }
 
@@ -109,7 +109,8 @@ class TMD5FormTest : public QObject {
     // '1' for each enabled button, in the order Add, Delete, Clear, Calculate, Save, Quit.
     QString buttonStates() const {
         QString states;
-        for (const char* name : ButtonNames) states += get<QPushButton>(name)->isEnabled() ? '1' : '0';
+        for (const char* name : ButtonNames)
+            states += get<QPushButton>(name)->isEnabled() ? '1' : '0';
         return states;
     }
 
@@ -198,8 +199,10 @@ private slots:
         QTest::newRow("Result") << "Result" << QRect(360, 104, 72, 13) << "文件校验结果";
         QTest::newRow("NeedCheckFileList") << "NeedCheckFileList" << QRect(18, 128, 327, 315) << "";
         QTest::newRow("FileResultList") << "FileResultList" << QRect(362, 128, 310, 315) << "";
-        QTest::newRow("CurrentProgress") << "CurrentProgress" << QRect(23, 458, 60, 13) << "当前进度：";
-        QTest::newRow("CurrentProgressBar") << "CurrentProgressBar" << QRect(87, 455, 178, 21) << "";
+        QTest::newRow("CurrentProgress")
+            << "CurrentProgress" << QRect(23, 458, 60, 13) << "当前进度：";
+        QTest::newRow("CurrentProgressBar")
+            << "CurrentProgressBar" << QRect(87, 455, 178, 21) << "";
         QTest::newRow("AllProgress") << "AllProgress" << QRect(23, 489, 60, 13) << "整体进度：";
         QTest::newRow("AllProgressBar") << "AllProgressBar" << QRect(87, 487, 178, 21) << "";
         QTest::newRow("AddBtn") << "AddBtn" << QRect(310, 455, 65, 25) << "添加文件";
@@ -257,8 +260,8 @@ private slots:
         QVERIFY(!form->windowIcon().isNull());
 
         QStringList tabOrder;
-        const QStringList named = {"NeedCheckFileList", "FileResultList", "AddBtn", "DeleteBtn",
-                                   "ClearBtn", "CalculateBtn", "SaveBtn", "QuitBtn"};
+        const QStringList named = {"NeedCheckFileList", "FileResultList", "AddBtn",  "DeleteBtn",
+                                   "ClearBtn",          "CalculateBtn",   "SaveBtn", "QuitBtn"};
         QWidget* widget = files();
         do {
             if (named.contains(widget->objectName())) tabOrder << widget->objectName();
@@ -334,8 +337,8 @@ private slots:
         click("CalculateBtn");
 
         QCOMPARE(seenDuringRun, QStringList({"000000", "正在计算，请稍候。", "busy"}));
-        QCOMPARE(lines(results()), QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在",
-                                                md5Of(hundredKiB)}));
+        QCOMPARE(lines(results()),
+                 QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在", md5Of(hundredKiB)}));
         QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 100);
         QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 4);
         QCOMPARE(get<QProgressBar>("AllProgressBar")->maximum(), 4);
@@ -370,7 +373,8 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.title, title());
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.startsWith("Cannot read file \"" + growing + "\". "), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith("Cannot read file \"" + growing + "\". "),
+                 qPrintable(box.text));
         QVERIFY(box.text.endsWith('.'));
 
         QCOMPARE(lines(results()), QStringList({md5Of("first")}));
@@ -411,9 +415,11 @@ private slots:
         QTest::addColumn<QStringList>("filesLeft");
         QTest::newRow("before any run") << false << false << 1 << -1 << QStringList{"a", "b", "c"};
         QTest::newRow("no file selected") << true << false << -1 << 1 << QStringList{"a", "b", "c"};
-        QTest::newRow("no result selected") << true << false << 1 << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("no result selected")
+            << true << false << 1 << -1 << QStringList{"a", "b", "c"};
         QTest::newRow("counts differ") << true << true << 1 << 1 << QStringList{"a", "b", "c", "a"};
-        QTest::newRow("file list's selection decides") << true << false << 1 << 2 << QStringList{"a", "c"};
+        QTest::newRow("file list's selection decides")
+            << true << false << 1 << 2 << QStringList{"a", "c"};
     }
 
     void deleteConditions() {
@@ -508,8 +514,8 @@ private slots:
         const QByteArray path4 = QFile::encodeName(dir->filePath("plain"));
         QCOMPARE(readAll(target), md5Of(spaced).toLatin1() + " --- " + path1 + "\r\n" +
                                       md5Of(chinese).toLatin1() + " --- " + path2 + "\r\n" +
-                                      "文件不存在 --- " + path3 + "\r\n" +
-                                      md5Of(plain).toLatin1() + " --- " + path4 + "\r\n");
+                                      "文件不存在 --- " + path3 + "\r\n" + md5Of(plain).toLatin1() +
+                                      " --- " + path4 + "\r\n");
         QCOMPARE(buttonStates(), statesBefore);
         QCOMPARE(status(), QString("计算完毕"));
         QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), barBefore);
@@ -534,8 +540,8 @@ private slots:
         click("CalculateBtn");
 
         saveAs(dir->filePath("results"));
-        QCOMPARE(readAll(dir->filePath("results")), md5Of("a").toLatin1() + " --- " +
-                                                        QFile::encodeName(dir->filePath("a")) + "\r\n");
+        QCOMPARE(readAll(dir->filePath("results")),
+                 md5Of("a").toLatin1() + " --- " + QFile::encodeName(dir->filePath("a")) + "\r\n");
         QVERIFY(!QFile::exists(dir->filePath("results.txt")));
 
         const QString existing = makeFile("keep.txt", "old contents");
@@ -592,7 +598,8 @@ private slots:
         if (!seen->shown) QSKIP("the dialog refused the name itself");
         QCOMPARE(seen->title, title());
         QCOMPARE(seen->icon, QMessageBox::Critical);
-        QVERIFY2(seen->text.startsWith("Cannot save file \"" + target + "\". "), qPrintable(seen->text));
+        QVERIFY2(seen->text.startsWith("Cannot save file \"" + target + "\". "),
+                 qPrintable(seen->text));
         QCOMPARE(readAll(notAFolder), QByteArray());
     }
 
@@ -627,20 +634,29 @@ private slots:
         QVERIFY2(error.startsWith("Cannot save file \"" + target + "\". "), qPrintable(error));
         QVERIFY(error.size() > target.size() + 20);  // the system's reason follows
         QCOMPARE(readAll(target), QByteArray("old contents"));
-        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"results.txt"}));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"results.txt"}));
     }
 
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a letter") << "Disk full" << "Disk full.";
-        QTest::newRow("ends in a digit") << "I/O error 5" << "I/O error 5.";
-        QTest::newRow("ends in Chinese") << "无法保存" << "无法保存.";
-        QTest::newRow("ends in a slash") << "Cannot open /" << "Cannot open /.";
-        QTest::newRow("ends in a full stop") << "Done." << "Done.";
-        QTest::newRow("ends in a comma") << "Odd," << "Odd,";
-        QTest::newRow("ends in a quote") << "Cannot open file \"a\"" << "Cannot open file \"a\"";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ends in a letter") << "Disk full"
+                                          << "Disk full.";
+        QTest::newRow("ends in a digit") << "I/O error 5"
+                                         << "I/O error 5.";
+        QTest::newRow("ends in Chinese") << "无法保存"
+                                         << "无法保存.";
+        QTest::newRow("ends in a slash") << "Cannot open /"
+                                         << "Cannot open /.";
+        QTest::newRow("ends in a full stop") << "Done."
+                                             << "Done.";
+        QTest::newRow("ends in a comma") << "Odd,"
+                                         << "Odd,";
+        QTest::newRow("ends in a quote") << "Cannot open file \"a\""
+                                         << "Cannot open file \"a\"";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void errorBoxText() {
