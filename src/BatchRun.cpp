@@ -102,18 +102,20 @@ void TBatchRun::CalculateBtnClick() {
     } catch (...) {
         // Back to idle so that the window can be used and closed again; the results so far and
         // the bars stay as they were when the run stopped, to show how far it came.
-        surface_.setBusyCursor(false);
-        SetAllButtonsEnabled(surface_, true);
-        calculating_ = false;
+        ReturnToIdle();
         surface_.setStatusText("准备就绪");
         throw;
     }
-    surface_.setBusyCursor(false);
-    SetAllButtonsEnabled(surface_, true);
-    calculating_ = false;
+    ReturnToIdle();
     surface_.setBarPosition(TBarId::Current, 100);
     surface_.setBarPosition(TBarId::All, fileCount);
     surface_.setStatusText("计算完毕");
+}
+
+void TBatchRun::ReturnToIdle() {
+    surface_.setBusyCursor(false);
+    SetAllButtonsEnabled(surface_, true);
+    calculating_ = false;
 }
 
 void TBatchRun::CalculateFiles() {

@@ -53,6 +53,7 @@ public:
 
 private:
     void CalculateFiles();
+    void ReturnToIdle();  // default cursor, every button enabled, no longer calculating
 
     TRunSurface& surface_;
     bool calculating_ = false;
