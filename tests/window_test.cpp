@@ -29,7 +29,10 @@ const char* const ButtonNames[] = {"AddBtn",       "DeleteBtn", "ClearBtn",
 
 QString title() { return QString::fromUtf8(ApplicationTitle); }
 
-// exec() blocks the test, so a modal window is driven from a timer once it shows.
+// exec() blocks the test, so a modal window is driven from a timer once it shows. It is driven
+// only once it is also the active window, as a user would wait for it: until then the file
+// dialog's name box has no focus, and typing a name adds to the dialog's remembered selection
+// instead of replacing it.
 template <class Modal>
 void whenModalShows(std::function<void(Modal*)> act) {
     auto* poll = new QTimer(qApp);
@@ -37,7 +40,8 @@ void whenModalShows(std::function<void(Modal*)> act) {
     deadline->start();
     QObject::connect(poll, &QTimer::timeout, [poll, deadline, act] {
         auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget());
-        if (!modal && deadline->elapsed() < 10000) return;
+        const bool ready = modal && modal->isActiveWindow();
+        if (!ready && deadline->elapsed() < 10000) return;
         poll->stop();
         poll->deleteLater();
         delete deadline;
