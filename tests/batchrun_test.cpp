@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "FileAccess.h"
+#include "ReferenceDigest.h"
 
 namespace {
 
@@ -38,41 +38,6 @@ constexpr char Finished[] = "计算完毕";
 constexpr char Ready[] = "准备就绪";
 constexpr char MissingLine[] = "文件不存在";
 constexpr char NotRegularLine[] = "不是普通文件";
-
-// ---------------------------------------------------------------------------------------------
-// Reference digests
-
-class TReferenceDigest {
-public:
-    TReferenceDigest() : context_(EVP_MD_CTX_new()) {
-        EVP_DigestInit_ex(context_, EVP_md5(), nullptr);
-    }
-    ~TReferenceDigest() { EVP_MD_CTX_free(context_); }
-    TReferenceDigest(const TReferenceDigest&) = delete;
-    TReferenceDigest& operator=(const TReferenceDigest&) = delete;
-
-    void feed(const void* data, std::size_t length) { EVP_DigestUpdate(context_, data, length); }
-    std::string text() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context_, digest, &length);
-        std::string hex;
-        for (unsigned int i = 0; i < length; ++i) {
-            hex += "0123456789abcdef"[digest[i] >> 4];
-            hex += "0123456789abcdef"[digest[i] & 15];
-        }
-        return hex;
-    }
-
-private:
-    EVP_MD_CTX* context_;
-};
-
-std::string ReferenceDigestOf(const std::string& bytes) {
-    TReferenceDigest reference;
-    reference.feed(bytes.data(), bytes.size());
-    return reference.text();
-}
 
 std::string SomeBytes(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);

@@ -3,16 +3,15 @@
 #include "md5.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "ReferenceDigest.h"
 
 namespace {
 
@@ -75,40 +74,6 @@ std::string DigestWhole(const void* message, std::size_t size) {
     return DigestToText(digest);
 }
 
-std::string ToHex(const unsigned char* bytes, std::size_t size) {
-    std::string text;
-    char pair[3];
-    for (std::size_t i = 0; i < size; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
-
-// OpenSSL's MD5 over the same pieces, as an independent reference.
-class ReferenceMd5 {
-public:
-    ReferenceMd5() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-        EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr);
-    }
-    void Feed(const void* data, std::size_t size) { EVP_DigestUpdate(context_.get(), data, size); }
-    std::string Finish() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        EVP_DigestFinal_ex(context_.get(), digest, &size);
-        return ToHex(digest, size);
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
-};
-
-std::string ReferenceDigest(const std::uint8_t* message, std::size_t size) {
-    ReferenceMd5 reference;
-    reference.Feed(message, size);
-    return reference.Finish();
-}
-
 class KnownDigest : public testing::TestWithParam<Vector> {};
 
 TEST_P(KnownDigest, WholeMessage) {
@@ -153,7 +118,7 @@ TEST(BlockEdges, EveryThreeWaySplitMatchesOneShot) {
     for (std::size_t size : {0, 1, 55, 56, 63, 64, 65, 127, 128}) {
         const Bytes message = RandomBytes(size, std::uint32_t(size) + 1);
         const std::string whole = DigestWhole(message.data(), size);
-        ASSERT_EQ(whole, ReferenceDigest(message.data(), size)) << "length " << size;
+        ASSERT_EQ(whole, ReferenceDigestOf(message.data(), size)) << "length " << size;
         for (std::size_t i = 0; i <= size; ++i) {
             for (std::size_t j = i; j <= size; ++j) {
                 TDigestContext context;
@@ -177,16 +142,16 @@ TEST(AgainstOpenSsl, RandomMessagesInRandomPieces) {
         const Bytes message = RandomBytes(size, random());
         TDigestContext context;
         DigestStart(context);
-        ReferenceMd5 reference;
+        TReferenceDigest reference;
         for (std::size_t at = 0; at < size;) {
             const std::size_t piece = std::min<std::size_t>(random() % 150, size - at);
             DigestFeed(context, message.data() + at, std::uint32_t(piece));
-            reference.Feed(message.data() + at, piece);
+            reference.feed(message.data() + at, piece);
             at += piece;
         }
         TDigest digest;
         DigestFinish(digest, context);
-        ASSERT_EQ(DigestToText(digest), reference.Finish()) << "length " << size;
+        ASSERT_EQ(DigestToText(digest), reference.text()) << "length " << size;
     }
 }
 
@@ -199,20 +164,20 @@ TEST(LongMessageSlow, BitCountCarriesIntoHighWord) {
     const std::size_t pieceSizes[] = {65537, 16384, 333331, 1};
     TDigestContext context;
     DigestStart(context);
-    ReferenceMd5 reference;
+    TReferenceDigest reference;
     std::size_t at = 0;
     for (std::size_t n = 0; at < total; ++n) {
         const std::size_t piece = std::min(pieceSizes[n % 4], total - at);
         const std::uint8_t* bytes = pool.data() + (n * 7919) % (pool.size() - 333331);
         DigestFeed(context, bytes, std::uint32_t(piece));
-        reference.Feed(bytes, piece);
+        reference.feed(bytes, piece);
         at += piece;
     }
     EXPECT_EQ(context.count[1], total >> 29);
     EXPECT_EQ(context.count[0], std::uint32_t(total << 3));
     TDigest digest;
     DigestFinish(digest, context);
-    EXPECT_EQ(DigestToText(digest), reference.Finish());
+    EXPECT_EQ(DigestToText(digest), reference.text());
 }
 
 // The context held the message's tail and the chaining value; nothing of either may remain.

@@ -1,0 +1,48 @@
+// OpenSSL's MD5, the independent reference that the program's digests are checked against.
+#pragma once
+
+#include <openssl/evp.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// Lower-case hexadecimal, written without the program's own digest text.
+inline std::string ToHex(const unsigned char* bytes, std::size_t size) {
+    std::string text;
+    char pair[3];
+    for (std::size_t i = 0; i < size; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+        text += pair;
+    }
+    return text;
+}
+
+class TReferenceDigest {
+public:
+    TReferenceDigest() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+        EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr);
+    }
+
+    void feed(const void* data, std::size_t size) { EVP_DigestUpdate(context_.get(), data, size); }
+    std::string text() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(context_.get(), digest, &size);
+        return ToHex(digest, size);
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
+};
+
+inline std::string ReferenceDigestOf(const void* data, std::size_t size) {
+    TReferenceDigest reference;
+    reference.feed(data, size);
+    return reference.text();
+}
+
+inline std::string ReferenceDigestOf(const std::string& bytes) {
+    return ReferenceDigestOf(bytes.data(), bytes.size());
+}
