@@ -161,18 +161,22 @@ class TMD5FormTest : public QObject {
         return *proposed;
     }
 
-    // Clicks and captures the message box that the click leads to.
+    // The next message box to show: recorded, then dismissed with OK.
     struct TBoxSeen {
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool shown = false;
     };
-    TBoxSeen clickExpectingBox(const char* button) {
+    static std::shared_ptr<TBoxSeen> seeNextBox() {
         auto seen = std::make_shared<TBoxSeen>();
         whenModalShows<QMessageBox>([seen](QMessageBox* box) {
             *seen = {box->windowTitle(), box->text(), box->icon(), true};
             box->accept();
         });
+        return seen;
+    }
+    TBoxSeen clickExpectingBox(const char* button) {
+        const auto seen = seeNextBox();
         click(button);
         return *seen;
     }
@@ -590,16 +594,13 @@ private slots:
         const QString notAFolder = makeFile("plainfile", "");
         const QString target = notAFolder + "/out.txt";
 
-        auto seen = std::make_shared<TBoxSeen>();
-        whenModalShows<QFileDialog>([target, seen](QFileDialog* dialog) {
-            whenModalShows<QMessageBox>([seen](QMessageBox* box) {
-                *seen = {box->windowTitle(), box->text(), box->icon(), true};
-                box->accept();
-            });
+        std::shared_ptr<TBoxSeen> seen;
+        whenModalShows<QFileDialog>([target, &seen](QFileDialog* dialog) {
+            seen = seeNextBox();
             typeAndConfirm(dialog, target);
         });
         click("SaveBtn");
-        if (!seen->shown) QSKIP("the dialog refused the name itself");
+        if (!seen || !seen->shown) QSKIP("the dialog refused the name itself");
         QCOMPARE(seen->title, title());
         QCOMPARE(seen->icon, QMessageBox::Critical);
         QVERIFY2(seen->text.startsWith("Cannot save file \"" + target + "\". "),
