@@ -31,6 +31,9 @@ TRunError FileError(const char* action, const std::string& path, const char* rea
 // The line that belongs to path in the result list: the file's digest, or the reason it has
 // none. Stops the run by throwing when the file cannot be opened or read whole.
 std::string ResultLineFor(TRunSurface& surface, const std::string& path, unsigned char* buffer) {
+    // Looked at before it is opened, because opening a device can itself act (a serial line
+    // raises its signals, a tape drive rewinds on close). The open checks again, for a path
+    // swapped in between.
     switch (ProbePath(path)) {
         case TPathKind::Missing: return MissingFileLine;
         case TPathKind::NotRegular: return NotRegularFileLine;
