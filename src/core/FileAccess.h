@@ -1,15 +1,17 @@
-// The few file-system operations the batch run needs: what a path names, and one file read from
-// start to end, guarded against anyone changing it meanwhile.
+// The few file-system operations a run needs: what a path names, and one file read from start to
+// end, guarded against anyone changing it meanwhile.
 //
 // Windows can open a file with no sharing, so that nobody else may write it while it is read.
 // POSIX has no such open; there the file is instead watched while it is read (its size, its
 // modification time and which file the path names), and any change is reported as a failure.
-// Either way the caller sees the same operations.
+// Either way the caller sees the same operations. Paths are the file system's own bytes (UTF-8 on
+// Windows, where they are widened for the system calls).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class TPathKind {
     Regular,     // a regular file, or a symbolic link to one
@@ -18,7 +20,17 @@ enum class TPathKind {
     Unknown,     // the path could not be examined; opening it reports why
 };
 
-TPathKind ProbePath(const std::string& path);
+struct TPathProbe {
+    TPathKind kind = TPathKind::Unknown;
+    std::uint64_t device = 0;  // the file system it lies on, for IsOnRotatingDisk
+    std::int64_t size = 0;     // of a regular file
+};
+
+TPathProbe ProbePath(const std::string& path);
+
+// True when the device is a spinning disk, where two files read at once make the head seek back
+// and forth. Where the system does not say, false.
+bool IsOnRotatingDisk(std::uint64_t device);
 
 enum class TOpenOutcome { Opened, Missing, NotRegular, Failed };
 
@@ -35,7 +47,7 @@ struct TFileStamp {
 };
 
 // One file open for sequential reading; closed by close() or at the latest by the destructor.
-// Failures are returned, not thrown; failureReason() then tells why, in words for the user.
+// Failures are returned, not thrown; failureReason() then tells why, in Chinese for the user.
 class TInputFile {
 public:
     TInputFile() = default;
@@ -52,17 +64,20 @@ public:
     bool read(void* buffer, std::size_t length);
     // True while the file is still the one opened, untouched since. A write changes the size or
     // the modification time, so one look after the last read catches any change made during the
-    // reading; looks in between only stop a run sooner.
+    // reading; looks in between only stop reading sooner.
     bool unchanged();
     // After the last read: true when the path still names the file that was read, so that the
     // bytes read are what the path holds.
     bool stillNamedBy(const std::string& path);
     void close();
 
-    const char* failureReason() const;
+    const std::string& failureReason() const { return reason_; }
+    // The last failure was a change to the file by someone else, not an error of the system.
+    bool failedByChange() const { return changed_; }
 
 private:
-    bool fail(int systemError);
+    bool failWithSystemError(unsigned long error);
+    bool failByChange();
     bool fail(const char* reason);
 
 #ifdef _WIN32
@@ -71,6 +86,13 @@ private:
     int descriptor_ = -1;
 #endif
     TFileStamp opened_;
-    int systemError_ = 0;              // the reason of the last failure, when the system gave one
-    const char* ownReason_ = nullptr;  // otherwise this
+    std::string reason_;
+    bool changed_ = false;
 };
+
+// The names in a folder as the file system holds them; empty when it cannot be listed.
+std::vector<std::string> NamesIn(const std::string& folder);
+
+// The reason for a system error number (errno, or GetLastError on Windows), in Chinese for the
+// common causes and in the system's own words otherwise. Safe to call from any thread.
+std::string ReasonForSystemError(unsigned long error);

@@ -1,0 +1,224 @@
+#include "FileAccess.h"
+
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr char EndedEarly[] = "文件比预期的短";
+
+TFileStamp StampOf(const struct stat& status) {
+    TFileStamp stamp;
+    stamp.device = status.st_dev;
+    stamp.fileId = status.st_ino;
+    stamp.size = status.st_size;
+    stamp.modifiedSeconds = status.st_mtim.tv_sec;
+    stamp.modifiedNanoseconds = status.st_mtim.tv_nsec;
+    return stamp;
+}
+
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// strerror() may share one buffer between threads; strerror_r comes in two flavours, and the
+// overloads below take whichever this C library declares.
+[[maybe_unused]] const char* MessageFrom(int result, const char* buffer) {
+    return result == 0 ? buffer : "未知错误";
+}
+[[maybe_unused]] const char* MessageFrom(const char* result, const char*) { return result; }
+
+std::string SystemText(int error) {
+    char buffer[256] = {};
+    return MessageFrom(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+bool ReadRotationalFlag(std::uint64_t device) {
+    // /sys/dev/block/M:m is the disk or one of its partitions; a partition's queue is its
+    // disk's, one folder up.
+    const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" +
+                             std::to_string(minor(device));
+    for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+        std::ifstream flag(base + queue);
+        char value = 0;
+        if (flag >> value) return value == '1';
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string ReasonForSystemError(unsigned long error) {
+    switch (static_cast<int>(error)) {
+        case ENOENT: return "找不到文件";
+        case ENOTDIR: return "路径中有一项不是文件夹";
+        case EACCES:
+        case EPERM: return "拒绝访问";
+        case EWOULDBLOCK:
+        case EBUSY:
+        case ETXTBSY: return "另一个程序正在使用此文件";
+        case EIO: return "输入/输出错误";
+        case ENOSPC:
+        case EDQUOT: return "磁盘空间不足";
+        case EFBIG: return "文件太大";
+        case ENAMETOOLONG: return "文件名太长";
+        case ELOOP: return "符号链接层数过多";
+        case EMLINK: return "链接数过多";
+        case EROFS: return "只读文件系统";
+        case EISDIR: return "这是一个文件夹";
+        case EMFILE:
+        case ENFILE: return "打开的文件过多";
+        case ENOMEM: return "内存不足";
+        default: return SystemText(static_cast<int>(error));
+    }
+}
+
+TPathProbe ProbePath(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) {
+        return {IsMissing(errno) ? TPathKind::Missing : TPathKind::Unknown, 0};
+    }
+    if (!S_ISREG(status.st_mode)) return {TPathKind::NotRegular, 0};
+    return {TPathKind::Regular, static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::int64_t>(status.st_size)};
+}
+
+bool IsOnRotatingDisk(std::uint64_t device) {
+    // Asked once per device: a run over many files on the same disk asks for each of them.
+    static std::mutex lock;
+    static std::map<std::uint64_t, bool> known;
+    const std::lock_guard guard(lock);
+    const auto found = known.find(device);
+    if (found != known.end()) return found->second;
+    return known[device] = ReadRotationalFlag(device);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+TOpenOutcome TInputFile::open(const std::string& path) {
+    close();
+
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, and one may have been put at this
+    // path since it was probed.
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        if (IsMissing(errno)) return TOpenOutcome::Missing;
+        failWithSystemError(errno);
+        return TOpenOutcome::Failed;
+    }
+    descriptor_ = descriptor;
+
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0) {
+        failWithSystemError(errno);
+        close();
+        return TOpenOutcome::Failed;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close();
+        return TOpenOutcome::NotRegular;
+    }
+    // Regular files ignore the flag; it is cleared so that the reads are plainly blocking ones.
+    const int flags = ::fcntl(descriptor_, F_GETFL);
+    if (flags >= 0) ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK);
+
+    // The nearest POSIX comes to an open without sharing: a writer that holds an exclusive lock
+    // keeps us out. The lock is advisory, so writers that take none are caught by the looks at
+    // the file while it is read instead. Where locks are not supported at all, reading goes ahead.
+    if (::flock(descriptor_, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        failWithSystemError(errno);
+        close();
+        return TOpenOutcome::Failed;
+    }
+    ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    opened_ = StampOf(status);
+    return TOpenOutcome::Opened;
+}
+
+bool TInputFile::read(void* buffer, std::size_t length) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t filled = 0;
+    // read() may deliver less than asked even from a regular file (a signal, a network file
+    // system), so it is asked again until the piece is whole or the file really ends.
+    while (filled < length) {
+        const ssize_t got = ::read(descriptor_, bytes + filled, length - filled);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            return fail(EndedEarly);
+        } else if (errno != EINTR) {
+            return failWithSystemError(errno);
+        }
+    }
+    return true;
+}
+
+bool TInputFile::unchanged() {
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0) return failWithSystemError(errno);
+    if (StampOf(status) != opened_) return failByChange();
+    return true;
+}
+
+bool TInputFile::stillNamedBy(const std::string& path) {
+    // The descriptor keeps reading the file it was opened on even after another file has been
+    // renamed over the path, or the path removed; then what was read is not what the path names.
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) {
+        return IsMissing(errno) ? failByChange() : failWithSystemError(errno);
+    }
+    if (status.st_dev != opened_.device || status.st_ino != opened_.fileId) return failByChange();
+    return true;
+}
+
+void TInputFile::close() {
+    if (descriptor_ >= 0) {
+        // Nothing was written, so a failing close loses nothing; it also releases the lock.
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+}
+
+bool TInputFile::failWithSystemError(unsigned long error) {
+    reason_ = ReasonForSystemError(error);
+    changed_ = false;
+    return false;
+}
+
+bool TInputFile::failByChange() {
+    reason_ = "读取时文件被修改";
+    changed_ = true;
+    return false;
+}
+
+bool TInputFile::fail(const char* reason) {
+    reason_ = reason;
+    changed_ = false;
+    return false;
+}
+
+#endif  // _WIN32

@@ -1,0 +1,1 @@
+// Windows file access; see FileAccess.h.

@@ -1,0 +1,1 @@
+// Windows whole-or-nothing save; see ResultsFile.h.

@@ -1,0 +1,52 @@
+// The list of entries and the run over it: everything the window shows and the command line
+// prints comes from here, and every user action becomes one of these calls. While a run is under
+// way the list cannot change: the calls that would change it refuse and return false.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Entries.h"
+#include "Run.h"
+
+class TSession {
+public:
+    TSession();
+    ~TSession();
+
+    const std::vector<TEntry>& entries() const { return entries_; }
+    // Entries from the first on that have their result; results always come in list order, so
+    // entry i has one exactly when i < resultCount().
+    std::size_t resultCount() const { return resultCount_; }
+    bool running() const { return run_ != nullptr; }
+
+    bool append(std::string path, std::optional<TDigest> expected = {});
+    bool setExpected(std::size_t index, const TDigest& expected);
+    bool removeAt(std::size_t index);
+    bool clear();
+
+    // Forgets every result and starts reading the listed files.
+    bool start(TRunOptions options = {});
+    // Asks the run to stop; poll() then reports its end.
+    void requestStop();
+
+    struct TUpdate {
+        std::size_t firstNewResult = 0;  // results [firstNewResult, resultCount()) came in
+        TRunProgress progress;
+        bool ended = false;    // the run is over and gone; running() is false again
+        bool stopped = false;  // with ended: it was stopped before every file had its result
+    };
+    // Takes in what the run has finished, in list order. Cheap: meant to be called at frame rate.
+    TUpdate poll();
+
+    // Entries whose reading failed, in list order.
+    std::vector<std::size_t> failures() const;
+
+private:
+    std::vector<TEntry> entries_;
+    std::size_t resultCount_ = 0;
+    std::unique_ptr<TRun> run_;
+};

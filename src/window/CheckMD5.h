@@ -1,0 +1,78 @@
+// The program's one window: the file list, the result list beside it, the two progress bars and
+// the six commands. It is a thin adapter over a TSession: the list and the run live there, the
+// window shows them and turns the user's actions into session calls. The run's workers never touch
+// a widget; a timer on this thread takes their progress at frame rate.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "Session.h"
+
+namespace Ui {
+class TMD5Form;
+}
+class QFileDialog;
+class QLabel;
+class QListView;
+class QPropertyAnimation;
+class TEntryListModel;
+
+// Opened by a click on the logo; one place to change it.
+inline constexpr char HomePageAddress[] = "https://www.orlix.example/";
+
+class TMD5Form : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMD5Form(QWidget* parent = nullptr);
+    ~TMD5Form() override;
+
+    bool Calculating() const { return session_.running(); }
+
+    // What Add does with the paths the open dialog chose; also the way in for other sources of
+    // paths (benchmarks, and later drops and command-line arguments).
+    void AddPaths(const QStringList& paths);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormClose(QCloseEvent* event);
+    void MD5LogoClick();
+    void MD5LogoMouseEnter();
+    void NeedCheckFileListClick();
+    void FileResultListClick();
+    void AddBtnClick();
+    void DeleteBtnClick();
+    void ClearBtnClick();
+    void CalculateBtnClick();
+    void SaveBtnClick();
+    void QuitBtnClick();
+    void EscapeKeyPress();
+
+    void OpenDialogFinished(int result);
+    void SaveDialogFinished(int result);
+    void ShowRunProgress();
+    void FinishRun(const TSession::TUpdate& last);
+    void showRunFailures();
+    void setButtonsEnabled(bool enabled);
+    void connectHandlers();
+
+    std::unique_ptr<Ui::TMD5Form> ui;
+    QLabel* StatusPanel;   // the first of the status bar's three panels
+    QLabel* WelcomePanel;  // the third: welcome text, a run's speed and time left, its summary
+    QFileDialog* OpenDialog;
+    QFileDialog* SaveDialog;
+
+    TSession session_;
+    TEntryListModel* files_;
+    TEntryListModel* results_;
+    QTimer frameTimer_;         // takes the run's progress while it runs
+    QElapsedTimer panelShown_;  // when the run's figures were last written
+    QPropertyAnimation* fadeOut_;
+    bool fadedOut_ = false;
+};
