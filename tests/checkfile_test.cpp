@@ -1,3 +1,476 @@
-#include <gtest/gtest.h>
-
+// Check files: every form a line comes in, the encodings, how names become paths, files that are
+// no check file at all, and the round trip through coreutils' md5sum in both directions.
 #include "CheckFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char Empty[] = "d41d8cd98f00b204e9800998ecf8427e";  // MD5 of no bytes
+constexpr char OfA[] = "0cc175b9c0f1b6a831c399e269772661";    // MD5 of "a"
+constexpr char Sha1[] = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+constexpr char Sha256[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+// "中文" in GBK and in UTF-8.
+constexpr char ChineseGbk[] = "\xD6\xD0\xCE\xC4";
+constexpr char ChineseUtf8[] = "中文";
+
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A fresh folder for one test's files, removed with everything in it afterwards.
+class TScratchDir {
+public:
+    TScratchDir() {
+        std::string pattern = (fs::path(testing::TempDir()) / "checkfile_test.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TScratchDir(const TScratchDir&) = delete;
+    TScratchDir& operator=(const TScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string path(const std::string& name) const { return path_ + "/" + name; }
+
+    std::string file(const std::string& name, const std::string& bytes) const {
+        const std::string where = path(name);
+        fs::create_directories(fs::path(where).parent_path());
+        std::FILE* file = std::fopen(where.c_str(), "wb");
+        EXPECT_NE(file, nullptr) << where;
+        if (file == nullptr) return where;
+        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+        return where;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string Hex(const TDigest& digest) { return DigestToText(digest); }
+
+bool HaveMd5sum() { return std::system("md5sum --version >/dev/null 2>&1") == 0; }
+
+// Shell-quotes a path for the commands the tests run.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The listed files run through the program's own session, as the window and command line do.
+std::vector<TEntry> Digested(const std::vector<std::string>& paths) {
+    TSession session;
+    for (const std::string& path : paths) session.append(path);
+    session.start();
+    while (!session.poll().ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return session.entries();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every form a line comes in
+
+struct TExpectedItem {
+    std::size_t line;
+    std::string name;  // as the line gives it, unescaped
+    std::string hex;
+    std::string path = {};  // empty: /base/name
+};
+
+struct TParseCase {
+    const char* label;
+    std::string bytes;
+    std::vector<TExpectedItem> items;
+    std::vector<TCheckProblem> problems;
+};
+
+const std::string E = Empty;
+
+const TParseCase ParseCases[] = {
+    {"md5sum text mode", E + "  a.txt\n", {{1, "a.txt", E}}, {}},
+    {"md5sum binary mode", E + " *a.txt\n", {{1, "a.txt", E}}, {}},
+    {"upper-case digest", "D41D8CD98F00B204E9800998ECF8427E  a.txt\n", {{1, "a.txt", E}}, {}},
+    {"CR LF", E + "  a.txt\r\n" + OfA + "  b.txt\r\n", {{1, "a.txt", E}, {2, "b.txt", OfA}}, {}},
+    {"no newline at the end", E + "  a.txt", {{1, "a.txt", E}}, {}},
+    {"name with spaces kept whole", E + "  two  spaces .txt\n", {{1, "two  spaces .txt", E}}, {}},
+    {"escaped backslash, newline, carriage return",
+     "\\" + E + "  a\\\\b\\nc\\rd\n",
+     {{1, "a\\b\nc\rd", E, "/base/a/b\nc\rd"}},
+     {}},
+    {"backslash in a line that is not escaped",
+     E + "  dir\\file.txt\n",
+     {{1, "dir\\file.txt", E, "/base/dir/file.txt"}},
+     {}},
+    {"escape not known to md5sum",
+     "\\" + E + "  a\\tb\n" + E + "  c\n",
+     {{2, "c", E}},
+     {{1, "文件名中有无法识别的转义（只认 \\\\、\\n 和 \\r）"}}},
+    {"BSD tagged", "MD5 (a.txt) = " + E + "\n", {{1, "a.txt", E}}, {}},
+    {"BSD tagged, escaped", "\\MD5 (a\\\\b) = " + E + "\n", {{1, "a\\b", E, "/base/a/b"}}, {}},
+    {"BSD tagged, parentheses in the name",
+     "MD5 (x) = (y)) = " + E + "\n",
+     {{1, "x) = (y)", E}},
+     {}},
+    {"OpenSSL", "MD5(a.txt)= " + E + "\n", {{1, "a.txt", E}}, {}},
+    {"reversed, one space", E + " a.txt\n", {{1, "a.txt", E}}, {}},
+    {"our results file",
+     E + " --- /data/a.txt\r\n文件不存在 --- /data/gone.txt\r\n无法打开：拒绝访问 --- /data/x\r\n" +
+         OfA + " --- b.txt\r\n",
+     {{1, "/data/a.txt", E, "/data/a.txt"}, {4, "b.txt", OfA}},
+     {{2, "结果文件中这一行没有 MD5：文件不存在"},
+      {3, "结果文件中这一行没有 MD5：无法打开：拒绝访问"}}},
+    {"UTF-8 with byte order mark",
+     "\xEF\xBB\xBF" + E + "  " + ChineseUtf8 + ".txt\n",
+     {{1, std::string(ChineseUtf8) + ".txt", E}},
+     {}},
+    {"UTF-16 LE with byte order mark",
+     Utf16(u"d41d8cd98f00b204e9800998ecf8427e  中文.txt\r\n", false),
+     {{1, std::string(ChineseUtf8) + ".txt", E}},
+     {}},
+    {"UTF-16 BE with byte order mark",
+     Utf16(u"MD5 (中文.txt) = d41d8cd98f00b204e9800998ecf8427e\n", true),
+     {{1, std::string(ChineseUtf8) + ".txt", E}},
+     {}},
+    // No file by either name exists, so the UTF-8 reading is kept; md5sum would print the bytes.
+    {"GBK",
+     E + "  " + ChineseGbk + ".txt\r\n",
+     {{1, std::string(ChineseGbk) + ".txt", E, "/base/中文.txt"}},
+     {}},
+    {"absolute name",
+     E + "  /elsewhere/a.txt\n",
+     {{1, "/elsewhere/a.txt", E, "/elsewhere/a.txt"}},
+     {}},
+    {"blank lines, comments, indentation",
+     "\n# made by hand\n\r\n   \n  " + E + "  a.txt\n\t# note\n",
+     {{5, "a.txt", E}},
+     {}},
+    {"SHA-1 and SHA-256 are not mismatches",
+     std::string(Sha1) + "  a.txt\n" + Sha256 + "  b.txt\nSHA256 (c.txt) = " + Sha256 + "\n" + E +
+         "  d.txt\n",
+     {{4, "d.txt", E}},
+     {{1, "不是 MD5（看起来是 SHA-1）"},
+      {2, "不是 MD5（看起来是 SHA-256）"},
+      {3, "不是 MD5（看起来是 SHA-256）"}}},
+    {"lines that are nothing",
+     "hello world\n" + E.substr(0, 31) + "  short.txt\n" + E + "\n" + E + "x  glued.txt\n" + E +
+         "  a.txt\n" + E.substr(0, 20),
+     {{5, "a.txt", E}},
+     {{1, "无法识别的行"},
+      {2, "MD5 值应是 32 位十六进制数"},
+      {3, "缺少文件名"},
+      {4, "无法识别的行"},
+      {6, "MD5 值应是 32 位十六进制数"}}},
+    {"a NUL byte in a name",
+     E + "  a" + std::string(1, '\0') + "b\n" + E + "  c\n",
+     {{2, "c", E}},
+     {{1, "文件名中有空字符"}}},
+};
+
+TEST(CheckFileTest, ReadsEveryForm) {
+    for (const TParseCase& test : ParseCases) {
+        SCOPED_TRACE(test.label);
+        const TCheckFile read = ParseCheckFile(test.bytes, "/base");
+        EXPECT_TRUE(read.usable());
+        EXPECT_EQ(read.error, "");
+        ASSERT_EQ(read.items.size(), test.items.size());
+        for (std::size_t i = 0; i < test.items.size(); ++i) {
+            const TExpectedItem& expected = test.items[i];
+            EXPECT_EQ(read.items[i].line, expected.line);
+            EXPECT_EQ(read.items[i].name, expected.name);
+            EXPECT_EQ(Hex(read.items[i].expected), expected.hex);
+            EXPECT_EQ(read.items[i].path,
+                      expected.path.empty() ? "/base/" + expected.name : expected.path);
+        }
+        ASSERT_EQ(read.problems.size(), test.problems.size());
+        for (std::size_t i = 0; i < test.problems.size(); ++i) {
+            EXPECT_EQ(read.problems[i].line, test.problems[i].line);
+            EXPECT_EQ(read.problems[i].message, test.problems[i].message);
+        }
+    }
+}
+
+TEST(CheckFileTest, NamesStayRelativeWithoutAFolder) {
+    const TCheckFile read = ParseCheckFile(E + "  a.txt\n" + E + "  /b.txt\n", "");
+    ASSERT_EQ(read.items.size(), 2u);
+    EXPECT_EQ(read.items[0].path, "a.txt");
+    EXPECT_EQ(read.items[1].path, "/b.txt");
+    EXPECT_EQ(ParseCheckFile(E + "  a.txt\n", "/").items.at(0).path, "/a.txt");
+}
+
+TEST(CheckFileTest, NothingUsableIsAnError) {
+    const std::string cases[] = {
+        "",
+        "\n\n# only a comment\n",
+        std::string(Sha1) + "  a.txt\n",
+        "文件不存在 --- /a\r\n",
+        std::string("\x00\x01\x02\xFF\xFE\x80\n\x7F", 8),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        const TCheckFile read = ParseCheckFile(bytes, "/base");
+        EXPECT_EQ(read.failure, TCheckFileFailure::NoUsableLine);
+        EXPECT_EQ(read.error, "校验文件中没有可用的 MD5 行");
+        EXPECT_TRUE(read.items.empty());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Which path a name stands for, when it could stand for more than one
+
+TEST(CheckFileTest, TakesTheReadingOfANameThatExists) {
+    struct TCase {
+        const char* label;
+        std::vector<std::string> files;  // made in the check file's folder
+        std::string name;                // as the check file's line has it
+        std::string expectedPath;        // relative to the folder
+    };
+    const TCase cases[] = {
+        {"backslash as a separator", {"dir/file.txt"}, "dir\\file.txt", "dir/file.txt"},
+        {"backslash as part of the name", {"back\\slash"}, "back\\slash", "back\\slash"},
+        {"both exist: the bytes as written win", {"a\\b", "a/b"}, "a\\b", "a\\b"},
+        {"neither exists: the separator reading", {}, "gone\\file.txt", "gone/file.txt"},
+        {"GBK bytes are the file's name",
+         {std::string(ChineseGbk) + ".txt"},
+         std::string(ChineseGbk) + ".txt",
+         std::string(ChineseGbk) + ".txt"},
+        {"GBK text names a UTF-8 file", {"中文.txt"}, std::string(ChineseGbk) + ".txt", "中文.txt"},
+        {"GBK with a Windows separator",
+         {"中文/x.txt"},
+         std::string(ChineseGbk) + "\\x.txt",
+         "中文/x.txt"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        TScratchDir dir;
+        for (const std::string& name : test.files) dir.file(name, "");
+        const std::string checkFile = dir.file("list.md5", E + "  " + test.name + "\n");
+        const TCheckFile read = ReadCheckFile(checkFile);
+        ASSERT_EQ(read.items.size(), 1u) << read.error;
+        EXPECT_EQ(read.items[0].path, dir.path(test.expectedPath));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths that are no check file
+
+TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
+    TScratchDir dir;
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse, so that it costs no disk space; its size alone must refuse it.
+    const std::string huge = dir.file("huge.md5", "");
+    ASSERT_EQ(::truncate(huge.c_str(), 100 << 20), 0);
+    std::mt19937 generator(7);
+    std::string junk(4096, '\0');
+    for (char& byte : junk) byte = static_cast<char>(generator());
+
+    struct TCase {
+        const char* label;
+        std::string path;
+        TCheckFileFailure failure;
+        std::string errorPart;
+    };
+    const TCase cases[] = {
+        {"missing", dir.path("none.md5"), TCheckFileFailure::Missing, "文件不存在"},
+        {"folder", dir.path(""), TCheckFileFailure::NotRegular, "不是普通文件"},
+        {"FIFO without a writer", fifo, TCheckFileFailure::NotRegular, "不是普通文件"},
+        {"endless device", "/dev/zero", TCheckFileFailure::NotRegular, "不是普通文件"},
+        {"100 MB", huge, TCheckFileFailure::TooLarge, "文件太大"},
+        {"binary junk", dir.file("junk.md5", junk), TCheckFileFailure::NoUsableLine,
+         "没有可用的 MD5 行"},
+        {"empty", dir.file("empty.md5", ""), TCheckFileFailure::NoUsableLine, "没有可用的 MD5 行"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        const TCheckFile read = ReadCheckFile(test.path);
+        EXPECT_EQ(read.failure, test.failure);
+        EXPECT_NE(read.error.find(test.errorPart), std::string::npos) << read.error;
+        EXPECT_TRUE(read.items.empty());
+    }
+}
+
+TEST(CheckFileTest, ReadsFromDiskAgainstItsOwnFolder) {
+    TScratchDir dir;
+    // Cut off in the middle of its last line, as a copy that did not finish leaves it.
+    const std::string checkFile =
+        dir.file("sub/list.md5", E + "  a.txt\n" + E + "  ../b.txt\n" + E.substr(0, 12));
+    const TCheckFile read = ReadCheckFile(checkFile);
+    ASSERT_TRUE(read.usable()) << read.error;
+    ASSERT_EQ(read.items.size(), 2u);
+    EXPECT_EQ(read.items[0].path, dir.path("sub/a.txt"));
+    EXPECT_EQ(read.items[1].path, dir.path("sub/../b.txt"));
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].line, 3u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+TEntry DigestedEntry(const std::string& path, const char* hex) {
+    TEntry entry;
+    entry.path = path;
+    entry.result.outcome = TOutcome::Digested;
+    for (std::size_t i = 0; i < 16; ++i) {
+        entry.result.digest[i] =
+            static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+    }
+    return entry;
+}
+
+TEntry FailedEntry(const std::string& path, TOutcome outcome) {
+    TEntry entry;
+    entry.path = path;
+    entry.result.outcome = outcome;
+    return entry;
+}
+
+TEST(CheckFileTest, WritesMd5sumLines) {
+    struct TCase {
+        const char* label;
+        std::vector<TEntry> entries;
+        std::string folder;
+        std::string expected;
+        std::size_t leftOut;
+    };
+    const TCase cases[] = {
+        {"below the folder: relative",
+         {DigestedEntry("/d/a.txt", Empty), DigestedEntry("/d/sub/b.txt", OfA)},
+         "/d",
+         E + "  a.txt\n" + OfA + "  sub/b.txt\n",
+         0},
+        {"folder given with a trailing slash",
+         {DigestedEntry("/d/a.txt", Empty)},
+         "/d/",
+         E + "  a.txt\n",
+         0},
+        {"elsewhere: absolute",
+         {DigestedEntry("/other/a.txt", Empty), DigestedEntry("/dd/a.txt", Empty)},
+         "/d",
+         E + "  /other/a.txt\n" + E + "  /dd/a.txt\n",
+         0},
+        {"saved at the root", {DigestedEntry("/a.txt", Empty)}, "/", E + "  a.txt\n", 0},
+        {"escaped names",
+         {DigestedEntry("/d/back\\slash", Empty), DigestedEntry("/d/new\nline", Empty),
+          DigestedEntry("/d/cr\rname", Empty)},
+         "/d",
+         "\\" + E + "  back\\\\slash\n\\" + E + "  new\\nline\n\\" + E + "  cr\\rname\n",
+         0},
+        {"entries without a digest are left out",
+         {FailedEntry("/d/gone", TOutcome::Missing), DigestedEntry("/d/a.txt", Empty),
+          FailedEntry("/d/locked", TOutcome::OpenFailed),
+          FailedEntry("/d/later", TOutcome::Pending)},
+         "/d",
+         E + "  a.txt\n",
+         3},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        std::size_t leftOut = 99;
+        EXPECT_EQ(CheckFileBytes(test.entries, test.folder, leftOut), test.expected);
+        EXPECT_EQ(leftOut, test.leftOut);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Round trips through coreutils' md5sum
+
+// Names that need care: md5sum escapes the backslash, the newline and the carriage return.
+const std::vector<std::string> AwkwardNames = {
+    "plain.txt", "with space.txt", "back\\slash", "new\nline", "cr\rname",
+    "中文.txt",  "sub/inner.txt",  "-dash",       "*star",     " lead",
+};
+
+TEST(CheckFileTest, Md5sumChecksWhatWeWrite) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
+    TScratchDir dir;
+    TScratchDir elsewhere;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < AwkwardNames.size(); ++i) {
+        paths.push_back(
+            dir.file(AwkwardNames[i], std::string(i * 1000, static_cast<char>('a' + i))));
+    }
+    paths.push_back(elsewhere.file("outside.txt", "outside"));
+    paths.push_back(dir.path("missing.txt"));
+
+    std::size_t leftOut = 0;
+    const std::string bytes = CheckFileBytes(Digested(paths), dir.path(), leftOut);
+    EXPECT_EQ(leftOut, 1u);
+    dir.file("list.md5", bytes);
+    const std::string command =
+        "cd " + Quoted(dir.path()) + " && md5sum -c --strict --status list.md5";
+    EXPECT_EQ(std::system(command.c_str()), 0) << bytes;
+
+    // And a changed file fails that check.
+    dir.file("plain.txt", "changed");
+    EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+TEST(CheckFileTest, ReadsWhatMd5sumWrites) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
+    for (const char* form : {"", "--tag"}) {
+        SCOPED_TRACE(std::string("md5sum ") + form);
+        TScratchDir dir;
+        for (std::size_t i = 0; i < AwkwardNames.size(); ++i) {
+            dir.file(AwkwardNames[i], std::string(i * 777, static_cast<char>('a' + i)));
+        }
+        // Written beside the folder, so that the list does not list itself; find hands md5sum
+        // every name, newlines and all, as "./name".
+        const std::string list = dir.path() + ".md5";
+        const std::string command = "cd " + Quoted(dir.path()) +
+                                    " && find . -type f -exec md5sum " + form + " -- {} + > " +
+                                    Quoted(list) + " && mv " + Quoted(list) + " list.md5";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+
+        const TCheckFile read = ReadCheckFile(dir.path("list.md5"));
+        ASSERT_TRUE(read.usable()) << read.error;
+        EXPECT_TRUE(read.problems.empty());
+        std::vector<std::string> expectedPaths;
+        for (const std::string& name : AwkwardNames) expectedPaths.push_back(dir.path(name));
+        std::vector<std::string> readPaths;
+        for (const TCheckItem& item : read.items) {
+            readPaths.push_back(fs::path(item.path).lexically_normal().string());
+        }
+        std::sort(expectedPaths.begin(), expectedPaths.end());
+        std::sort(readPaths.begin(), readPaths.end());
+        ASSERT_EQ(readPaths, expectedPaths);
+
+        std::vector<std::string> paths;
+        for (const TCheckItem& item : read.items) paths.push_back(item.path);
+        const std::vector<TEntry> entries = Digested(paths);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(entries[i].path);
+            ASSERT_EQ(entries[i].result.outcome, TOutcome::Digested);
+            EXPECT_EQ(Hex(entries[i].result.digest), Hex(read.items[i].expected));
+        }
+    }
+}
+
+}  // namespace

@@ -1,1 +1,409 @@
 #include "CheckFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+
+#include "FileAccess.h"
+#include "TextDecoding.h"
+
+namespace {
+
+// What the user reads about a line that names no file to check.
+constexpr char UnknownLine[] = "无法识别的行";
+constexpr char NoName[] = "缺少文件名";
+constexpr char BadEscape[] = "文件名中有无法识别的转义（只认 \\\\、\\n 和 \\r）";
+constexpr char NulInName[] = "文件名中有空字符";
+constexpr char BadDigest[] = "MD5 值应是 32 位十六进制数";
+constexpr char NoDigestInResults[] = "结果文件中这一行没有 MD5：";
+constexpr char NoUsableLine[] = "校验文件中没有可用的 MD5 行";
+
+// Digests of other algorithms, told apart by their length; a check against them would report
+// every file as changed.
+struct TOtherDigest {
+    std::size_t hexDigits;
+    const char* message;
+};
+constexpr TOtherDigest OtherDigests[] = {
+    {40, "不是 MD5（看起来是 SHA-1）"},    {56, "不是 MD5（看起来是 SHA-224）"},
+    {64, "不是 MD5（看起来是 SHA-256）"},  {96, "不是 MD5（看起来是 SHA-384）"},
+    {128, "不是 MD5（看起来是 SHA-512）"},
+};
+
+constexpr std::size_t Md5HexDigits = 32;
+
+const char* OtherDigestMessage(std::size_t hexDigits) {
+    for (const TOtherDigest& other : OtherDigests) {
+        if (other.hexDigits == hexDigits) return other.message;
+    }
+    return nullptr;
+}
+
+int HexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+}
+
+std::size_t HexRunAt(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && HexValue(text[end]) >= 0) ++end;
+    return end - at;
+}
+
+TDigest DigestFromHex(std::string_view hex) {
+    TDigest digest;
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        digest[i] = static_cast<std::uint8_t>(HexValue(hex[2 * i]) << 4 | HexValue(hex[2 * i + 1]));
+    }
+    return digest;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// md5sum's escape: a line that starts with a backslash has \\, \n and \r in its name.
+std::optional<std::string> Unescaped(std::string_view name) {
+    std::string plain;
+    plain.reserve(name.size());
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (name[at] != '\\') {
+            plain += name[at];
+            continue;
+        }
+        if (++at == name.size()) return std::nullopt;
+        switch (name[at]) {
+            case '\\': plain += '\\'; break;
+            case 'n': plain += '\n'; break;
+            case 'r': plain += '\r'; break;
+            default: return std::nullopt;
+        }
+    }
+    return plain;
+}
+
+// One line's meaning: a name with its digest, a problem, or nothing (blank, comment).
+struct TLine {
+    enum { Nothing, Problem, Item } kind = Nothing;
+    std::string message;
+    std::string name;
+    TDigest digest{};
+};
+
+TLine Problem(std::string message) {
+    TLine line;
+    line.kind = TLine::Problem;
+    line.message = std::move(message);
+    return line;
+}
+
+TLine DigestProblem(std::size_t hexDigits) {
+    const char* other = OtherDigestMessage(hexDigits);
+    return Problem(other ? other : BadDigest);
+}
+
+TLine Item(std::string_view name, std::string_view hex, bool escaped) {
+    if (name.empty()) return Problem(NoName);
+    TLine line;
+    if (escaped) {
+        std::optional<std::string> plain = Unescaped(name);
+        if (!plain) return Problem(BadEscape);
+        line.name = std::move(*plain);
+    } else {
+        line.name = name;
+    }
+    if (line.name.find('\0') != std::string::npos) return Problem(NulInName);
+    line.kind = TLine::Item;
+    line.digest = DigestFromHex(hex);
+    return line;
+}
+
+// "TAG (name) = digest" as BSD writes it, or "TAG(name)= digest" as OpenSSL does; the name may
+// itself hold ") = ", so the digest is taken from the end of the line.
+std::optional<TLine> TaggedLine(std::string_view text, bool escaped) {
+    std::size_t tagEnd = 0;
+    while (tagEnd < text.size() && tagEnd < 16 &&
+           (std::isalnum(static_cast<unsigned char>(text[tagEnd])) || text[tagEnd] == '-')) {
+        ++tagEnd;
+    }
+    if (tagEnd == 0) return std::nullopt;
+    std::size_t open = tagEnd;
+    if (open < text.size() && text[open] == ' ') ++open;
+    if (open >= text.size() || text[open] != '(') return std::nullopt;
+
+    std::size_t end = text.size();
+    while (end > open && IsBlank(text[end - 1])) --end;
+    std::size_t hexStart = end;
+    while (hexStart > open && HexValue(text[hexStart - 1]) >= 0) --hexStart;
+    std::size_t close = hexStart;
+    while (close > open && IsBlank(text[close - 1])) --close;
+    if (close == open || text[close - 1] != '=') return std::nullopt;
+    --close;
+    if (close > open && text[close - 1] == ' ') --close;
+    if (close == open + 1 || text[close - 1] != ')') return std::nullopt;
+    --close;
+
+    const std::size_t hexDigits = end - hexStart;
+    std::string tag(text.substr(0, tagEnd));
+    for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (hexDigits != Md5HexDigits || tag != "MD5") {
+        if (OtherDigestMessage(hexDigits) || tag == "MD5") return DigestProblem(hexDigits);
+        return Problem("不是 MD5（是 " + tag + "）");
+    }
+    return Item(text.substr(open + 1, close - open - 1), text.substr(hexStart, hexDigits), escaped);
+}
+
+TLine ParseLine(std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    text.remove_prefix(start);
+    if (text.empty() || text.front() == '#') return {};
+
+    // Our own results files: "digest --- path", or a placeholder where a file had no digest.
+    constexpr std::string_view ResultsSeparator = " --- ";
+    const std::size_t hexDigits = HexRunAt(text, 0);
+    if (hexDigits > 0 && text.substr(hexDigits, ResultsSeparator.size()) == ResultsSeparator) {
+        if (hexDigits != Md5HexDigits) return DigestProblem(hexDigits);
+        return Item(text.substr(hexDigits + ResultsSeparator.size()), text.substr(0, hexDigits),
+                    false);
+    }
+
+    const bool escaped = text.front() == '\\';
+    if (escaped) text.remove_prefix(1);
+    if (std::optional<TLine> tagged = TaggedLine(text, escaped)) return std::move(*tagged);
+
+    // md5sum's "digest  name" and "digest *name", and BSD's reversed "digest name".
+    const std::size_t digits = HexRunAt(text, 0);
+    if (digits == 0) {
+        const std::size_t placeholderEnd = text.find(ResultsSeparator);
+        if (!escaped && placeholderEnd != std::string_view::npos) {
+            return Problem(NoDigestInResults + std::string(text.substr(0, placeholderEnd)));
+        }
+        return Problem(UnknownLine);
+    }
+    if (digits < text.size() && !IsBlank(text[digits])) return Problem(UnknownLine);
+    if (digits != Md5HexDigits) return DigestProblem(digits);
+    std::size_t nameStart = digits + 1;
+    if (nameStart < text.size() && (text[nameStart] == ' ' || text[nameStart] == '*')) ++nameStart;
+    if (nameStart > text.size()) return Problem(NoName);
+    return Item(text.substr(nameStart), text.substr(0, digits), escaped);
+}
+
+bool IsAbsolute(std::string_view name) {
+#ifdef _WIN32
+    if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
+        return true;
+    }
+    return !name.empty() && (name[0] == '/' || name[0] == '\\');
+#else
+    return !name.empty() && name[0] == '/';
+#endif
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    if (folder.empty() || IsAbsolute(name)) return name;
+    if (folder.back() == '/' || folder.back() == '\\') return folder + name;
+    return folder + '/' + name;
+}
+
+std::string WithSlashes(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+// The path a name stands for. On POSIX a backslash is an ordinary byte of a name, but a list
+// made on Windows uses it as the separator; and a GBK name may be the file system's own bytes
+// (a folder copied from an old disk) or text to be stored as UTF-8. Whichever exists is meant;
+// when none does, the likeliest reading is kept so that the run reports it missing.
+std::string Resolve(const std::string& folder, const std::string& name,
+                    const std::optional<std::string>& gbkName, TGbkText* gbk) {
+#ifdef _WIN32
+    (void)gbkName;
+    (void)gbk;
+    return Joined(folder, name);
+#else
+    std::array<std::string, 4> candidates;
+    std::size_t count = 0;
+    const auto add = [&](std::string candidate) {
+        if (std::find(candidates.begin(), candidates.begin() + count, candidate) ==
+            candidates.begin() + count) {
+            candidates[count++] = std::move(candidate);
+        }
+    };
+    const bool hasBackslash = name.find('\\') != std::string::npos;
+    if (gbkName) {
+        add(Joined(folder, *gbkName));
+        if (hasBackslash) {
+            if (std::optional<std::string> converted = gbk->fromUtf8(WithSlashes(name))) {
+                add(Joined(folder, *converted));
+            }
+        }
+    }
+    add(Joined(folder, name));
+    if (hasBackslash) add(Joined(folder, WithSlashes(name)));
+    if (count == 1) return std::move(candidates[0]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ProbePath(candidates[i]).kind != TPathKind::Missing) return std::move(candidates[i]);
+    }
+    return std::move(candidates[count - 1]);
+#endif
+}
+
+enum class TEncoding { Utf8, Gbk };
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+void ParseLines(std::string_view text, TEncoding encoding, const std::string& folder,
+                TCheckFile& result) {
+    std::optional<TGbkText> gbk;
+    if (encoding == TEncoding::Gbk) gbk.emplace();
+    std::size_t number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view raw = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+
+        // A GBK line is parsed as text: one of its characters may have a backslash as its
+        // second byte, which must not be taken for an escape or a separator.
+        std::optional<std::string> decoded;
+        if (gbk && !IsAscii(raw)) decoded = gbk->toUtf8(raw);
+        TLine line = ParseLine(decoded ? std::string_view(*decoded) : raw);
+        if (line.kind == TLine::Problem) {
+            result.problems.push_back({number, std::move(line.message)});
+        } else if (line.kind == TLine::Item) {
+            std::optional<std::string> gbkName;
+            if (decoded) gbkName = gbk->fromUtf8(line.name);
+            TCheckItem item;
+            item.path = Resolve(folder, line.name, gbkName, gbk ? &*gbk : nullptr);
+            item.name = gbkName ? std::move(*gbkName) : std::move(line.name);
+            item.expected = line.digest;
+            item.line = number;
+            result.items.push_back(std::move(item));
+        }
+    }
+}
+
+}  // namespace
+
+TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder) {
+    TCheckFile result;
+    const auto startsWith = [&](std::string_view mark) { return bytes.starts_with(mark); };
+    if (startsWith("\xEF\xBB\xBF")) {
+        ParseLines(bytes.substr(3), TEncoding::Utf8, folder, result);
+    } else if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
+        const std::string text = Utf8FromUtf16(bytes.substr(2), bytes[0] == '\xFE');
+        ParseLines(text, TEncoding::Utf8, folder, result);
+    } else {
+        ParseLines(bytes, IsValidUtf8(bytes) ? TEncoding::Utf8 : TEncoding::Gbk, folder, result);
+    }
+    if (result.items.empty()) {
+        result.failure = TCheckFileFailure::NoUsableLine;
+        result.error = NoUsableLine;
+    }
+    return result;
+}
+
+std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t last = path.find_last_of("/\\");
+#else
+    const std::size_t last = path.rfind('/');
+#endif
+    if (last == std::string::npos) return {};
+    if (last == 0) return "/";
+    return path.substr(0, last);
+}
+
+TCheckFile ReadCheckFile(const std::string& checkFilePath) {
+    TCheckFile result;
+    const auto fail = [&](TCheckFileFailure failure, const std::string& why) {
+        result.failure = failure;
+        result.error = "无法读取校验文件“" + DisplayTextOf(checkFilePath) + "”：" + why;
+        return result;
+    };
+
+    TInputFile file;
+    switch (file.open(checkFilePath)) {
+        case TOpenOutcome::Opened: break;
+        case TOpenOutcome::Missing: return fail(TCheckFileFailure::Missing, "文件不存在");
+        case TOpenOutcome::NotRegular:
+            return fail(TCheckFileFailure::NotRegular, "不是普通文件（是文件夹、设备或管道）");
+        case TOpenOutcome::Failed:
+            result.reason = file.failureReason();
+            return fail(TCheckFileFailure::OpenFailed, result.reason);
+    }
+    if (file.size() > static_cast<std::int64_t>(MaxCheckFileSize)) {
+        return fail(TCheckFileFailure::TooLarge, "文件太大（超过 64 MiB），不像是校验文件");
+    }
+    std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+    if (!file.read(bytes.data(), bytes.size())) {
+        result.reason = file.failureReason();
+        return fail(TCheckFileFailure::ReadFailed, result.reason);
+    }
+    file.close();
+
+    result = ParseCheckFile(bytes, FolderOf(checkFilePath));
+    if (!result.usable()) {
+        result.error = "校验文件“" + DisplayTextOf(checkFilePath) + "”中没有可用的 MD5 行";
+    }
+    return result;
+}
+
+namespace {
+
+// The name a check file saved in folder gives the file at path.
+std::string NameFor(std::string path, std::string folder) {
+#ifdef _WIN32
+    // Written with forward slashes, which every reader takes as separators and md5sum need not
+    // escape.
+    path = WithSlashes(std::move(path));
+    folder = WithSlashes(std::move(folder));
+#endif
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) return path;
+    if (folder == "/") return path.size() > 1 && path[0] == '/' ? path.substr(1) : path;
+    if (path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+        path[folder.size()] == '/') {
+        return path.substr(folder.size() + 1);
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string& checkFileFolder,
+                           std::size_t& leftOut) {
+    leftOut = 0;
+    std::string bytes;
+    for (const TEntry& entry : entries) {
+        if (entry.result.outcome != TOutcome::Digested) {
+            ++leftOut;
+            continue;
+        }
+        const std::string name = NameFor(entry.path, checkFileFolder);
+        const bool escaped = name.find_first_of("\\\n\r") != std::string::npos;
+        if (escaped) bytes += '\\';
+        bytes += DigestToText(entry.result.digest);
+        bytes += "  ";
+        if (!escaped) {
+            bytes += name;
+        } else {
+            for (const char c : name) {
+                switch (c) {
+                    case '\\': bytes += "\\\\"; break;
+                    case '\n': bytes += "\\n"; break;
+                    case '\r': bytes += "\\r"; break;
+                    default: bytes += c;
+                }
+            }
+        }
+        bytes += '\n';
+    }
+    return bytes;
+}

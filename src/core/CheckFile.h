@@ -1,2 +1,71 @@
-// Check files: lists of expected digests (md5sum's and BSD's forms, our own results files).
+// Check files: lists of expected digests, read to check files against them and written so that
+// md5sum -c (and this program) can check them later.
+//
+// Read: md5sum's lines ("digest  name", "digest *name", a leading backslash for escaped names),
+// the tagged BSD and OpenSSL lines ("MD5 (name) = digest", "MD5(name)= digest"), BSD's reversed
+// lines ("digest name") and this program's own results files ("digest --- path"). The text may be
+// UTF-8 (with or without a byte order mark), UTF-16 with a byte order mark, or, when it is not
+// valid UTF-8, GBK as Chinese Windows writes it.
 #pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Entries.h"
+
+struct TCheckItem {
+    std::string path;  // the file system's bytes, resolved against the check file's folder
+    std::string name;  // as the line gives it, unescaped: what md5sum -c would print
+    TDigest expected{};
+    std::size_t line = 0;  // counted from 1
+};
+
+// A line that names no file to check; the rest of the file is still used.
+struct TCheckProblem {
+    std::size_t line = 0;
+    std::string message;  // in Chinese
+};
+
+enum class TCheckFileFailure {
+    None,
+    Missing,       // nothing at the path
+    NotRegular,    // a folder, a device, a FIFO or a socket: never read
+    OpenFailed,    // reason says why
+    ReadFailed,    // reason says why
+    TooLarge,      // over MaxCheckFileSize
+    NoUsableLine,  // read, but not one line names a file with an MD5 digest
+};
+
+struct TCheckFile {
+    std::vector<TCheckItem> items;
+    std::vector<TCheckProblem> problems;
+    TCheckFileFailure failure = TCheckFileFailure::None;
+    std::string error;   // with a failure: the whole message for the error box, in Chinese
+    std::string reason;  // with OpenFailed and ReadFailed: the system's reason alone
+
+    bool usable() const { return failure == TCheckFileFailure::None; }
+};
+
+// A check file lists one line per file; even a million files stay far below this, while a
+// mistaken pick (a disk image, a video) is refused before it fills the memory.
+inline constexpr std::size_t MaxCheckFileSize = 64u << 20;
+
+// Reads only a regular file; a FIFO or a device at the path is refused without waiting for it.
+TCheckFile ReadCheckFile(const std::string& checkFilePath);
+
+// The parsing alone, over a check file's bytes. Relative names resolve against folder (empty:
+// left relative). Where a name could mean more than one path (a backslash that may be a
+// separator, GBK bytes that may be the file system's own), the one that exists is taken.
+TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder);
+
+// The folder part of a path, without the last separator; empty for a bare name.
+std::string FolderOf(const std::string& path);
+
+// A check file over the entries that have a digest, in md5sum's form: "digest  name" lines, LF,
+// UTF-8 without byte order mark, names with a backslash, a newline or a carriage return escaped
+// as md5sum escapes them. Names are relative to checkFileFolder when the file lies below it,
+// absolute otherwise. leftOut counts the entries without a digest, which are not written.
+std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string& checkFileFolder,
+                           std::size_t& leftOut);

@@ -1,0 +1,178 @@
+#include "TextDecoding.h"
+
+#include <cstdint>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+bool IsValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t at = 0; at < size;) {
+        const unsigned char lead = bytes[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // overlong
+            if (lead == 0xED) high = 0x9F;  // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;   // overlong
+            if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (size - at < length) return false;
+        if (bytes[at + 1] < low || bytes[at + 1] > high) return false;
+        for (std::size_t i = 2; i < length; ++i) {
+            if ((bytes[at + i] & 0xC0) != 0x80) return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+namespace {
+
+void AppendUtf8(std::string& text, std::uint32_t code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+constexpr std::uint32_t Replacement = 0xFFFD;
+
+}  // namespace
+
+std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian) {
+    const auto unitAt = [&](std::size_t at) -> std::uint32_t {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? (first << 8 | second) : (second << 8 | first);
+    };
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at + 1 < bytes.size()) {
+        const std::uint32_t unit = unitAt(at);
+        at += 2;
+        if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < bytes.size()) {
+            const std::uint32_t low = unitAt(at);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                at += 2;
+                AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        AppendUtf8(text, unit >= 0xD800 && unit <= 0xDFFF ? Replacement : unit);
+    }
+    if (at < bytes.size()) AppendUtf8(text, Replacement);
+    return text;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+constexpr UINT GbkCodePage = 936;
+
+std::optional<std::string> Convert(std::string_view text, UINT from, UINT to) {
+    if (text.empty()) return std::string();
+    const int length = static_cast<int>(text.size());
+    const int wideLength =
+        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (wideLength <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wideLength);
+    // Code page 936 cannot take WC_ERR_INVALID_CHARS; the default-character flag tells instead.
+    BOOL lossy = FALSE;
+    BOOL* lossyFlag = to == CP_UTF8 ? nullptr : &lossy;
+    const int outLength =
+        WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, lossyFlag);
+    if (outLength <= 0 || lossy) return std::nullopt;
+    std::string out(static_cast<std::size_t>(outLength), '\0');
+    WideCharToMultiByte(to, 0, wide.data(), wideLength, out.data(), outLength, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+TGbkText::TGbkText() = default;
+TGbkText::~TGbkText() = default;
+
+std::optional<std::string> TGbkText::toUtf8(std::string_view gbk) {
+    return Convert(gbk, GbkCodePage, CP_UTF8);
+}
+
+std::optional<std::string> TGbkText::fromUtf8(std::string_view utf8) {
+    return Convert(utf8, CP_UTF8, GbkCodePage);
+}
+
+#else
+
+namespace {
+
+const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
+
+iconv_t OpenConverter(const char* to, const char* from) { return ::iconv_open(to, from); }
+
+std::optional<std::string> Convert(void* handle, std::string_view text) {
+    const auto converter = static_cast<iconv_t>(handle);
+    if (converter == NoConverter) return std::nullopt;
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    // Either way a character takes at most two bytes per input byte (GBK's two bytes become at
+    // most three of UTF-8; a UTF-8 byte never becomes more than one of GBK), plus a few spare.
+    std::string out(text.size() * 2 + 8, '\0');
+    char* input = const_cast<char*>(text.data());
+    std::size_t inputLeft = text.size();
+    char* output = out.data();
+    std::size_t outputLeft = out.size();
+    if (::iconv(converter, &input, &inputLeft, &output, &outputLeft) == static_cast<size_t>(-1) ||
+        inputLeft != 0) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - outputLeft);
+    return out;
+}
+
+}  // namespace
+
+TGbkText::TGbkText()
+    : toUtf8_(OpenConverter("UTF-8", "GBK")), fromUtf8_(OpenConverter("GBK", "UTF-8")) {}
+
+TGbkText::~TGbkText() {
+    for (void* handle : {toUtf8_, fromUtf8_}) {
+        if (static_cast<iconv_t>(handle) != NoConverter)
+            ::iconv_close(static_cast<iconv_t>(handle));
+    }
+}
+
+std::optional<std::string> TGbkText::toUtf8(std::string_view gbk) { return Convert(toUtf8_, gbk); }
+
+std::optional<std::string> TGbkText::fromUtf8(std::string_view utf8) {
+    return Convert(fromUtf8_, utf8);
+}
+
+#endif

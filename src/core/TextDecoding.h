@@ -1,0 +1,33 @@
+// Text in the encodings that check files come in, turned into UTF-8 and back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+bool IsValidUtf8(std::string_view text);
+
+// UTF-16 without its byte order mark. A lone surrogate or an odd last byte becomes U+FFFD, so
+// that one broken name does not cost the other lines.
+std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian);
+
+// GBK (Windows code page 936), the encoding Chinese Windows writes text files in. Converters
+// are costly to set up, so one object serves a whole file.
+class TGbkText {
+public:
+    TGbkText();
+    ~TGbkText();
+    TGbkText(const TGbkText&) = delete;
+    TGbkText& operator=(const TGbkText&) = delete;
+
+    // Empty when the bytes are not GBK.
+    std::optional<std::string> toUtf8(std::string_view gbk);
+    // Empty when the text has a character GBK lacks.
+    std::optional<std::string> fromUtf8(std::string_view utf8);
+
+private:
+#ifndef _WIN32
+    void* toUtf8_;    // iconv_t
+    void* fromUtf8_;  // iconv_t
+#endif
+};
