@@ -2,10 +2,10 @@
 // no check file at all, and the round trip through coreutils' md5sum in both directions.
 #include "CheckFile.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -46,9 +46,12 @@ std::string Utf16(const std::u16string& text, bool bigEndian) {
 class TScratchDir {
 public:
     TScratchDir() {
-        std::string pattern = (fs::path(testing::TempDir()) / "checkfile_test.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        std::random_device random;
+        for (;;) {
+            path_ = (fs::path(testing::TempDir()) / ("checkfile_test." + std::to_string(random())))
+                        .generic_string();
+            if (fs::create_directory(path_)) break;
+        }
     }
     ~TScratchDir() {
         std::error_code ignored;
@@ -74,6 +77,15 @@ public:
 private:
     std::string path_;
 };
+
+// The path a name with backslashes resolves to when no file by either reading exists: POSIX
+// takes them for Windows separators, Windows needs no change.
+std::string Slashed(std::string path) {
+#ifndef _WIN32
+    std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+    return path;
+}
 
 std::string Hex(const TDigest& digest) { return DigestToText(digest); }
 
@@ -123,18 +135,21 @@ const TParseCase ParseCases[] = {
     {"name with spaces kept whole", E + "  two  spaces .txt\n", {{1, "two  spaces .txt", E}}, {}},
     {"escaped backslash, newline, carriage return",
      "\\" + E + "  a\\\\b\\nc\\rd\n",
-     {{1, "a\\b\nc\rd", E, "/base/a/b\nc\rd"}},
+     {{1, "a\\b\nc\rd", E, Slashed("/base/a\\b\nc\rd")}},
      {}},
     {"backslash in a line that is not escaped",
      E + "  dir\\file.txt\n",
-     {{1, "dir\\file.txt", E, "/base/dir/file.txt"}},
+     {{1, "dir\\file.txt", E, Slashed("/base/dir\\file.txt")}},
      {}},
     {"escape not known to md5sum",
      "\\" + E + "  a\\tb\n" + E + "  c\n",
      {{2, "c", E}},
      {{1, "文件名中有无法识别的转义（只认 \\\\、\\n 和 \\r）"}}},
     {"BSD tagged", "MD5 (a.txt) = " + E + "\n", {{1, "a.txt", E}}, {}},
-    {"BSD tagged, escaped", "\\MD5 (a\\\\b) = " + E + "\n", {{1, "a\\b", E, "/base/a/b"}}, {}},
+    {"BSD tagged, escaped",
+     "\\MD5 (a\\\\b) = " + E + "\n",
+     {{1, "a\\b", E, Slashed("/base/a\\b")}},
+     {}},
     {"BSD tagged, parentheses in the name",
      "MD5 (x) = (y)) = " + E + "\n",
      {{1, "x) = (y)", E}},
@@ -245,6 +260,9 @@ TEST(CheckFileTest, NothingUsableIsAnError) {
 // ---------------------------------------------------------------------------------------------
 // Which path a name stands for, when it could stand for more than one
 
+#ifndef _WIN32
+// Backslashes and GBK bytes in names are POSIX's concern: Windows takes both separators and
+// names its files in UTF-16.
 TEST(CheckFileTest, TakesTheReadingOfANameThatExists) {
     struct TCase {
         const char* label;
@@ -278,16 +296,20 @@ TEST(CheckFileTest, TakesTheReadingOfANameThatExists) {
     }
 }
 
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // Paths that are no check file
 
 TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
     TScratchDir dir;
-    const std::string fifo = dir.path("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Sparse, so that it costs no disk space; its size alone must refuse it.
     const std::string huge = dir.file("huge.md5", "");
-    ASSERT_EQ(::truncate(huge.c_str(), 100 << 20), 0);
+    fs::resize_file(huge, 100 << 20);
+#ifndef _WIN32
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
     std::mt19937 generator(7);
     std::string junk(4096, '\0');
     for (char& byte : junk) byte = static_cast<char>(generator());
@@ -301,8 +323,10 @@ TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
     const TCase cases[] = {
         {"missing", dir.path("none.md5"), TCheckFileFailure::Missing, "文件不存在"},
         {"folder", dir.path(""), TCheckFileFailure::NotRegular, "不是普通文件"},
+#ifndef _WIN32
         {"FIFO without a writer", fifo, TCheckFileFailure::NotRegular, "不是普通文件"},
         {"endless device", "/dev/zero", TCheckFileFailure::NotRegular, "不是普通文件"},
+#endif
         {"100 MB", huge, TCheckFileFailure::TooLarge, "文件太大"},
         {"binary junk", dir.file("junk.md5", junk), TCheckFileFailure::NoUsableLine,
          "没有可用的 MD5 行"},
@@ -353,6 +377,12 @@ TEntry FailedEntry(const std::string& path, TOutcome outcome) {
 }
 
 TEST(CheckFileTest, WritesMd5sumLines) {
+#ifdef _WIN32
+    // A separator there, written as the slash that needs no escape.
+    const std::string BackslashLine = E + "  back/slash\n";
+#else
+    const std::string BackslashLine = "\\" + E + "  back\\\\slash\n";
+#endif
     struct TCase {
         const char* label;
         std::vector<TEntry> entries;
@@ -381,7 +411,7 @@ TEST(CheckFileTest, WritesMd5sumLines) {
          {DigestedEntry("/d/back\\slash", Empty), DigestedEntry("/d/new\nline", Empty),
           DigestedEntry("/d/cr\rname", Empty)},
          "/d",
-         "\\" + E + "  back\\\\slash\n\\" + E + "  new\\nline\n\\" + E + "  cr\\rname\n",
+         BackslashLine + "\\" + E + "  new\\nline\n\\" + E + "  cr\\rname\n",
          0},
         {"entries without a digest are left out",
          {FailedEntry("/d/gone", TOutcome::Missing), DigestedEntry("/d/a.txt", Empty),

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "FileAccess.h"
 #include "TextDecoding.h"
@@ -213,43 +215,80 @@ std::string WithSlashes(std::string name) {
     return name;
 }
 
+#ifndef _WIN32
+// Which paths exist, answered from one listing per folder: a check file names thousands of
+// files in a handful of folders, and a look at each path would cost a system call per name.
+class TFolderListings {
+public:
+    bool exists(const std::string& path) {
+        const std::size_t last = path.rfind('/');
+        const std::string folder = last == std::string::npos ? "."
+                                   : last == 0               ? "/"
+                                                             : path.substr(0, last);
+        auto found = listings_.find(folder);
+        if (found == listings_.end()) {
+            const std::vector<std::string> names = NamesIn(folder);
+            found =
+                listings_
+                    .emplace(folder, std::unordered_set<std::string>(names.begin(), names.end()))
+                    .first;
+        }
+        return found->second.count(path.substr(last + 1)) != 0;
+    }
+
+private:
+    std::unordered_map<std::string, std::unordered_set<std::string>> listings_;
+};
+#endif
+
 // The path a name stands for. On POSIX a backslash is an ordinary byte of a name, but a list
 // made on Windows uses it as the separator; and a GBK name may be the file system's own bytes
 // (a folder copied from an old disk) or text to be stored as UTF-8. Whichever exists is meant;
 // when none does, the likeliest reading is kept so that the run reports it missing.
-std::string Resolve(const std::string& folder, const std::string& name,
-                    const std::optional<std::string>& gbkName, TGbkText* gbk) {
+class TResolver {
+public:
+    explicit TResolver(const std::string& folder) : folder_(folder) {}
+
+    std::string resolve(const std::string& name, const std::optional<std::string>& gbkName,
+                        TGbkText* gbk) {
 #ifdef _WIN32
-    (void)gbkName;
-    (void)gbk;
-    return Joined(folder, name);
+        (void)gbkName;
+        (void)gbk;
+        return Joined(folder_, name);
 #else
-    std::array<std::string, 4> candidates;
-    std::size_t count = 0;
-    const auto add = [&](std::string candidate) {
-        if (std::find(candidates.begin(), candidates.begin() + count, candidate) ==
-            candidates.begin() + count) {
-            candidates[count++] = std::move(candidate);
-        }
-    };
-    const bool hasBackslash = name.find('\\') != std::string::npos;
-    if (gbkName) {
-        add(Joined(folder, *gbkName));
-        if (hasBackslash) {
-            if (std::optional<std::string> converted = gbk->fromUtf8(WithSlashes(name))) {
-                add(Joined(folder, *converted));
+        std::array<std::string, 4> candidates;
+        std::size_t count = 0;
+        const auto add = [&](std::string candidate) {
+            if (std::find(candidates.begin(), candidates.begin() + count, candidate) ==
+                candidates.begin() + count) {
+                candidates[count++] = std::move(candidate);
+            }
+        };
+        const bool hasBackslash = name.find('\\') != std::string::npos;
+        if (gbkName) {
+            add(Joined(folder_, *gbkName));
+            if (hasBackslash) {
+                if (std::optional<std::string> converted = gbk->fromUtf8(WithSlashes(name))) {
+                    add(Joined(folder_, *converted));
+                }
             }
         }
-    }
-    add(Joined(folder, name));
-    if (hasBackslash) add(Joined(folder, WithSlashes(name)));
-    if (count == 1) return std::move(candidates[0]);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (ProbePath(candidates[i]).kind != TPathKind::Missing) return std::move(candidates[i]);
-    }
-    return std::move(candidates[count - 1]);
+        add(Joined(folder_, name));
+        if (hasBackslash) add(Joined(folder_, WithSlashes(name)));
+        if (count == 1) return std::move(candidates[0]);
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            if (listings_.exists(candidates[i])) return std::move(candidates[i]);
+        }
+        return std::move(candidates[count - 1]);
 #endif
-}
+    }
+
+private:
+    const std::string& folder_;
+#ifndef _WIN32
+    TFolderListings listings_;
+#endif
+};
 
 enum class TEncoding { Utf8, Gbk };
 
@@ -261,6 +300,10 @@ void ParseLines(std::string_view text, TEncoding encoding, const std::string& fo
                 TCheckFile& result) {
     std::optional<TGbkText> gbk;
     if (encoding == TEncoding::Gbk) gbk.emplace();
+    TResolver resolver(folder);
+    // A line that names a file holds at least a digest, a space and one byte of a name.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    result.items.reserve(std::min(lines, text.size() / (Md5HexDigits + 2) + 1));
     std::size_t number = 0;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
@@ -280,7 +323,7 @@ void ParseLines(std::string_view text, TEncoding encoding, const std::string& fo
             std::optional<std::string> gbkName;
             if (decoded) gbkName = gbk->fromUtf8(line.name);
             TCheckItem item;
-            item.path = Resolve(folder, line.name, gbkName, gbk ? &*gbk : nullptr);
+            item.path = resolver.resolve(line.name, gbkName, gbk ? &*gbk : nullptr);
             item.name = gbkName ? std::move(*gbkName) : std::move(line.name);
             item.expected = line.digest;
             item.line = number;
