@@ -1,1 +1,337 @@
 // Windows file access; see FileAccess.h.
+#include "FileAccess.h"
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "WindowsPath.h"
+
+namespace {
+
+constexpr char EndedEarly[] = "文件比预期的短";
+
+TFileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    const auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    // Hundreds of nanoseconds since 1601; only ever compared, so the epoch does not matter.
+    const std::uint64_t written = join(info.ftLastWriteTime.dwHighDateTime,
+                                       info.ftLastWriteTime.dwLowDateTime);
+    TFileStamp stamp;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.fileId = join(info.nFileIndexHigh, info.nFileIndexLow);
+    stamp.size = static_cast<std::int64_t>(join(info.nFileSizeHigh, info.nFileSizeLow));
+    stamp.modifiedSeconds = static_cast<std::int64_t>(written / 10'000'000);
+    stamp.modifiedNanoseconds = static_cast<std::int64_t>(written % 10'000'000 * 100);
+    return stamp;
+}
+
+bool IsMissing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::string SystemText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || text == nullptr) return "未知错误（代码 " + std::to_string(error) + "）";
+    std::wstring message(text, length);
+    ::LocalFree(text);
+    // The system's messages end in a full stop and a line break; the reason stands in a sentence.
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                                message.back() == L' ' || message.back() == L'.' ||
+                                message.back() == L'\x3002')) {
+        message.pop_back();
+    }
+    return Utf8FromWide(message);
+}
+
+// Opened to be looked at, not read: no access to the content, so no other program's sharing is
+// in the way (not even our own open that shares nothing), and a link leads to what it names.
+HANDLE OpenForLooking(const std::wstring& path) {
+    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::pair<std::uint64_t, std::uint64_t> IdentityOf(const TFileStamp& stamp) {
+    return {stamp.device, stamp.fileId};
+}
+
+// The files this process has open for reading. Since every open shares nothing, two workers
+// given the same file (listed twice, or spelled two ways) would keep each other out and report
+// another program; instead the second waits for the first to finish and then reads it itself.
+struct TOwnReaders {
+    std::mutex lock;
+    std::condition_variable released;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+    std::uint64_t releases = 0;  // counts every file let go, to catch one let go just now
+};
+
+TOwnReaders& OwnReaders() {
+    static TOwnReaders readers;
+    return readers;
+}
+
+std::uint64_t ReleasesSoFar() {
+    TOwnReaders& readers = OwnReaders();
+    const std::lock_guard guard(readers.lock);
+    return readers.releases;
+}
+
+// After an open refused for sharing: true when it was this process that held the file, which it
+// no longer does, so that the open is worth trying again.
+bool WaitedForOwnReader(const std::wstring& path, std::uint64_t releasesBefore) {
+    const HANDLE handle = OpenForLooking(path);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = ::GetFileInformationByHandle(handle, &info);
+    ::CloseHandle(handle);
+    if (!known) return false;
+
+    const auto identity = IdentityOf(StampOf(info));
+    TOwnReaders& readers = OwnReaders();
+    std::unique_lock guard(readers.lock);
+    if (readers.files.count(identity) == 0) return readers.releases != releasesBefore;
+    readers.released.wait(guard, [&] { return readers.files.count(identity) == 0; });
+    return true;
+}
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+std::string ReasonForSystemError(unsigned long error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND: return "找不到文件";
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DIRECTORY: return "找不到路径";
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: return "找不到网络路径";
+        case ERROR_NETNAME_DELETED:
+        case ERROR_UNEXP_NET_ERR: return "网络连接已断开";
+        case ERROR_ACCESS_DENIED: return "拒绝访问";
+        case ERROR_SHARING_VIOLATION: return "另一个程序正在使用此文件";
+        case ERROR_LOCK_VIOLATION: return "文件的一部分已被另一个程序锁定";
+        case ERROR_CRC:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT:
+        case ERROR_SECTOR_NOT_FOUND:
+        case ERROR_IO_DEVICE:
+        case ERROR_GEN_FAILURE: return "输入/输出错误";
+        case ERROR_NOT_READY:
+        case ERROR_DEVICE_NOT_CONNECTED: return "设备未就绪";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
+        case ERROR_FILE_TOO_LARGE: return "文件太大";
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_BUFFER_OVERFLOW: return "文件名太长";
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_NO_UNICODE_TRANSLATION: return "文件名无效";
+        case ERROR_WRITE_PROTECT: return "磁盘被写保护";
+        case ERROR_TOO_MANY_OPEN_FILES: return "打开的文件过多";
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+        case ERROR_NO_SYSTEM_RESOURCES: return "内存不足";
+        default: return SystemText(error);
+    }
+}
+
+TPathProbe ProbePath(const std::string& path) {
+    if (NamesDevice(path)) return {TPathKind::NotRegular, 0};
+    const std::wstring wide = SystemPathOf(path);
+    if (wide.empty()) return {TPathKind::Unknown, 0};
+
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        return {IsMissing(::GetLastError()) ? TPathKind::Missing : TPathKind::Unknown, 0};
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {TPathKind::NotRegular, 0};
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const auto size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                          data.nFileSizeLow;
+        return {TPathKind::Regular, 0, static_cast<std::int64_t>(size)};
+    }
+
+    // The attributes above are the link's own; what it leads to is seen through an open handle.
+    const HANDLE handle = OpenForLooking(wide);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return {IsMissing(::GetLastError()) ? TPathKind::Missing : TPathKind::Unknown, 0};
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = ::GetFileInformationByHandle(handle, &info);
+    ::CloseHandle(handle);
+    if (!known) return {TPathKind::Unknown, 0};
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {TPathKind::NotRegular, 0};
+    return {TPathKind::Regular, 0, StampOf(info).size};
+}
+
+bool IsOnRotatingDisk(std::uint64_t) {
+    // The probe leaves the device unknown on Windows, so files are read side by side everywhere.
+    return false;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::wstring pattern = SystemPathOf(folder);
+    if (pattern.empty()) return names;
+    pattern += pattern.back() == L'\\' ? L"*" : L"\\*";
+
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+TOpenOutcome TInputFile::open(const std::string& path) {
+    close();
+
+    // Opening a device can itself act (a serial line raises its signals), so none is opened.
+    if (NamesDevice(path)) return TOpenOutcome::NotRegular;
+    const std::wstring wide = SystemPathOf(path);
+    if (wide.empty()) {
+        failWithSystemError(ERROR_NO_UNICODE_TRANSLATION);
+        return TOpenOutcome::Failed;
+    }
+
+    // Sharing nothing: while the file is read, no other program may write it, delete it, rename
+    // it or even open it, and a program that has it open already keeps us out.
+    HANDLE handle;
+    DWORD error;
+    for (;;) {
+        const std::uint64_t releasesBefore = ReleasesSoFar();
+        handle = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        error = ::GetLastError();
+        if (handle != INVALID_HANDLE_VALUE || error != ERROR_SHARING_VIOLATION ||
+            !WaitedForOwnReader(wide, releasesBefore)) {
+            break;
+        }
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (IsMissing(error)) return TOpenOutcome::Missing;
+        // A folder cannot be opened this way at all, and says so as a denied access.
+        if (error == ERROR_ACCESS_DENIED && IsFolder(wide)) return TOpenOutcome::NotRegular;
+        failWithSystemError(error);
+        return TOpenOutcome::Failed;
+    }
+
+    BY_HANDLE_FILE_INFORMATION info;
+    TOpenOutcome outcome = TOpenOutcome::Opened;
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        outcome = TOpenOutcome::NotRegular;
+    } else if (!::GetFileInformationByHandle(handle, &info)) {
+        failWithSystemError(::GetLastError());
+        outcome = TOpenOutcome::Failed;
+    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        outcome = TOpenOutcome::NotRegular;
+    }
+    if (outcome != TOpenOutcome::Opened) {
+        ::CloseHandle(handle);
+        return outcome;
+    }
+
+    opened_ = StampOf(info);
+    handle_ = handle;
+    TOwnReaders& readers = OwnReaders();
+    const std::lock_guard guard(readers.lock);
+    readers.files.insert(IdentityOf(opened_));
+    return TOpenOutcome::Opened;
+}
+
+bool TInputFile::read(void* buffer, std::size_t length) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t filled = 0;
+    // ReadFile may deliver less than asked (a network share hands over what it has), and takes
+    // at most a DWORD's worth per call.
+    while (filled < length) {
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length - filled, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle_, bytes + filled, asked, &got, nullptr)) {
+            return failWithSystemError(::GetLastError());
+        }
+        if (got == 0) return fail(EndedEarly);
+        filled += got;
+    }
+    return true;
+}
+
+bool TInputFile::unchanged() {
+    // Sharing nothing keeps out writers that open the file, but not one that mapped it into
+    // memory and closed its handle before we opened it; what it writes may show here.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle_, &info)) return failWithSystemError(::GetLastError());
+    if (StampOf(info) != opened_) return failByChange();
+    return true;
+}
+
+bool TInputFile::stillNamedBy(const std::string& path) {
+    // The file itself cannot be renamed or deleted while it is open sharing nothing, but a
+    // folder on its path can be renamed and another put in its place.
+    const HANDLE handle = OpenForLooking(SystemPathOf(path));
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return IsMissing(error) ? failByChange() : failWithSystemError(error);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = ::GetFileInformationByHandle(handle, &info);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    if (!known) return failWithSystemError(error);
+    const TFileStamp named = StampOf(info);
+    if (named.device != opened_.device || named.fileId != opened_.fileId) return failByChange();
+    return true;
+}
+
+void TInputFile::close() {
+    if (handle_ == nullptr) return;
+    // Closed before it is let go, so that a worker waiting for it finds it free.
+    ::CloseHandle(handle_);
+    handle_ = nullptr;
+    TOwnReaders& readers = OwnReaders();
+    {
+        const std::lock_guard guard(readers.lock);
+        readers.files.erase(IdentityOf(opened_));
+        ++readers.releases;
+    }
+    readers.released.notify_all();
+}
+
+bool TInputFile::failWithSystemError(unsigned long error) {
+    reason_ = ReasonForSystemError(error);
+    changed_ = false;
+    return false;
+}
+
+bool TInputFile::failByChange() {
+    reason_ = "读取时文件被修改";
+    changed_ = true;
+    return false;
+}
+
+bool TInputFile::fail(const char* reason) {
+    reason_ = reason;
+    changed_ = false;
+    return false;
+}
+
+#endif  // _WIN32
