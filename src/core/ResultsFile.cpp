@@ -1,6 +1,63 @@
 #include "ResultsFile.h"
 
-std::string ResultsFileBytes(const std::vector<TEntry>& entries) {
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include "WindowsPath.h"
+
+namespace {
+
+constexpr UINT ResultsCodePage = 936;
+
+// Strict for a path, which must name its file exactly; a reason is prose, where the system's
+// stand-in character loses nothing that matters.
+bool InResultsCodePage(const std::string& utf8, bool strict, std::string& encoded) {
+    encoded.clear();
+    std::wstring wide;
+    if (!WideFromUtf8(utf8, wide)) return false;
+    if (wide.empty()) return true;
+    const int length = static_cast<int>(wide.size());
+    BOOL substituted = FALSE;
+    BOOL* const watch = strict ? &substituted : nullptr;
+    const DWORD flags = WC_NO_BEST_FIT_CHARS;
+    const int size =
+        ::WideCharToMultiByte(ResultsCodePage, flags, wide.data(), length, nullptr, 0, nullptr, watch);
+    if (size <= 0 || substituted) return false;
+    encoded.resize(static_cast<std::size_t>(size));
+    ::WideCharToMultiByte(ResultsCodePage, flags, wide.data(), length, encoded.data(), size, nullptr,
+                          watch);
+    return !substituted;
+}
+
+}  // namespace
+
+std::string ResultsFileBytes(const std::vector<TEntry>& entries, std::string* error) {
+    if (error != nullptr) error->clear();
+    std::string bytes;
+    std::string result;
+    std::string path;
+    for (const TEntry& entry : entries) {
+        InResultsCodePage(ResultLine(entry.result), false, result);
+        if (!InResultsCodePage(entry.path, true, path)) {
+            if (error != nullptr) {
+                *error = "Cannot write the name \"" + DisplayTextOf(entry.path) +
+                         "\" to the results file. 文件名中有 GBK（代码页 936）无法表示的字符";
+            }
+            return {};
+        }
+        bytes += result;
+        bytes += " --- ";
+        bytes += path;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+#else
+
+std::string ResultsFileBytes(const std::vector<TEntry>& entries, std::string* error) {
+    if (error != nullptr) error->clear();
     std::string bytes;
     for (const TEntry& entry : entries) {
         bytes += ResultLine(entry.result);
@@ -10,3 +67,5 @@ std::string ResultsFileBytes(const std::vector<TEntry>& entries) {
     }
     return bytes;
 }
+
+#endif  // _WIN32
