@@ -4,20 +4,10 @@
 #include <openssl/evp.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
 
-// Lower-case hexadecimal, written without the program's own digest text.
-inline std::string ToHex(const unsigned char* bytes, std::size_t size) {
-    std::string text;
-    char pair[3];
-    for (std::size_t i = 0; i < size; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
+#include "HexText.h"
 
 class TReferenceDigest {
 public:

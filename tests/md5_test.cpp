@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "HexText.h"
+#ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has no OpenSSL to compare with
 #include "ReferenceDigest.h"
+#endif
 
 namespace {
 
@@ -118,7 +121,9 @@ TEST(BlockEdges, EveryThreeWaySplitMatchesOneShot) {
     for (std::size_t size : {0, 1, 55, 56, 63, 64, 65, 127, 128}) {
         const Bytes message = RandomBytes(size, std::uint32_t(size) + 1);
         const std::string whole = DigestWhole(message.data(), size);
+#ifndef CHECKMD5_NO_OPENSSL
         ASSERT_EQ(whole, ReferenceDigestOf(message.data(), size)) << "length " << size;
+#endif
         for (std::size_t i = 0; i <= size; ++i) {
             for (std::size_t j = i; j <= size; ++j) {
                 TDigestContext context;
@@ -135,6 +140,7 @@ TEST(BlockEdges, EveryThreeWaySplitMatchesOneShot) {
     }
 }
 
+#ifndef CHECKMD5_NO_OPENSSL
 TEST(AgainstOpenSsl, RandomMessagesInRandomPieces) {
     std::mt19937 random(20240917);
     for (int round = 0; round < 400; ++round) {
@@ -179,6 +185,7 @@ TEST(LongMessageSlow, BitCountCarriesIntoHighWord) {
     DigestFinish(digest, context);
     EXPECT_EQ(DigestToText(digest), reference.text());
 }
+#endif  // CHECKMD5_NO_OPENSSL
 
 // The context held the message's tail and the chaining value; nothing of either may remain.
 TEST(Finish, LeavesEveryByteOfTheContextZero) {

@@ -1,0 +1,526 @@
+// The core on Windows: the run over real files (sizes on the chunk's edges, names Windows treats
+// specially, long paths, a file another program holds open), the results file in code page 936,
+// and the whole-or-nothing save. Fixtures are written through the system calls with literal
+// paths (the \\?\ form), independently of the core's own path handling.
+#include <windows.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FileAccess.h"
+#include "ResultsFile.h"
+#include "Session.h"
+#include "md5.h"
+
+namespace {
+
+constexpr std::size_t Chunk = TRun::ReadChunkSize;
+constexpr char InUse[] = "另一个程序正在使用此文件";
+
+std::wstring Widened(const std::string& utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
+        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+        static_cast<int>(wide.size()))));
+    return wide;
+}
+
+std::string Narrowed(const std::wstring& wide) {
+    std::string utf8(wide.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                              utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+    return utf8;
+}
+
+// The exact file an absolute path spells, with no trimming of dots or spaces and no length limit.
+std::wstring Literal(const std::string& absolutePath) { return L"\\\\?\\" + Widened(absolutePath); }
+
+void Check(bool done, const char* what) {
+    if (!done) {
+        throw std::runtime_error(std::string(what) + " failed, error " +
+                                 std::to_string(::GetLastError()));
+    }
+}
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(path.c_str());
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TTempFolder {
+public:
+    TTempFolder() {
+        static std::atomic<int> count{0};
+        wchar_t temp[MAX_PATH + 1];
+        Check(::GetTempPathW(MAX_PATH + 1, temp) != 0, "GetTempPathW");
+        path_ = Narrowed(temp) + "checkmd5-test-" + std::to_string(::GetCurrentProcessId()) +
+                "-" + std::to_string(count++);
+        Check(::CreateDirectoryW(Literal(path_).c_str(), nullptr), "CreateDirectoryW");
+    }
+    ~TTempFolder() { RemoveTree(Literal(path_)); }
+
+    const std::string& path() const { return path_; }
+    std::string path(const std::string& name) const { return path_ + "\\" + name; }
+
+    // Writes the file at name, which may lie in folders of its own; they are made as needed.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        for (std::size_t slash = name.find('\\'); slash != std::string::npos;
+             slash = name.find('\\', slash + 1)) {
+            ::CreateDirectoryW(Literal(path(name.substr(0, slash))).c_str(), nullptr);
+        }
+        const HANDLE file = ::CreateFileW(Literal(path(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
+        DWORD written = 0;
+        const bool done = bytes.empty() || ::WriteFile(file, bytes.data(),
+                                                       static_cast<DWORD>(bytes.size()), &written,
+                                                       nullptr);
+        ::CloseHandle(file);
+        Check(done && written == bytes.size(), "WriteFile");
+        return path(name);
+    }
+
+    std::string makeFolder(const std::string& name) const {
+        Check(::CreateDirectoryW(Literal(path(name)).c_str(), nullptr), "CreateDirectoryW");
+        return path(name);
+    }
+
+    // The names directly inside, sorted, listed by the system rather than by the core.
+    std::vector<std::string> names() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW((Literal(path_) + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") names.push_back(Narrowed(name));
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string ContentsOf(const std::string& path) {
+    const HANDLE file = ::CreateFileW(Literal(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
+    std::string bytes;
+    char piece[65536];
+    DWORD got = 0;
+    while (::ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+// Another program's open that shares nothing, as an editor or a copy in progress holds it.
+class THeldOpen {
+public:
+    explicit THeldOpen(const std::string& path)
+        : handle_(::CreateFileW(Literal(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr)) {
+        Check(handle_ != INVALID_HANDLE_VALUE, "CreateFileW");
+    }
+    ~THeldOpen() { ::CloseHandle(handle_); }
+    THeldOpen(const THeldOpen&) = delete;
+    THeldOpen& operator=(const THeldOpen&) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+std::string RandomBytes(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    return bytes;
+}
+
+std::string DigestOf(const std::string& bytes) {
+    TDigestContext context;
+    DigestStart(context);
+    DigestFeed(context, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    TDigest digest;
+    DigestFinish(digest, context);
+    return DigestToText(digest);
+}
+
+// The results of one run over the paths, in list order.
+std::vector<TEntry> RunOver(const std::vector<std::string>& paths) {
+    TSession session;
+    for (const std::string& path : paths) session.append(path);
+    TRunOptions options;
+    options.workers = 2;
+    session.start(options);
+    while (!session.poll().ended) ::Sleep(1);
+    return session.entries();
+}
+
+// Sets the current folder for as long as it lives.
+class TInFolder {
+public:
+    explicit TInFolder(const std::string& folder) {
+        wchar_t previous[MAX_PATH + 1];
+        ::GetCurrentDirectoryW(MAX_PATH + 1, previous);
+        previous_ = previous;
+        Check(::SetCurrentDirectoryW(Widened(folder).c_str()), "SetCurrentDirectoryW");
+    }
+    ~TInFolder() { ::SetCurrentDirectoryW(previous_.c_str()); }
+
+private:
+    std::wstring previous_;
+};
+
+// Five folders of 60 characters: with the temporary folder in front, past MAX_PATH (260).
+const std::string LongName = [] {
+    std::string name;
+    for (char letter = 'a'; letter < 'f'; ++letter) name += std::string(60, letter) + "\\";
+    return name + "long path.bin";
+}();
+
+TEST(WindowsRun, DigestsFilesOfEverySizeAndName) {
+    const struct {
+        const char* label;
+        std::string name;
+        std::size_t size;
+    } rows[] = {
+        {"empty", "empty.bin", 0},
+        {"one byte", "one.bin", 1},
+        {"a chunk less one byte", "short.bin", Chunk - 1},
+        {"one chunk", "chunk.bin", Chunk},
+        {"a chunk and one byte", "over.bin", Chunk + 1},
+        {"three chunks and a tail", "several.bin", 3 * Chunk + 17},
+        {"Chinese name", "校验 数据（一）.txt", 1000},
+        {"name ending in a dot", "same name.", 301},
+        {"name ending in a space", "same name ", 302},
+        {"the name without them", "same name", 303},
+        {"path past MAX_PATH", LongName, 2 * Chunk + 5},
+    };
+    TTempFolder folder;
+    std::vector<std::string> paths, digests;
+    std::uint32_t seed = 1;
+    for (const auto& row : rows) {
+        const std::string bytes = RandomBytes(row.size, seed++);
+        paths.push_back(folder.write(row.name, bytes));
+        digests.push_back(DigestOf(bytes));
+    }
+    ASSERT_GT(Widened(paths.back()).size(), 260u);
+
+    const std::vector<TEntry> entries = RunOver(paths);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(entries[i].result.outcome, TOutcome::Digested)
+            << rows[i].label << ": " << entries[i].result.reason;
+        EXPECT_EQ(ResultLine(entries[i].result), digests[i]) << rows[i].label;
+    }
+}
+
+TEST(WindowsRun, EverySpellingOfAPathReadsTheSameFile) {
+    TTempFolder folder;
+    const std::string bytes = RandomBytes(Chunk + 3, 7);
+    folder.write("sub\\数据.bin", bytes);
+    std::string forward = folder.path("sub/数据.bin");
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    const TInFolder inside(folder.path());
+
+    const struct {
+        const char* label;
+        std::string path;
+    } rows[] = {
+        {"absolute", folder.path("sub\\数据.bin")},
+        {"forward slashes", forward},
+        {"dot and dot-dot", folder.path("sub\\.\\..\\sub\\\\数据.bin")},
+        {"relative", "sub\\数据.bin"},
+        {"relative with dot-dot", "..\\" + folder.path().substr(folder.path().rfind('\\') + 1) +
+                                      "\\sub\\数据.bin"},
+        {"with the \\\\?\\ prefix", "\\\\?\\" + folder.path("sub\\数据.bin")},
+    };
+    // In one run, so that the two workers meet at the same file, each open sharing nothing.
+    std::vector<std::string> paths;
+    for (const auto& row : rows) paths.push_back(row.path);
+    const std::vector<TEntry> entries = RunOver(paths);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(ResultLine(entries[i].result), DigestOf(bytes)) << rows[i].label;
+    }
+}
+
+TEST(WindowsRun, DevicesFoldersAndMissingFilesAreNotRead) {
+    TTempFolder folder;
+    const struct {
+        const char* label;
+        std::string path;
+        TOutcome outcome;
+    } rows[] = {
+        {"folder", folder.makeFolder("a folder"), TOutcome::NotRegular},
+        {"folder with a trailing backslash", folder.path("a folder\\"), TOutcome::NotRegular},
+        {"console", folder.path("CON"), TOutcome::NotRegular},
+        {"null device", folder.path("nul"), TOutcome::NotRegular},
+        {"null device with an extension", folder.path("NUL.txt"), TOutcome::NotRegular},
+        {"serial port", folder.path("COM1"), TOutcome::NotRegular},
+        {"printer port with an extension", folder.path("lpt1.log"), TOutcome::NotRegular},
+        {"reserved name, space before the dot", folder.path("aux .tar.gz"),
+         TOutcome::NotRegular},
+        {"console input", "CONIN$", TOutcome::NotRegular},
+        {"device path", "\\\\.\\NUL", TOutcome::NotRegular},
+        {"drive as a device", "\\\\.\\C:", TOutcome::NotRegular},
+        {"missing file", folder.path("not there.bin"), TOutcome::Missing},
+        {"missing folder", folder.path("not there\\file.bin"), TOutcome::Missing},
+    };
+    std::vector<std::string> paths;
+    for (const auto& row : rows) paths.push_back(row.path);
+    const std::vector<TEntry> entries = RunOver(paths);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(entries[i].result.outcome, rows[i].outcome)
+            << rows[i].label << ": " << ResultLine(entries[i].result);
+    }
+}
+
+TEST(WindowsRun, FileHeldOpenByAnotherProgramIsNotRead) {
+    TTempFolder folder;
+    const std::string bytes = RandomBytes(5000, 3);
+    const std::string path = folder.write("打开的.txt", bytes);
+    {
+        const THeldOpen held(path);
+        const std::vector<TEntry> entries = RunOver({path});
+        EXPECT_EQ(entries[0].result.outcome, TOutcome::OpenFailed);
+        EXPECT_EQ(ResultLine(entries[0].result), std::string("无法打开：") + InUse);
+        EXPECT_EQ(FailureMessage(entries[0]), "Cannot open file \"" + path + "\". " + InUse);
+    }
+    EXPECT_EQ(ResultLine(RunOver({path})[0].result), DigestOf(bytes));
+}
+
+TEST(WindowsInputFile, NoOtherProgramWritesRenamesOrDeletesTheFileWhileItIsRead) {
+    TTempFolder folder;
+    const std::string path = folder.write("read.bin", "contents");
+    const std::string other = folder.write("other.bin", "other");
+    TInputFile file;
+    ASSERT_EQ(file.open(path), TOpenOutcome::Opened);
+
+    const HANDLE writer = ::CreateFileW(Literal(path).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(::MoveFileExW(Literal(other).c_str(), Literal(path).c_str(),
+                               MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(::DeleteFileW(Literal(path).c_str()));
+
+    char bytes[8];
+    EXPECT_TRUE(file.read(bytes, sizeof bytes));
+    EXPECT_TRUE(file.unchanged());
+    EXPECT_TRUE(file.stillNamedBy(path));
+    file.close();
+    EXPECT_TRUE(::DeleteFileW(Literal(path).c_str()));
+}
+
+// Past 4 GiB every 32-bit size and offset has wrapped. Written sparse, so that it costs no disk;
+// where the file system cannot do that the test is skipped rather than filling the disk.
+TEST(LargeFileSlow, SparseFileOverFourGiB) {
+    TTempFolder folder;
+    const std::string path = folder.path("sparse.bin");
+    const HANDLE file = ::CreateFileW(Literal(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD returned = 0;
+    if (!::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr)) {
+        ::CloseHandle(file);
+        GTEST_SKIP() << "the temporary folder's file system has no sparse files";
+    }
+    // A few written pieces, one across the 4 GiB mark, and zeros everywhere else.
+    const std::int64_t size = (std::int64_t(1) << 32) + 3 * std::int64_t(Chunk) + 11;
+    const struct {
+        std::int64_t at;
+        std::string bytes;
+    } pieces[] = {
+        {0, "head"},
+        {(std::int64_t(1) << 32) - 3, "across the mark"},
+        {size - 4, "tail"},
+    };
+    for (const auto& piece : pieces) {
+        LARGE_INTEGER at;
+        at.QuadPart = piece.at;
+        DWORD written = 0;
+        ASSERT_TRUE(::SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(::WriteFile(file, piece.bytes.data(), static_cast<DWORD>(piece.bytes.size()),
+                                &written, nullptr));
+    }
+    ::CloseHandle(file);
+
+    // The same bytes in memory, fed to the engine a megabyte at a time.
+    TDigestContext context;
+    DigestStart(context);
+    std::string window;
+    for (std::int64_t at = 0; at < size; at += std::int64_t(window.size())) {
+        window.assign(static_cast<std::size_t>(std::min<std::int64_t>(1 << 20, size - at)), '\0');
+        for (const auto& piece : pieces) {
+            for (std::size_t i = 0; i < piece.bytes.size(); ++i) {
+                const std::int64_t offset = piece.at + std::int64_t(i) - at;
+                if (offset >= 0 && offset < std::int64_t(window.size())) {
+                    window[static_cast<std::size_t>(offset)] = piece.bytes[i];
+                }
+            }
+        }
+        DigestFeed(context, window.data(), static_cast<std::uint32_t>(window.size()));
+    }
+    TDigest expected;
+    DigestFinish(expected, context);
+
+    const std::vector<TEntry> entries = RunOver({path});
+    EXPECT_EQ(ResultLine(entries[0].result), DigestToText(expected));
+}
+
+TEST(WindowsNamesIn, ListsNamesExactly) {
+    TTempFolder folder;
+    for (const char* name : {"校验.txt", "ends in a dot.", "ends in a space ", "plain"}) {
+        folder.write(name, "x");
+    }
+    folder.makeFolder("子文件夹");
+    std::vector<std::string> names = NamesIn(folder.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, folder.names());
+    EXPECT_EQ(names.size(), 5u);
+}
+
+TEST(WindowsSave, ReplacesOrCreatesTheFileWholeAndLeavesNothingElse) {
+    const struct {
+        const char* label;
+        std::string name;
+        const char* before;  // null: no file there yet
+        DWORD attributes;
+    } rows[] = {
+        {"new file", "结果.md5", nullptr, FILE_ATTRIBUTE_NORMAL},
+        {"replaced file", "results.md5", "old results", FILE_ATTRIBUTE_NORMAL},
+        {"hidden file stays hidden", "hidden.md5", "old", FILE_ATTRIBUTE_HIDDEN},
+        {"path past MAX_PATH", LongName, "old", FILE_ATTRIBUTE_NORMAL},
+    };
+    for (const auto& row : rows) {
+        TTempFolder folder;
+        const std::string target = folder.path(row.name);
+        if (row.before != nullptr) {
+            folder.write(row.name, row.before);
+            ::SetFileAttributesW(Literal(target).c_str(), row.attributes);
+        }
+        const std::string contents = RandomBytes(70000, 9) + "\r\n";
+
+        EXPECT_EQ(WriteFileWholeOrNothing(target, contents), "") << row.label;
+        EXPECT_EQ(ContentsOf(target), contents) << row.label;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{row.name.substr(0, row.name.find('\\'))})
+            << row.label;
+        const DWORD attributes = ::GetFileAttributesW(Literal(target).c_str());
+        EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, row.attributes & FILE_ATTRIBUTE_HIDDEN)
+            << row.label;
+    }
+}
+
+TEST(WindowsSave, FailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    enum class TObstacle { ReadOnly, HeldOpen, MissingFolder, DeviceName };
+    const struct {
+        const char* label;
+        TObstacle obstacle;
+        std::string name;
+        const char* reason;
+    } rows[] = {
+        {"read-only target", TObstacle::ReadOnly, "results.md5", "拒绝访问"},
+        {"target open in another program", TObstacle::HeldOpen, "results.md5", InUse},
+        {"folder not there", TObstacle::MissingFolder, "gone\\results.md5", "找不到路径"},
+        {"device name", TObstacle::DeviceName, "nul.md5", "文件名无效"},
+    };
+    for (const auto& row : rows) {
+        TTempFolder folder;
+        const std::string target = folder.path(row.name);
+        const std::string old = "old results\r\n";
+        if (row.obstacle != TObstacle::MissingFolder) folder.write(row.name, old);
+        if (row.obstacle == TObstacle::ReadOnly) {
+            ::SetFileAttributesW(Literal(target).c_str(), FILE_ATTRIBUTE_READONLY);
+        }
+        const std::vector<std::string> namesBefore = folder.names();
+
+        std::string error;
+        if (row.obstacle == TObstacle::HeldOpen) {
+            const THeldOpen held(target);
+            error = WriteFileWholeOrNothing(target, "new results\r\n");
+        } else {
+            error = WriteFileWholeOrNothing(target, "new results\r\n");
+        }
+        EXPECT_EQ(error, "Cannot save file \"" + target + "\". " + row.reason) << row.label;
+        EXPECT_EQ(folder.names(), namesBefore) << row.label;
+        if (row.obstacle != TObstacle::MissingFolder) {
+            EXPECT_EQ(ContentsOf(target), old) << row.label;
+        }
+    }
+}
+
+TEST(WindowsResultsFile, WrittenInCodePage936) {
+    TFileResult digested{TOutcome::Digested, {}, {}};
+    digested.digest[0] = 0xab;
+    const std::vector<TEntry> entries = {
+        {"C:\\数据\\中文.txt", {}, digested},
+        {"D:\\résumé α.bin", {}, {TOutcome::OpenFailed, {}, "拒绝访问"}},
+        {"E:\\gone.txt", {}, {TOutcome::Missing, {}, {}}},
+    };
+    std::string error = "not cleared";
+    const std::string bytes = ResultsFileBytes(entries, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(bytes,
+              "ab000000000000000000000000000000 --- C:\\\xCA\xFD\xBE\xDD\\\xD6\xD0\xCE\xC4.txt\r\n"
+              "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xBA\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"
+              " --- D:\\r\xA8\xA6sum\xA8\xA6 \xA6\xC1.bin\r\n"
+              "\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA --- E:\\gone.txt\r\n");
+}
+
+TEST(WindowsResultsFile, NameOutsideCodePage936IsRefusedNotGuessed) {
+    const char* const paths[] = {
+        "C:\\한국어.txt",          // Hangul
+        "C:\\हिन्दी\\file.txt",     // Devanagari
+        "C:\\photo \xF0\x9F\x98\x80.jpg",  // an emoji, outside the Basic Multilingual Plane
+    };
+    for (const char* path : paths) {
+        const std::vector<TEntry> entries = {
+            {"C:\\fine.txt", {}, {TOutcome::Missing, {}, {}}},
+            {path, {}, {TOutcome::Missing, {}, {}}},
+        };
+        std::string error;
+        EXPECT_EQ(ResultsFileBytes(entries, &error), "") << path;
+        EXPECT_EQ(error, std::string("Cannot write the name \"") + path +
+                             "\" to the results file. 文件名中有 GBK（代码页 936）无法表示的字符");
+    }
+}
+
+TEST(WindowsReasons, SystemWordsStandInASentence) {
+    // An error without a reason of our own is told in the system's words, without the line break
+    // and full stop that would break the error box's line.
+    const std::string reason = ReasonForSystemError(ERROR_INVALID_FUNCTION);
+    ASSERT_FALSE(reason.empty());
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+    EXPECT_NE(reason.back(), '.') << reason;
+}
+
+}  // namespace
