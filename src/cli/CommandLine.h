@@ -1,0 +1,18 @@
+// The program's command line: `CheckMD5 --check FILE...` checks the files that check files list,
+// without a window, and prints what coreutils' md5sum -c prints, so that scripts written for one
+// work with the other.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+inline constexpr char ProgramName[] = "CheckMD5";
+
+// arguments: without the program's own name. Returns the exit status: 0 when every listed file
+// matched, 1 when any did not (or could not be read), 2 for arguments that make no sense.
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// main()'s arguments after the program's name, as the file system's bytes: on Windows taken
+// from the wide command line and turned into UTF-8, since argv there holds the ANSI code page.
+std::vector<std::string> CommandLineArguments(int argc, char* argv[]);
