@@ -332,6 +332,10 @@ TEST(WindowsInputFile, NoOtherProgramWritesRenamesOrDeletesTheFileWhileItIsRead)
     EXPECT_FALSE(::MoveFileExW(Literal(other).c_str(), Literal(path).c_str(),
                                MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(::DeleteFileW(Literal(path).c_str()));
+    // Not even the thread that has it open gets in twice; it is refused, not kept waiting.
+    TInputFile second;
+    EXPECT_EQ(second.open(path), TOpenOutcome::Failed);
+    EXPECT_EQ(second.failureReason(), InUse);
 
     char bytes[8];
     EXPECT_TRUE(file.read(bytes, sizeof bytes));

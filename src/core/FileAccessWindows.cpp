@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <set>
+#include <map>
+#include <thread>
 #include <utility>
 
 #include "WindowsPath.h"
@@ -72,7 +73,8 @@ std::pair<std::uint64_t, std::uint64_t> IdentityOf(const TFileStamp& stamp) {
 struct TOwnReaders {
     std::mutex lock;
     std::condition_variable released;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+    // Each with the thread reading it: only one can, as nothing is shared.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::thread::id> files;
     std::uint64_t releases = 0;  // counts every file let go, to catch one let go just now
 };
 
@@ -100,7 +102,10 @@ bool WaitedForOwnReader(const std::wstring& path, std::uint64_t releasesBefore) 
     const auto identity = IdentityOf(StampOf(info));
     TOwnReaders& readers = OwnReaders();
     std::unique_lock guard(readers.lock);
-    if (readers.files.count(identity) == 0) return readers.releases != releasesBefore;
+    const auto holder = readers.files.find(identity);
+    if (holder == readers.files.end()) return readers.releases != releasesBefore;
+    // A thread that has the file open already would wait for itself for ever.
+    if (holder->second == std::this_thread::get_id()) return false;
     readers.released.wait(guard, [&] { return readers.files.count(identity) == 0; });
     return true;
 }
@@ -254,7 +259,7 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     handle_ = handle;
     TOwnReaders& readers = OwnReaders();
     const std::lock_guard guard(readers.lock);
-    readers.files.insert(IdentityOf(opened_));
+    readers.files.emplace(IdentityOf(opened_), std::this_thread::get_id());
     return TOpenOutcome::Opened;
 }
 
