@@ -1,43 +1,40 @@
-// The Calculate command against a recording stand-in for the window: every call the run makes is
-// logged in order, so that what the user would see (lists, selections, bars, buttons, cursor,
-// status text) can be checked step by step. Digests are checked against OpenSSL.
-#include "BatchRun.h"
-
+// The run as the user sees its outcome: one result per listed file, in list order, digests that
+// agree with OpenSSL, a reason for every file that could not be read, and a list nobody can
+// change while the workers read it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <mutex>
-#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FileAccess.h"
 #include "ReferenceDigest.h"
+#include "ResultsFile.h"
+#include "Session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char Calculating[] = "正在计算，请稍候。";
-constexpr char Finished[] = "计算完毕";
-constexpr char Ready[] = "准备就绪";
-constexpr char MissingLine[] = "文件不存在";
-constexpr char NotRegularLine[] = "不是普通文件";
+constexpr std::size_t Chunk = TRun::ReadChunkSize;
 
 std::string SomeBytes(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
@@ -53,7 +50,7 @@ std::string SomeBytes(std::size_t size, unsigned seed) {
 class TScratchDir {
 public:
     TScratchDir() {
-        std::string pattern = (fs::path(testing::TempDir()) / "batchrun_test.XXXXXX").string();
+        std::string pattern = (fs::path(testing::TempDir()) / "run_test.XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -88,6 +85,13 @@ private:
     fs::path path_;
     std::vector<int> held_;
 };
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 // Should a FIFO ever be opened for blocking reading, the open would wait for a writer forever;
 // this plays that writer after a while and fails the test, so that it ends instead of hanging.
@@ -129,213 +133,46 @@ int LowestFreeDescriptor() {
     return descriptor;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The recording window
-
-const char* NameOf(TListId list) { return list == TListId::NeedCheckFile ? "files" : "results"; }
-const char* NameOf(TBarId bar) { return bar == TBarId::Current ? "current" : "all"; }
-const char* NameOf(TButtonId button) {
-    switch (button) {
-        case TButtonId::Calculate: return "Calculate";
-        case TButtonId::Add: return "Add";
-        case TButtonId::Delete: return "Delete";
-        case TButtonId::Clear: return "Clear";
-        case TButtonId::Save: return "Save";
-        case TButtonId::Quit: return "Quit";
+// Polls as the window does, until the run is over; returns the last update.
+TSession::TUpdate RunToEnd(TSession& session, TRunOptions options = {}) {
+    EXPECT_TRUE(session.start(std::move(options)));
+    for (;;) {
+        const TSession::TUpdate update = session.poll();
+        if (update.ended) return update;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return "?";
 }
 
-class TRecordingSurface : public TRunSurface {
-public:
-    // The window's state, as the run left it.
-    std::vector<std::string> files;
-    std::vector<std::string> results;
-    int currentPosition = 0;
-    int allPosition = 0;
-    int allMinimum = 0;
-    int allMaximum = 0;
-    std::string status = Ready;
-    bool busy = false;
-    bool enabled[6] = {true, true, true, true, true, true};
+TSession SessionOf(const std::vector<std::string>& paths) {
+    TSession session;
+    for (const std::string& path : paths) session.append(path);
+    return session;
+}
 
-    // Every call, in order, and whether the run counted as calculating at that moment.
-    mutable std::vector<std::string> log;
-    mutable std::vector<bool> calculatingAt;
-    const TBatchRun* run = nullptr;
-
-    // Called from handleWaitingEvents with the index of the selected file line and the number of
-    // times events were handled since it was selected (1 at the start of that file).
-    std::function<void(int file, int call)> onWaitingEvents;
-
-    int lineCount(TListId list) const override {
-        record(std::string("count ") + NameOf(list));
-        return static_cast<int>(lines(list).size());
+std::vector<std::string> ResultLines(const TSession& session) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < session.resultCount(); ++i) {
+        lines.push_back(ResultLine(session.entries()[i].result));
     }
-    std::string lineText(TListId list, int index) const override {
-        record(std::string("text ") + NameOf(list) + " " + std::to_string(index));
-        return lines(list).at(index);
-    }
-    void appendLine(TListId list, const std::string& text) override {
-        record(std::string("append ") + NameOf(list) + " " + text);
-        lines(list).push_back(text);
-    }
-    void removeAllLines(TListId list) override {
-        record(std::string("clear ") + NameOf(list));
-        lines(list).clear();
-    }
-    void selectLine(TListId list, int index) override {
-        record(std::string("select ") + NameOf(list) + " " + std::to_string(index));
-        EXPECT_LT(index, static_cast<int>(lines(list).size()))
-            << "selecting a line that is not there";
-        if (list == TListId::NeedCheckFile) {
-            selectedFile_ = index;
-            eventsSinceSelect_ = 0;
-        }
-    }
-    void setBarPosition(TBarId bar, int position) override {
-        record(std::string("position ") + NameOf(bar) + " " + std::to_string(position));
-        (bar == TBarId::Current ? currentPosition : allPosition) = position;
-    }
-    void setBarMinimum(TBarId bar, int minimum) override {
-        record(std::string("minimum ") + NameOf(bar) + " " + std::to_string(minimum));
-        ASSERT_EQ(bar, TBarId::All) << "the per-file bar keeps its range";
-        allMinimum = minimum;
-    }
-    void setBarMaximum(TBarId bar, int maximum) override {
-        record(std::string("maximum ") + NameOf(bar) + " " + std::to_string(maximum));
-        ASSERT_EQ(bar, TBarId::All) << "the per-file bar keeps its range";
-        allMaximum = maximum;
-    }
-    void stepBar(TBarId bar) override {
-        record(std::string("step ") + NameOf(bar));
-        if (bar == TBarId::Current) {
-            currentPosition = std::min(currentPosition + 1, 100);
-        } else {
-            allPosition = std::min(allPosition + 1, allMaximum);
-        }
-    }
-    void setStatusText(const std::string& text) override {
-        record("status " + text);
-        status = text;
-    }
-    void setButtonEnabled(TButtonId button, bool on) override {
-        record(std::string(on ? "enable " : "disable ") + NameOf(button));
-        enabled[static_cast<int>(button)] = on;
-    }
-    void setBusyCursor(bool on) override {
-        record(on ? "cursor busy" : "cursor default");
-        busy = on;
-    }
-    void handleWaitingEvents() override {
-        record("events");
-        ++eventsSinceSelect_;
-        if (onWaitingEvents) onWaitingEvents(selectedFile_, eventsSinceSelect_);
-    }
-
-    bool allButtonsEnabled() const {
-        return std::all_of(std::begin(enabled), std::end(enabled), [](bool on) { return on; });
-    }
-
-    // The per-file bar's steps for each file line, in list order.
-    std::vector<int> stepsPerFile() const {
-        std::vector<int> steps;
-        for (const std::string& entry : log) {
-            if (entry.starts_with("select files ")) steps.push_back(0);
-            if (entry == "step current") ++steps.back();
-        }
-        return steps;
-    }
-
-    // The calls made for file line i, from its selection up to the next file's.
-    std::vector<std::string> callsForFile(int i) const {
-        const auto first = std::find(log.begin(), log.end(), "select files " + std::to_string(i));
-        const auto last = std::find_if(first + 1, log.end(), [](const std::string& entry) {
-            return entry.starts_with("select files ") || entry == "cursor default";
-        });
-        return {first, last};
-    }
-
-private:
-    std::vector<std::string>& lines(TListId list) {
-        return list == TListId::NeedCheckFile ? files : results;
-    }
-    const std::vector<std::string>& lines(TListId list) const {
-        return list == TListId::NeedCheckFile ? files : results;
-    }
-    void record(std::string entry) const {
-        log.push_back(std::move(entry));
-        calculatingAt.push_back(run != nullptr && run->Calculating());
-    }
-
-    int selectedFile_ = -1;
-    int eventsSinceSelect_ = 0;
-};
-
-// A window with a run attached, as the real window holds one.
-struct TWindow {
-    TRecordingSurface surface;
-    TBatchRun run{surface};
-
-    TWindow() { surface.run = &run; }
-
-    // Clicks Calculate; returns the message of the error it ended with, if any.
-    std::optional<std::string> calculate() {
-        surface.log.clear();
-        surface.calculatingAt.clear();
-        const int freeBefore = LowestFreeDescriptor();
-        std::optional<std::string> error;
-        try {
-            run.CalculateBtnClick();
-        } catch (const TRunError& failure) {
-            error = failure.what();
-        }
-        EXPECT_EQ(LowestFreeDescriptor(), freeBefore) << "a file was left open";
-        EXPECT_FALSE(run.Calculating());
-        EXPECT_FALSE(surface.busy);
-        EXPECT_TRUE(surface.allButtonsEnabled());
-        return error;
-    }
-
-    void expectFinished() const {
-        const int count = static_cast<int>(surface.files.size());
-        EXPECT_EQ(surface.status, Finished);
-        EXPECT_EQ(surface.currentPosition, 100);
-        EXPECT_EQ(surface.allMinimum, 0);
-        EXPECT_EQ(surface.allMaximum, count);
-        EXPECT_EQ(surface.allPosition, count);
-        EXPECT_EQ(surface.results.size(), surface.files.size()) << "one result line per file";
-    }
-
-    // After a failure the window is idle again at once, while bars and results show where the
-    // run stopped.
-    void expectIdleAfterError() const {
-        const std::vector<std::string> lastCalls(surface.log.end() - 8, surface.log.end());
-        EXPECT_EQ(lastCalls,
-                  (std::vector<std::string>{"cursor default", "enable Calculate", "enable Add",
-                                            "enable Delete", "enable Clear", "enable Save",
-                                            "enable Quit", std::string("status ") + Ready}));
-        EXPECT_EQ(surface.calculatingAt.back(), false);
-        EXPECT_EQ(surface.status, Ready);
-    }
-};
+    return lines;
+}
 
 // ---------------------------------------------------------------------------------------------
-// Edge cases of sizes and lists, each run twice in a row
+// Sizes and lists
 
-struct TEdgeCase {
+struct TSizeCase {
     const char* name;
     std::vector<std::size_t> fileSizes;
     std::vector<int> listed;  // indexes into fileSizes, one per line of the file list
     std::vector<int> steps;   // per-file bar steps expected for each line
 };
 
-void PrintTo(const TEdgeCase& edge, std::ostream* out) { *out << edge.name; }
+void PrintTo(const TSizeCase& size, std::ostream* out) { *out << size.name; }
 
-class BatchRunEdgeTest : public testing::TestWithParam<TEdgeCase> {};
+class RunSizeTest : public testing::TestWithParam<TSizeCase> {};
 
-TEST_P(BatchRunEdgeTest, DigestsEveryFileAndStepsTheBars) {
-    const TEdgeCase& edge = GetParam();
+TEST_P(RunSizeTest, DigestsEveryFileAndStepsTheBar) {
+    const TSizeCase& edge = GetParam();
     TScratchDir dir;
     std::vector<std::string> paths, digests;
     for (std::size_t i = 0; i < edge.fileSizes.size(); ++i) {
@@ -343,84 +180,93 @@ TEST_P(BatchRunEdgeTest, DigestsEveryFileAndStepsTheBars) {
         paths.push_back(dir.file("file" + std::to_string(i), bytes));
         digests.push_back(ReferenceDigestOf(bytes));
     }
-    TWindow window;
-    std::vector<std::string> expectedResults;
+    std::vector<std::string> listed, expected;
     for (const int index : edge.listed) {
-        window.surface.files.push_back(paths[index]);
-        expectedResults.push_back(digests[index]);
+        listed.push_back(paths[index]);
+        expected.push_back(digests[index]);
     }
 
+    // The bar's steps, from the run itself.
+    TRun run(listed);
+    while (!run.progress().ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<int> steps;
+    for (std::size_t i = 0; i < listed.size(); ++i) steps.push_back(run.steps(i));
+    EXPECT_EQ(steps, edge.steps);
+    EXPECT_EQ(run.progress().firstUnfinished, listed.size());
+
+    // And the results, twice in a row: the second run replaces the first one's.
+    TSession session = SessionOf(listed);
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("run " + std::to_string(round));
-        EXPECT_EQ(window.calculate(), std::nullopt);
-        window.expectFinished();
-        EXPECT_EQ(window.surface.results, expectedResults);
-        EXPECT_EQ(window.surface.stepsPerFile(), edge.steps);
-    }
-    if (edge.listed.empty()) {
-        EXPECT_EQ(std::count(window.surface.log.begin(), window.surface.log.end(), "events"), 0);
+        const TSession::TUpdate last = RunToEnd(session);
+        EXPECT_FALSE(last.stopped);
+        EXPECT_EQ(last.progress.filesFinished, listed.size());
+        EXPECT_EQ(ResultLines(session), expected);
+        EXPECT_FALSE(session.running());
     }
 }
 
 // 200 chunks: after 199 of them the percentage is 99.5, which rounds to 100, so that rounding
-// (not truncation) shows as a full bar.
+// (not truncation) shows as a full bar. Six and a quarter chunks: the percentages after the
+// chunks are 16, 32, 48, 64, 80 and 96, and the last piece never moves the bar.
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, BatchRunEdgeTest,
-    testing::Values(TEdgeCase{"EmptyList", {}, {}, {}}, TEdgeCase{"EmptyFile", {0}, {0}, {0}},
-                    TEdgeCase{"OneByte", {1}, {0}, {0}},
-                    TEdgeCase{"ExactlyOneChunk", {16384}, {0}, {0}},
-                    TEdgeCase{"OneChunkAndOneByte", {16385}, {0}, {1}},
-                    TEdgeCase{"HundredKiB", {102400}, {0}, {6}},
-                    TEdgeCase{"TwoHundredChunks", {200 * 16384}, {0}, {100}},
-                    TEdgeCase{"SamePathTwice", {40000}, {0, 0}, {2, 2}},
-                    TEdgeCase{"SeveralFiles", {0, 16385, 102400}, {2, 0, 1, 2}, {6, 0, 1, 6}}),
-    [](const testing::TestParamInfo<TEdgeCase>& info) { return std::string(info.param.name); });
+    Sizes, RunSizeTest,
+    testing::Values(TSizeCase{"EmptyList", {}, {}, {}}, TSizeCase{"EmptyFile", {0}, {0}, {0}},
+                    TSizeCase{"OneByte", {1}, {0}, {0}},
+                    TSizeCase{"ExactlyOneChunk", {Chunk}, {0}, {0}},
+                    TSizeCase{"OneChunkAndOneByte", {Chunk + 1}, {0}, {1}},
+                    TSizeCase{"SixChunksAndAQuarter", {6 * Chunk + Chunk / 4}, {0}, {6}},
+                    TSizeCase{"TwoHundredChunks", {200 * Chunk}, {0}, {100}},
+                    TSizeCase{"SamePathTwice", {300000}, {0, 0}, {2, 2}},
+                    TSizeCase{"SeveralFiles",
+                              {0, Chunk + 1, 6 * Chunk + Chunk / 4},
+                              {2, 0, 1, 2},
+                              {6, 0, 1, 6}}),
+    [](const testing::TestParamInfo<TSizeCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// The order of every step
+// Results in list order while later files finish first
 
-TEST(BatchRunTest, MakesEveryCallInOrder) {
+class RunOrderTest : public testing::TestWithParam<std::vector<std::size_t>> {};
+
+TEST_P(RunOrderTest, ResultsWaitForEveryEarlierFile) {
+    // The first file is held after its first chunk until every other file has finished on the
+    // second worker; until then no result at all may show.
+    const std::vector<std::size_t>& sizes = GetParam();
     TScratchDir dir;
-    const std::string bytes = SomeBytes(40000, 7);
-    const std::string digest = ReferenceDigestOf(bytes);
-    const std::string emptyDigest = ReferenceDigestOf("");
-    TWindow window;
-    window.surface.files = {dir.file("first", bytes), dir.path("gone"), dir.file("empty", "")};
+    std::vector<std::string> paths, expected;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::string bytes = SomeBytes(sizes[i], static_cast<unsigned>(100 + i));
+        paths.push_back(dir.file("f" + std::to_string(i), bytes));
+        expected.push_back(ReferenceDigestOf(bytes));
+    }
+    TSession session = SessionOf(paths);
+    std::atomic<bool> release{false};
+    TRunOptions options;
+    options.workers = 2;
+    options.afterChunk = [&](std::size_t index, std::int64_t) {
+        while (index == 0 && !release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(session.start(options));
 
-    EXPECT_EQ(window.calculate(), std::nullopt);
+    TSession::TUpdate update;
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        update = session.poll();
+        EXPECT_EQ(session.resultCount(), 0u);
+    } while (update.progress.filesFinished < sizes.size() - 1);
+    EXPECT_EQ(update.progress.firstUnfinished, 0u);
+    release = true;
+    while (!update.ended) update = session.poll();
 
-    // 40000 bytes: two chunks (41 % and 82 %, one step each) and a last piece of 7232 bytes.
-    // clang-format off
-    const std::vector<std::string> expected = {
-        "disable Calculate", "disable Add", "disable Delete", "disable Clear", "disable Save",
-        "disable Quit",
-        "count files",
-        "position current 0", "position all 0", "minimum all 0", "maximum all 3",
-        "clear results",
-        "cursor busy",
-        std::string("status ") + Calculating,
-        "count files",
-        "select files 0", "events", "text files 0",
-        "position current 0", "events", "step current", "events", "step current",
-        "append results " + digest, "select results 0", "step all",
-        "select files 1", "events", "text files 1",
-        std::string("append results ") + MissingLine, "select results 1", "step all",
-        "select files 2", "events", "text files 2",
-        "position current 0",
-        "append results " + emptyDigest, "select results 2", "step all",
-        "cursor default",
-        "enable Calculate", "enable Add", "enable Delete", "enable Clear", "enable Save",
-        "enable Quit",
-        "position current 100", "position all 3",
-        std::string("status ") + Finished};
-    // clang-format on
-    EXPECT_EQ(window.surface.log, expected);
-
-    // Calculating from before the first call until the buttons are back, and not after.
-    std::vector<bool> calculating(expected.size(), true);
-    std::fill(calculating.end() - 3, calculating.end(), false);
-    EXPECT_EQ(window.surface.calculatingAt, calculating);
+    EXPECT_FALSE(update.stopped);
+    EXPECT_EQ(ResultLines(session), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, RunOrderTest,
+                         testing::Values(std::vector<std::size_t>{3 * Chunk, 10},
+                                         std::vector<std::size_t>{3 * Chunk, 0, 5, 2 * Chunk},
+                                         std::vector<std::size_t>{2 * Chunk, 7, 7, 7, 7, 7, 7}));
 
 // ---------------------------------------------------------------------------------------------
 // Paths that name no regular file when their turn comes
@@ -433,61 +279,55 @@ struct TOddPath {
 
 void PrintTo(const TOddPath& odd, std::ostream* out) { *out << odd.name; }
 
-class BatchRunOddPathTest : public testing::TestWithParam<TOddPath> {};
+class RunOddPathTest : public testing::TestWithParam<TOddPath> {};
 
-TEST_P(BatchRunOddPathTest, GetsAPlaceholderLineAndTheRunGoesOn) {
+TEST_P(RunOddPathTest, GetsAPlaceholderLineAndTheRunGoesOn) {
     const TOddPath& odd = GetParam();
     TScratchDir dir;
-    const std::string before = SomeBytes(20000, 1), after = SomeBytes(3000, 2);
+    const std::string before = SomeBytes(200000, 1), after = SomeBytes(3000, 2);
     const std::string oddPath = odd.make(dir);
     const TFifoRescuer rescuer(oddPath);
-    TWindow window;
-    window.surface.files = {dir.file("before", before), oddPath, dir.file("after", after)};
+    TSession session = SessionOf({dir.file("before", before), oddPath, dir.file("after", after)});
 
-    EXPECT_EQ(window.calculate(), std::nullopt);
+    EXPECT_FALSE(RunToEnd(session).stopped);
 
-    window.expectFinished();
-    EXPECT_EQ(window.surface.results, (std::vector<std::string>{ReferenceDigestOf(before), odd.line,
-                                                                ReferenceDigestOf(after)}));
-    // Not read, and the per-file bar left alone; the line is selected like a digest would be.
-    EXPECT_EQ(window.surface.callsForFile(1),
-              (std::vector<std::string>{"select files 1", "events", "text files 1",
-                                        std::string("append results ") + odd.line,
-                                        "select results 1", "step all"}));
+    EXPECT_EQ(ResultLines(session), (std::vector<std::string>{ReferenceDigestOf(before), odd.line,
+                                                              ReferenceDigestOf(after)}));
+    EXPECT_TRUE(session.failures().empty()) << "a placeholder is no error";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, BatchRunOddPathTest,
+    Paths, RunOddPathTest,
     testing::Values(
-        TOddPath{"Vanished", [](TScratchDir& dir) { return dir.path("vanished"); }, MissingLine},
+        TOddPath{"Vanished", [](TScratchDir& dir) { return dir.path("vanished"); }, "文件不存在"},
         TOddPath{"DanglingSymlink",
                  [](TScratchDir& dir) {
                      const std::string link = dir.path("dangling");
                      fs::create_symlink(dir.path("nowhere"), link);
                      return link;
                  },
-                 MissingLine},
+                 "文件不存在"},
         TOddPath{"BelowAFile", [](TScratchDir& dir) { return dir.file("plain", "x") + "/below"; },
-                 MissingLine},
+                 "文件不存在"},
         TOddPath{"Directory",
                  [](TScratchDir& dir) {
                      fs::create_directory(dir.path("folder"));
                      return dir.path("folder");
                  },
-                 NotRegularLine},
+                 "不是普通文件"},
         TOddPath{"SymlinkToDirectory",
                  [](TScratchDir& dir) {
                      fs::create_directory(dir.path("folder"));
                      fs::create_directory_symlink(dir.path("folder"), dir.path("link"));
                      return dir.path("link");
                  },
-                 NotRegularLine},
+                 "不是普通文件"},
         TOddPath{"Fifo",
                  [](TScratchDir& dir) {
                      EXPECT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
                      return dir.path("fifo");
                  },
-                 NotRegularLine},
+                 "不是普通文件"},
         TOddPath{"Socket",
                  [](TScratchDir& dir) {
                      const std::string path = dir.path("socket");
@@ -502,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
                      dir.hold(descriptor);
                      return path;
                  },
-                 NotRegularLine}),
+                 "不是普通文件"},
+        TOddPath{"DeviceNode", [](TScratchDir&) { return std::string("/dev/zero"); },
+                 "不是普通文件"}),
     [](const testing::TestParamInfo<TOddPath>& info) { return std::string(info.param.name); });
 
 // The run probes before it opens, so only a path swapped in between reaches the open; the open
@@ -527,42 +369,55 @@ TEST(FileAccessTest, OpenRefusesWhatIsNotARegularFile) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Files that cannot be opened or read whole stop the run
+// Files that cannot be opened or read whole: a reason on their line, and the run goes on
 
-struct TOpenFailure {
+struct TFailureCase {
     const char* name;
+    // Makes the file at the middle of three; may change it from the hook, after its first chunk.
     std::string (*make)(TScratchDir& dir);
-    int error;
+    void (*change)(const std::string& path, TScratchDir& dir);
+    const char* line;    // on the result list
+    const char* action;  // on the error box: "open" or "read"
+    const char* reason;  // after the path
 };
 
-void PrintTo(const TOpenFailure& failure, std::ostream* out) { *out << failure.name; }
+void PrintTo(const TFailureCase& failure, std::ostream* out) { *out << failure.name; }
 
-class BatchRunOpenFailureTest : public testing::TestWithParam<TOpenFailure> {};
+class RunFailureTest : public testing::TestWithParam<TFailureCase> {};
 
-TEST_P(BatchRunOpenFailureTest, StopsTheRunWithTheOpenError) {
-    const TOpenFailure& failure = GetParam();
+TEST_P(RunFailureTest, SaysWhyAndGoesOn) {
+    const TFailureCase& failure = GetParam();
     TScratchDir dir;
-    const std::string first = SomeBytes(40000, 3);
+    const std::string first = SomeBytes(40000, 3), third = SomeBytes(3 * Chunk, 4);
     const std::string badPath = failure.make(dir);
-    TWindow window;
-    window.surface.files = {dir.file("first", first), badPath, dir.file("third", "abc")};
+    TSession session = SessionOf({dir.file("first", first), badPath, dir.file("third", third)});
+    TRunOptions options;
+    options.afterChunk = [&](std::size_t index, std::int64_t bytesRead) {
+        if (index == 1 && bytesRead == std::int64_t{Chunk} && failure.change) {
+            failure.change(badPath, dir);
+        }
+    };
+    const int freeDescriptor = LowestFreeDescriptor();
 
-    EXPECT_EQ(window.calculate(),
-              "Cannot open file \"" + badPath + "\". " + std::strerror(failure.error));
+    EXPECT_FALSE(RunToEnd(session, options).stopped);
 
-    window.expectIdleAfterError();
-    EXPECT_EQ(window.surface.results, std::vector<std::string>{ReferenceDigestOf(first)});
-    EXPECT_EQ(window.surface.allPosition, 1);
-    EXPECT_EQ(window.surface.currentPosition, 2) << "where the first file left it";
-    EXPECT_EQ(std::count(window.surface.log.begin(), window.surface.log.end(), "select files 2"), 0)
-        << "the rest of the run is abandoned";
+    EXPECT_EQ(ResultLines(session),
+              (std::vector<std::string>{ReferenceDigestOf(first), failure.line,
+                                        ReferenceDigestOf(third)}));
+    ASSERT_EQ(session.failures(), std::vector<std::size_t>{1});
+    EXPECT_EQ(FailureMessage(session.entries()[1]), std::string("Cannot ") + failure.action +
+                                                        " file \"" + badPath + "\". " +
+                                                        failure.reason);
+    EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor) << "every file is closed";
 }
 
+std::string VictimFile(TScratchDir& dir) { return dir.file("victim", SomeBytes(6 * Chunk, 5)); }
+
 INSTANTIATE_TEST_SUITE_P(
-    Files, BatchRunOpenFailureTest,
+    Files, RunFailureTest,
     testing::Values(
         // Another program holds the file under an exclusive lock: kept out, even as root.
-        TOpenFailure{"LockedByAnother",
+        TFailureCase{"LockedByAnother",
                      [](TScratchDir& dir) {
                          const std::string path = dir.file("locked", "locked content");
                          const int descriptor = ::open(path.c_str(), O_RDWR);
@@ -570,97 +425,242 @@ INSTANTIATE_TEST_SUITE_P(
                          dir.hold(descriptor);
                          return path;
                      },
-                     EWOULDBLOCK},
-        TOpenFailure{"LoopOfSymlinks",
+                     nullptr, "无法打开：另一个程序正在使用此文件", "open", "另一个程序正在使用此文件"},
+        TFailureCase{"LoopOfSymlinks",
                      [](TScratchDir& dir) {
                          fs::create_symlink(dir.path("loop2"), dir.path("loop1"));
                          fs::create_symlink(dir.path("loop1"), dir.path("loop2"));
                          return dir.path("loop1");
                      },
-                     ELOOP},
-        TOpenFailure{"NameTooLong",
-                     [](TScratchDir& dir) { return dir.path(std::string(300, 'n')); },
-                     ENAMETOOLONG}),
-    [](const testing::TestParamInfo<TOpenFailure>& info) { return std::string(info.param.name); });
+                     nullptr, "无法打开：符号链接层数过多", "open", "符号链接层数过多"},
+        TFailureCase{"NameTooLong",
+                     [](TScratchDir& dir) { return dir.path(std::string(300, 'n')); }, nullptr,
+                     "无法打开：文件名太长", "open", "文件名太长"},
+        TFailureCase{"Overwritten", VictimFile,
+                     [](const std::string& path, TScratchDir&) {
+                         const int descriptor = ::open(path.c_str(), O_WRONLY);
+                         EXPECT_EQ(::pwrite(descriptor, "!", 1, 3 * Chunk), 1);
+                         ::close(descriptor);
+                     },
+                     "读取时文件被修改", "read", "读取时文件被修改"},
+        TFailureCase{"Truncated", VictimFile,
+                     [](const std::string& path, TScratchDir&) {
+                         EXPECT_EQ(::truncate(path.c_str(), 2 * Chunk + 5), 0);
+                     },
+                     "读取时文件被修改", "read", "读取时文件被修改"},
+        TFailureCase{"Extended", VictimFile,
+                     [](const std::string& path, TScratchDir&) {
+                         const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND);
+                         EXPECT_EQ(::write(descriptor, "more", 4), 4);
+                         ::close(descriptor);
+                     },
+                     "读取时文件被修改", "read", "读取时文件被修改"},
+        // The open file itself stays untouched; only the end shows that the path now names
+        // another file.
+        TFailureCase{"Replaced", VictimFile,
+                     [](const std::string& path, TScratchDir& dir) {
+                         const std::string other = dir.file("other", SomeBytes(6 * Chunk, 6));
+                         EXPECT_EQ(::rename(other.c_str(), path.c_str()), 0);
+                     },
+                     "读取时文件被修改", "read", "读取时文件被修改"},
+        TFailureCase{"Removed", VictimFile,
+                     [](const std::string& path, TScratchDir&) {
+                         EXPECT_EQ(::unlink(path.c_str()), 0);
+                     },
+                     "读取时文件被修改", "read", "读取时文件被修改"}),
+    [](const testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.name); });
 
-struct TChangeWhileRead {
-    const char* name;
-    void (*change)(const std::string& path, TScratchDir& dir);
-    const char* reason;
-    int stepsShown;  // where the per-file bar stopped
-};
+// ---------------------------------------------------------------------------------------------
+// Stopping
 
-void PrintTo(const TChangeWhileRead& change, std::ostream* out) { *out << change.name; }
+class RunStopTest : public testing::TestWithParam<std::size_t> {};
 
-class BatchRunChangeTest : public testing::TestWithParam<TChangeWhileRead> {};
-
-TEST_P(BatchRunChangeTest, StopsTheRunWithoutADigestForThatFile) {
-    const TChangeWhileRead& change = GetParam();
+TEST_P(RunStopTest, KeepsWhatWasFinishedAndNothingElse) {
+    // One worker, so that "finished" is exactly the files before the one stopped in.
+    const std::size_t stopIn = GetParam();
     TScratchDir dir;
-    const std::string first = SomeBytes(5000, 4);
-    const std::string victim = dir.file("victim", SomeBytes(102400, 5));
-    TWindow window;
-    window.surface.files = {dir.file("first", first), victim, dir.file("third", "abc")};
-    // Events are handled at the start of the file and before each chunk: the third time is
-    // between the first chunk and the second.
-    window.surface.onWaitingEvents = [&](int file, int call) {
-        if (file == 1 && call == 3) change.change(victim, dir);
+    std::vector<std::string> paths, expected;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string bytes = SomeBytes(3 * Chunk, static_cast<unsigned>(40 + i));
+        paths.push_back(dir.file("f" + std::to_string(i), bytes));
+        if (i < stopIn) expected.push_back(ReferenceDigestOf(bytes));
+    }
+    TSession session = SessionOf(paths);
+    TRunOptions options;
+    options.workers = 1;
+    options.afterChunk = [&](std::size_t index, std::int64_t) {
+        if (index == stopIn) session.requestStop();
     };
+    const int freeDescriptor = LowestFreeDescriptor();
 
-    EXPECT_EQ(window.calculate(), "Cannot read file \"" + victim + "\". " + change.reason);
+    const TSession::TUpdate last = RunToEnd(session, options);
 
-    window.expectIdleAfterError();
-    EXPECT_EQ(window.surface.results, std::vector<std::string>{ReferenceDigestOf(first)});
-    EXPECT_EQ(window.surface.allPosition, 1);
-    EXPECT_EQ(window.surface.currentPosition, change.stepsShown);
+    EXPECT_TRUE(last.stopped);
+    EXPECT_EQ(ResultLines(session), expected);
+    for (std::size_t i = stopIn; i < paths.size(); ++i) {
+        EXPECT_EQ(session.entries()[i].result.outcome, TOutcome::Pending);
+    }
+    EXPECT_EQ(session.entries().size(), paths.size()) << "the list itself stays";
+    EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor);
+    // The next run starts over and reads them all.
+    EXPECT_FALSE(RunToEnd(session).stopped);
+    EXPECT_EQ(session.resultCount(), paths.size());
 }
 
-constexpr char Changed[] = "The file changed while it was being read";
+INSTANTIATE_TEST_SUITE_P(Points, RunStopTest, testing::Values(0, 1, 3));
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, BatchRunChangeTest,
-    testing::Values(TChangeWhileRead{"Overwritten",
-                                     [](const std::string& path, TScratchDir&) {
-                                         const int descriptor = ::open(path.c_str(), O_WRONLY);
-                                         EXPECT_EQ(::pwrite(descriptor, "!", 1, 60000), 1);
-                                         ::close(descriptor);
-                                     },
-                                     Changed, 1},
-                    TChangeWhileRead{"Truncated",
-                                     [](const std::string& path, TScratchDir&) {
-                                         EXPECT_EQ(::truncate(path.c_str(), 20000), 0);
-                                     },
-                                     "The file ended before its expected size", 1},
-                    TChangeWhileRead{"Extended",
-                                     [](const std::string& path, TScratchDir&) {
-                                         const int descriptor =
-                                             ::open(path.c_str(), O_WRONLY | O_APPEND);
-                                         EXPECT_EQ(::write(descriptor, "more", 4), 4);
-                                         ::close(descriptor);
-                                     },
-                                     Changed, 1},
-                    // The open file itself stays untouched; only the end shows that the path now
-                    // names another file.
-                    TChangeWhileRead{"Replaced",
-                                     [](const std::string& path, TScratchDir& dir) {
-                                         const std::string other =
-                                             dir.file("other", SomeBytes(102400, 6));
-                                         EXPECT_EQ(::rename(other.c_str(), path.c_str()), 0);
-                                     },
-                                     Changed, 6},
-                    TChangeWhileRead{"Removed",
-                                     [](const std::string& path, TScratchDir&) {
-                                         EXPECT_EQ(::unlink(path.c_str()), 0);
-                                     },
-                                     Changed, 6}),
-    [](const testing::TestParamInfo<TChangeWhileRead>& info) {
-        return std::string(info.param.name);
-    });
+TEST(RunStopTest, DestroyingASessionStopsItsRun) {
+    TScratchDir dir;
+    const std::string path = dir.file("big", SomeBytes(8 * Chunk, 9));
+    std::atomic<int> chunks{0};
+    {
+        TSession session = SessionOf({path, path, path, path});
+        TRunOptions options;
+        options.afterChunk = [&](std::size_t, std::int64_t) {
+            ++chunks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        ASSERT_TRUE(session.start(options));
+    }
+    EXPECT_LT(chunks.load(), 4 * 7) << "the workers stopped instead of reading on";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list while a run reads it
+
+TEST(SessionTest, NothingChangesTheListDuringARun) {
+    TScratchDir dir;
+    const std::string a = dir.file("a", SomeBytes(4 * Chunk, 1)), b = dir.file("b", "b");
+    TSession session = SessionOf({a, b});
+    std::atomic<bool> release{false};
+    TRunOptions options;
+    options.afterChunk = [&](std::size_t, std::int64_t) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(session.start(options));
+
+    EXPECT_FALSE(session.append(b));
+    EXPECT_FALSE(session.removeAt(0));
+    EXPECT_FALSE(session.clear());
+    EXPECT_FALSE(session.setExpected(0, TDigest{}));
+    EXPECT_FALSE(session.start());
+    release = true;
+    TSession::TUpdate update;
+    do update = session.poll();
+    while (!update.ended);
+
+    EXPECT_EQ(ResultLines(session),
+              (std::vector<std::string>{ReferenceDigestOf(ReadWhole(a)), ReferenceDigestOf("b")}));
+    EXPECT_TRUE(session.append(b));
+    EXPECT_EQ(session.resultCount(), 2u) << "a file added behind a run has no result yet";
+    EXPECT_TRUE(session.removeAt(0));
+    EXPECT_EQ(session.resultCount(), 1u);
+    EXPECT_EQ(session.entries().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names that are not UTF-8
+
+TEST(PathBytesTest, ANameInGbkGoesThroughRunAndResultsFileByteForByte) {
+    TScratchDir dir;
+    const std::string gbkName = "\xB0\xA1\xC4\xE3.txt";  // 啊你.txt in GBK
+    const std::string path = dir.file(gbkName, "content");
+    TSession session = SessionOf({path});
+    RunToEnd(session);
+
+    EXPECT_EQ(ResultLines(session), std::vector<std::string>{ReferenceDigestOf("content")});
+    const std::string target = dir.path("results.txt");
+    EXPECT_EQ(WriteFileWholeOrNothing(target, ResultsFileBytes(session.entries())), "");
+    EXPECT_EQ(ReadWhole(target), ReferenceDigestOf("content") + " --- " + path + "\r\n");
+    EXPECT_EQ(DisplayTextOf(path), dir.path("\\xB0\\xA1\\xC4\\xE3.txt"));
+}
+
+TEST(PathBytesTest, DisplayTextShowsEveryByteThatIsNotUtf8) {
+    const struct {
+        std::string bytes, shown;
+    } cases[] = {
+        {"/数据/照片 1.jpg", "/数据/照片 1.jpg"},
+        {"a\xFF" "b", "a\\xFFb"},
+        {"\xC0\xAF", "\\xC0\\xAF"},             // an overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},    // a surrogate
+        {"\xE4\xB8", "\\xE4\\xB8"},             // cut short at the end
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},       // a four-byte character
+    };
+    for (const auto& each : cases) EXPECT_EQ(DisplayTextOf(each.bytes), each.shown) << each.shown;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The results file
+
+TEST(ResultsFileTest, OneLinePerEntryWithItsResult) {
+    std::vector<TEntry> entries(3);
+    entries[0].path = "/a b/中文.bin";
+    entries[0].result.outcome = TOutcome::Digested;
+    for (int i = 0; i < 16; ++i) entries[0].result.digest[i] = static_cast<std::uint8_t>(i);
+    entries[1].path = "/gone";
+    entries[1].result.outcome = TOutcome::Missing;
+    entries[2].path = "/locked";
+    entries[2].result = {TOutcome::OpenFailed, {}, "拒绝访问"};
+    EXPECT_EQ(ResultsFileBytes(entries),
+              "000102030405060708090a0b0c0d0e0f --- /a b/中文.bin\r\n"
+              "文件不存在 --- /gone\r\n"
+              "无法打开：拒绝访问 --- /locked\r\n");
+    EXPECT_EQ(ResultsFileBytes({}), "");
+}
+
+struct TSaveFailure {
+    const char* name;
+    std::size_t contentSize;
+    rlim_t sizeLimit;
+};
+
+class ResultsFileFailureTest : public testing::TestWithParam<TSaveFailure> {};
+
+TEST_P(ResultsFileFailureTest, KeepsTheOldFile) {
+    TScratchDir dir;
+    const std::string target = dir.file("results.txt", "old contents");
+
+    // A file-size limit holds for root too; with SIGXFSZ ignored, writes past it fail.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = GetParam().sizeLimit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const std::string error =
+        WriteFileWholeOrNothing(target, std::string(GetParam().contentSize, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(error, "Cannot save file \"" + target + "\". 文件太大");
+    EXPECT_EQ(ReadWhole(target), "old contents");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("")), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, ResultsFileFailureTest,
+                         testing::Values(TSaveFailure{"PartWay", 1 << 20, 64 << 10},
+                                         TSaveFailure{"AtTheLastWrite", 100, 10}),
+                         [](const testing::TestParamInfo<TSaveFailure>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ResultsFileTest, ReplacesTheFileALinkPointsTo) {
+    TScratchDir dir;
+    const std::string real = dir.file("real.txt", "old");
+    fs::create_symlink(real, dir.path("link.txt"));
+    EXPECT_EQ(WriteFileWholeOrNothing(dir.path("link.txt"), "new"), "");
+    EXPECT_EQ(ReadWhole(real), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.path("link.txt")));
+    EXPECT_EQ(WriteFileWholeOrNothing(dir.path("no folder/x.txt"), "new"),
+              "Cannot save file \"" + dir.path("no folder/x.txt") + "\". 找不到文件");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sizes beyond 32 bits
 
-TEST(BatchRunSlowTest, DigestsAFileBeyondFourGiBWhole) {
+TEST(RunSlowTest, DigestsAFileBeyondFourGiBWhole) {
     constexpr std::int64_t FourGiB = std::int64_t{1} << 32;
     constexpr std::int64_t Size = FourGiB + 12345;
     // Mostly a hole that reads as zeros, with a few bytes across and beyond the 4 GiB boundary.
@@ -697,15 +697,14 @@ TEST(BatchRunSlowTest, DigestsAFileBeyondFourGiBWhole) {
         reference.feed(piece.data(), length);
     }
 
-    TWindow window;
-    window.surface.files = {path};
-    EXPECT_EQ(window.calculate(), std::nullopt);
-
-    window.expectFinished();
-    EXPECT_EQ(window.surface.results, std::vector<std::string>{reference.text()});
-    // Every one of the 262144 chunks rises by far less than a point, so the bar follows the
-    // percentage to the end.
-    EXPECT_EQ(window.surface.stepsPerFile(), std::vector<int>{100});
+    TRun run({path});
+    while (!run.progress().ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(run.readyCount(), 1u);
+    EXPECT_EQ(ResultLine(run.takeResult(0)), reference.text());
+    EXPECT_EQ(run.progress().bytesDone, static_cast<std::uint64_t>(Size));
+    EXPECT_EQ(run.progress().bytesTotal, static_cast<std::uint64_t>(Size));
+    // Every chunk rises by far less than a point, so the bar follows the percentage to the end.
+    EXPECT_EQ(run.steps(0), 100);
 }
 
 }  // namespace

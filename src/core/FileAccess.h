@@ -62,6 +62,9 @@ public:
     std::int64_t size() const { return opened_.size; }
     // Fills the buffer with exactly length bytes. False when a read fails or the file ends early.
     bool read(void* buffer, std::size_t length);
+    // Like read(), but stops where the rest is not in memory already and would have to come from
+    // the disk; filled says how far it got. False only for a failure, as read().
+    bool readCached(void* buffer, std::size_t length, std::size_t& filled);
     // True while the file is still the one opened, untouched since. A write changes the size or
     // the modification time, so one look after the last read catches any change made during the
     // reading; looks in between only stop reading sooner.

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -170,6 +171,26 @@ bool TInputFile::read(void* buffer, std::size_t length) {
             filled += static_cast<std::size_t>(got);
         } else if (got == 0) {
             return fail(EndedEarly);
+        } else if (errno != EINTR) {
+            return failWithSystemError(errno);
+        }
+    }
+    return true;
+}
+
+bool TInputFile::readCached(void* buffer, std::size_t length, std::size_t& filled) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    filled = 0;
+    while (filled < length) {
+        iovec piece{bytes + filled, length - filled};
+        // Offset -1: from the file's own position, which advances as with read().
+        const ssize_t got = ::preadv2(descriptor_, &piece, 1, -1, RWF_NOWAIT);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            return fail(EndedEarly);
+        } else if (errno == EAGAIN || errno == EOPNOTSUPP || errno == ENOSYS) {
+            return true;  // the rest is on the disk, or the system cannot tell
         } else if (errno != EINTR) {
             return failWithSystemError(errno);
         }

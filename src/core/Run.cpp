@@ -89,11 +89,21 @@ TFileResult TRun::digestFile(std::size_t index, unsigned char* buffer,
         case TPathKind::Unknown: break;
     }
 
-    // Two files read at once from a spinning disk take longer than one after the other.
+    // Two files read at once from a spinning disk take longer than one after the other, as the
+    // head seeks back and forth between them. What is in memory already moves no head, so a file
+    // takes its turn at the disk only once a read would have to wait for the disk.
+    const bool spinning = probe.kind == TPathKind::Regular && IsOnRotatingDisk(probe.device);
     std::unique_lock<std::mutex> diskTurn(rotatingDisk_, std::defer_lock);
-    if (probe.kind == TPathKind::Regular && IsOnRotatingDisk(probe.device)) diskTurn.lock();
 
     TInputFile file;
+    const auto readPiece = [&](std::size_t length) {
+        if (!spinning || diskTurn.owns_lock()) return file.read(buffer, length);
+        std::size_t filled = 0;
+        if (!file.readCached(buffer, length, filled)) return false;
+        if (filled == length) return true;
+        diskTurn.lock();
+        return file.read(buffer + filled, length - filled);
+    };
     switch (file.open(path)) {
         case TOpenOutcome::Opened: break;
         case TOpenOutcome::Missing: return Placeholder(TOutcome::Missing);
@@ -112,7 +122,7 @@ TFileResult TRun::digestFile(std::size_t index, unsigned char* buffer,
     // whatever its size, never moves the bar.
     while (remaining > ChunkBytes) {
         if (stopRequested()) return {};
-        if (!file.read(buffer, ChunkBytes)) return Failure(TOutcome::ReadFailed, file);
+        if (!readPiece(ChunkBytes)) return Failure(TOutcome::ReadFailed, file);
         remaining -= ChunkBytes;
         DigestFeed(context, buffer, ChunkBytes);
         fed += ChunkBytes;
@@ -129,7 +139,7 @@ TFileResult TRun::digestFile(std::size_t index, unsigned char* buffer,
         }
     }
 
-    if (!file.read(buffer, static_cast<std::size_t>(remaining)) || !file.unchanged() ||
+    if (!readPiece(static_cast<std::size_t>(remaining)) || !file.unchanged() ||
         !file.stillNamedBy(path)) {
         return Failure(TOutcome::ReadFailed, file);
     }
@@ -156,7 +166,7 @@ TRunProgress TRun::progress() {
     progress.filesFinished = filesFinished_.load(std::memory_order_relaxed);
     progress.firstUnfinished = readyCount();
     if (progress.firstUnfinished < paths_.size()) {
-        progress.currentFileSteps = steps_[progress.firstUnfinished].load(std::memory_order_relaxed);
+        progress.currentFileSteps = steps(progress.firstUnfinished);
     }
     progress.bytesDone = bytesDone_.load(std::memory_order_relaxed);
     progress.totalKnown = totalKnown_.load(std::memory_order_acquire);

@@ -58,6 +58,8 @@ public:
     TRunProgress progress();
     // How many results, counted from the first file, are final. Only grows.
     std::size_t readyCount();
+    // The per-file bar's steps for the file at index so far.
+    int steps(std::size_t index) const { return steps_[index].load(std::memory_order_relaxed); }
     // Hands over the result of a file below readyCount(), once.
     TFileResult takeResult(std::size_t index) { return std::move(results_[index]); }
 

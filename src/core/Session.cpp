@@ -2,6 +2,8 @@
 
 TSession::TSession() = default;
 TSession::~TSession() = default;
+TSession::TSession(TSession&&) noexcept = default;
+TSession& TSession::operator=(TSession&&) noexcept = default;
 
 bool TSession::append(std::string path, std::optional<TDigest> expected) {
     if (running()) return false;

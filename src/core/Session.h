@@ -16,6 +16,8 @@ class TSession {
 public:
     TSession();
     ~TSession();
+    TSession(TSession&&) noexcept;
+    TSession& operator=(TSession&&) noexcept;
 
     const std::vector<TEntry>& entries() const { return entries_; }
     // Entries from the first on that have their result; results always come in list order, so
