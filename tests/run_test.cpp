@@ -486,14 +486,22 @@ TEST_P(RunStopTest, KeepsWhatWasFinishedAndNothingElse) {
         if (i < stopIn) expected.push_back(ReferenceDigestOf(bytes));
     }
     TSession session = SessionOf(paths);
+    // The worker waits in the middle of the file while the stop is asked for, as from Esc.
+    std::atomic<bool> reached{false}, asked{false};
     TRunOptions options;
     options.workers = 1;
     options.afterChunk = [&](std::size_t index, std::int64_t) {
-        if (index == stopIn) session.requestStop();
+        if (index != stopIn) return;
+        reached = true;
+        while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     const int freeDescriptor = LowestFreeDescriptor();
-
-    const TSession::TUpdate last = RunToEnd(session, options);
+    ASSERT_TRUE(session.start(options));
+    TSession::TUpdate last;
+    while (!reached) last = session.poll();
+    session.requestStop();
+    asked = true;
+    while (!last.ended) last = session.poll();
 
     EXPECT_TRUE(last.stopped);
     EXPECT_EQ(ResultLines(session), expected);
