@@ -171,6 +171,17 @@ const TCase Cases[] = {
       {"list.md5", "# made by hand\r\n\r\nMD5 (a.txt) = " + Empty + "\r\nMD5(b c.txt)= " + A +
                        "\r\n" + Empty + " a.txt\r\n"}},
      {"--check", "list.md5"}},
+    {"odd spacing around the digest",
+     {{"plain", ""},
+      {"list.md5", "  " + Empty + "  plain\n\t" + Empty + "\tplain\n" + Empty + " *\n" + Empty +
+                       "  \n" + Empty + "\t\n" + Empty + " \t\n" + Empty + "\t*plain\n" + Empty +
+                       "  plain  \n" + Empty + "   plain\n"}},
+     {"--check", "list.md5"}},
+    {"a reversed line first: the spacing of the rest follows it",
+     {{"plain", ""},
+      {"*x", ""},
+      {"list.md5", Empty + " *\n" + Empty + "  plain\n" + Empty + " plain\n" + Empty + " *x\n"}},
+     {"--check", "list.md5"}},
     {"names md5sum escapes",
      {{"back\\slash", ""},
       {"new\nline", ""},

@@ -156,7 +156,10 @@ std::optional<TLine> TaggedLine(std::string_view text, bool escaped) {
     return Item(text.substr(open + 1, close - open - 1), text.substr(hexStart, hexDigits), escaped);
 }
 
-TLine ParseLine(std::string_view text) {
+// How the untagged lines of one file separate digest and name.
+enum class TSpacing { Undecided, Md5sum, Reversed };
+
+TLine ParseLine(std::string_view text, TSpacing& fileSpacing) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     std::size_t start = 0;
     while (start < text.size() && IsBlank(text[start])) ++start;
@@ -187,10 +190,22 @@ TLine ParseLine(std::string_view text) {
     }
     if (digits < text.size() && !IsBlank(text[digits])) return Problem(UnknownLine);
     if (digits != Md5HexDigits) return DigestProblem(digits);
-    std::size_t nameStart = digits + 1;
-    if (nameStart < text.size() && (text[nameStart] == ' ' || text[nameStart] == '*')) ++nameStart;
-    if (nameStart > text.size()) return Problem(NoName);
-    return Item(text.substr(nameStart), text.substr(0, digits), escaped);
+
+    // After the blank, md5sum's form has a mode mark (' ' or '*') before the name, BSD's
+    // reversed form the name itself, which may begin with either. The first such line decides
+    // for the whole file, as md5sum decides; a mark with no name after it is a name.
+    const std::size_t afterBlank = digits + 1;
+    const bool marked =
+        afterBlank + 1 < text.size() && (text[afterBlank] == ' ' || text[afterBlank] == '*');
+    const TSpacing spacing = fileSpacing != TSpacing::Undecided
+                                 ? fileSpacing
+                                 : (marked ? TSpacing::Md5sum : TSpacing::Reversed);
+    if (spacing == TSpacing::Md5sum && !marked) return Problem(UnknownLine);
+    const std::size_t nameStart = spacing == TSpacing::Md5sum ? afterBlank + 1 : afterBlank;
+    if (nameStart >= text.size()) return Problem(NoName);
+    TLine line = Item(text.substr(nameStart), text.substr(0, digits), escaped);
+    if (line.kind == TLine::Item) fileSpacing = spacing;
+    return line;
 }
 
 bool IsAbsolute(std::string_view name) {
@@ -304,6 +319,7 @@ void ParseLines(std::string_view text, TEncoding encoding, const std::string& fo
     // A line that names a file holds at least a digest, a space and one byte of a name.
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     result.items.reserve(std::min(lines, text.size() / (Md5HexDigits + 2) + 1));
+    TSpacing spacing = TSpacing::Undecided;
     std::size_t number = 0;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
@@ -316,7 +332,7 @@ void ParseLines(std::string_view text, TEncoding encoding, const std::string& fo
         // second byte, which must not be taken for an escape or a separator.
         std::optional<std::string> decoded;
         if (gbk && !IsAscii(raw)) decoded = gbk->toUtf8(raw);
-        TLine line = ParseLine(decoded ? std::string_view(*decoded) : raw);
+        TLine line = ParseLine(decoded ? std::string_view(*decoded) : raw, spacing);
         if (line.kind == TLine::Problem) {
             result.problems.push_back({number, std::move(line.message)});
         } else if (line.kind == TLine::Item) {
