@@ -182,6 +182,11 @@ const TCase Cases[] = {
       {"*x", ""},
       {"list.md5", Empty + " *\n" + Empty + "  plain\n" + Empty + " plain\n" + Empty + " *x\n"}},
      {"--check", "list.md5"}},
+    {"blank, indented and commented lines",
+     {{"plain", ""},
+      {"list.md5", "\n# comment\n  # indented comment\n   \n\r\n\t" + Empty +
+                       "  plain\nMD5 (plain)\t = \t" + Empty + "\nMD5\t(plain) = " + Empty + "\n"}},
+     {"--check", "list.md5"}},
     {"names md5sum escapes",
      {{"back\\slash", ""},
       {"new\nline", ""},

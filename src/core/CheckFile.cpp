@@ -142,7 +142,7 @@ std::optional<TLine> TaggedLine(std::string_view text, bool escaped) {
     while (close > open && IsBlank(text[close - 1])) --close;
     if (close == open || text[close - 1] != '=') return std::nullopt;
     --close;
-    if (close > open && text[close - 1] == ' ') --close;
+    while (close > open && IsBlank(text[close - 1])) --close;
     if (close == open + 1 || text[close - 1] != ')') return std::nullopt;
     --close;
 
@@ -161,10 +161,13 @@ enum class TSpacing { Undecided, Md5sum, Reversed };
 
 TLine ParseLine(std::string_view text, TSpacing& fileSpacing) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    // As md5sum has it: only a line with nothing at all is blank, and a comment starts at the
+    // line's start; indentation before a digest is allowed.
+    if (text.empty() || text.front() == '#') return {};
     std::size_t start = 0;
     while (start < text.size() && IsBlank(text[start])) ++start;
     text.remove_prefix(start);
-    if (text.empty() || text.front() == '#') return {};
+    if (text.empty()) return Problem(UnknownLine);
 
     // Our own results files: "digest --- path", or a placeholder where a file had no digest.
     constexpr std::string_view ResultsSeparator = " --- ";
