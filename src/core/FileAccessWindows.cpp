@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <map>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -72,10 +73,13 @@ std::pair<std::uint64_t, std::uint64_t> IdentityOf(const TFileStamp& stamp) {
 // another program; instead the second waits for the first to finish and then reads it itself.
 struct TOwnReaders {
     std::mutex lock;
-    std::condition_variable released;
+    std::condition_variable changed;
     // Each with the thread reading it: only one can, as nothing is shared.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::thread::id> files;
-    std::uint64_t releases = 0;  // counts every file let go, to catch one let go just now
+    // Opens under way, by number in order of starting: each may hold a file not yet in files.
+    std::set<std::uint64_t> opening;
+    std::uint64_t nextOpen = 0;
+    std::uint64_t releases = 0;  // files let go so far
 };
 
 TOwnReaders& OwnReaders() {
@@ -83,30 +87,61 @@ TOwnReaders& OwnReaders() {
     return readers;
 }
 
-std::uint64_t ReleasesSoFar() {
+struct TOpenAttempt {
+    std::uint64_t number;
+    std::uint64_t releasesBefore;
+};
+
+TOpenAttempt BeginOpen() {
     TOwnReaders& readers = OwnReaders();
     const std::lock_guard guard(readers.lock);
-    return readers.releases;
+    const TOpenAttempt attempt{readers.nextOpen++, readers.releases};
+    readers.opening.insert(attempt.number);
+    return attempt;
+}
+
+// Ends the attempt, with the file it opened for reading when it did.
+void EndOpen(const TOpenAttempt& attempt, const TFileStamp* opened) {
+    TOwnReaders& readers = OwnReaders();
+    {
+        const std::lock_guard guard(readers.lock);
+        readers.opening.erase(attempt.number);
+        if (opened != nullptr) {
+            readers.files.emplace(IdentityOf(*opened), std::this_thread::get_id());
+        }
+    }
+    readers.changed.notify_all();
 }
 
 // After an open refused for sharing: true when it was this process that held the file, which it
 // no longer does, so that the open is worth trying again.
-bool WaitedForOwnReader(const std::wstring& path, std::uint64_t releasesBefore) {
+bool WaitedForOwnReader(const std::wstring& path, const TOpenAttempt& attempt) {
+    TOwnReaders& readers = OwnReaders();
+    std::uint64_t refusedBefore;
+    {
+        const std::lock_guard guard(readers.lock);
+        refusedBefore = readers.nextOpen;
+    }
     const HANDLE handle = OpenForLooking(path);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     const bool known = ::GetFileInformationByHandle(handle, &info);
     ::CloseHandle(handle);
     if (!known) return false;
-
     const auto identity = IdentityOf(StampOf(info));
-    TOwnReaders& readers = OwnReaders();
+
     std::unique_lock guard(readers.lock);
+    // An open of ours that began before the refusal may hold the file and not have said so yet.
+    readers.changed.wait(guard, [&] {
+        return readers.files.count(identity) != 0 || readers.opening.empty() ||
+               *readers.opening.begin() >= refusedBefore;
+    });
     const auto holder = readers.files.find(identity);
-    if (holder == readers.files.end()) return readers.releases != releasesBefore;
+    // Not ours now: perhaps ours then, let go of since.
+    if (holder == readers.files.end()) return readers.releases != attempt.releasesBefore;
     // A thread that has the file open already would wait for itself for ever.
     if (holder->second == std::this_thread::get_id()) return false;
-    readers.released.wait(guard, [&] { return readers.files.count(identity) == 0; });
+    readers.changed.wait(guard, [&] { return readers.files.count(identity) == 0; });
     return true;
 }
 
@@ -220,47 +255,42 @@ TOpenOutcome TInputFile::open(const std::string& path) {
 
     // Sharing nothing: while the file is read, no other program may write it, delete it, rename
     // it or even open it, and a program that has it open already keeps us out.
-    HANDLE handle;
-    DWORD error;
     for (;;) {
-        const std::uint64_t releasesBefore = ReleasesSoFar();
-        handle = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        error = ::GetLastError();
-        if (handle != INVALID_HANDLE_VALUE || error != ERROR_SHARING_VIOLATION ||
-            !WaitedForOwnReader(wide, releasesBefore)) {
-            break;
+        const TOpenAttempt attempt = BeginOpen();
+        const HANDLE handle =
+            ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        DWORD error = ::GetLastError();
+        if (handle != INVALID_HANDLE_VALUE) {
+            BY_HANDLE_FILE_INFORMATION info;
+            TOpenOutcome outcome = TOpenOutcome::Opened;
+            if (::GetFileType(handle) != FILE_TYPE_DISK) {
+                outcome = TOpenOutcome::NotRegular;
+            } else if (!::GetFileInformationByHandle(handle, &info)) {
+                failWithSystemError(::GetLastError());
+                outcome = TOpenOutcome::Failed;
+            } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                outcome = TOpenOutcome::NotRegular;
+            }
+            if (outcome != TOpenOutcome::Opened) {
+                ::CloseHandle(handle);
+                EndOpen(attempt, nullptr);
+                return outcome;
+            }
+            opened_ = StampOf(info);
+            handle_ = handle;
+            EndOpen(attempt, &opened_);
+            return TOpenOutcome::Opened;
         }
-    }
-    if (handle == INVALID_HANDLE_VALUE) {
+        EndOpen(attempt, nullptr);
+        if (error == ERROR_SHARING_VIOLATION && WaitedForOwnReader(wide, attempt)) continue;
+
         if (IsMissing(error)) return TOpenOutcome::Missing;
         // A folder cannot be opened this way at all, and says so as a denied access.
         if (error == ERROR_ACCESS_DENIED && IsFolder(wide)) return TOpenOutcome::NotRegular;
         failWithSystemError(error);
         return TOpenOutcome::Failed;
     }
-
-    BY_HANDLE_FILE_INFORMATION info;
-    TOpenOutcome outcome = TOpenOutcome::Opened;
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        outcome = TOpenOutcome::NotRegular;
-    } else if (!::GetFileInformationByHandle(handle, &info)) {
-        failWithSystemError(::GetLastError());
-        outcome = TOpenOutcome::Failed;
-    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        outcome = TOpenOutcome::NotRegular;
-    }
-    if (outcome != TOpenOutcome::Opened) {
-        ::CloseHandle(handle);
-        return outcome;
-    }
-
-    opened_ = StampOf(info);
-    handle_ = handle;
-    TOwnReaders& readers = OwnReaders();
-    const std::lock_guard guard(readers.lock);
-    readers.files.emplace(IdentityOf(opened_), std::this_thread::get_id());
-    return TOpenOutcome::Opened;
 }
 
 bool TInputFile::read(void* buffer, std::size_t length) {
@@ -277,6 +307,13 @@ bool TInputFile::read(void* buffer, std::size_t length) {
         if (got == 0) return fail(EndedEarly);
         filled += got;
     }
+    return true;
+}
+
+bool TInputFile::readCached(void*, std::size_t, std::size_t& filled) {
+    // Windows has no read that declines to wait for the disk, so none is read here: a file on a
+    // spinning disk takes its turn before its first read.
+    filled = 0;
     return true;
 }
 
@@ -318,7 +355,7 @@ void TInputFile::close() {
         readers.files.erase(IdentityOf(opened_));
         ++readers.releases;
     }
-    readers.released.notify_all();
+    readers.changed.notify_all();
 }
 
 bool TInputFile::failWithSystemError(unsigned long error) {
