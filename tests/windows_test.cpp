@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -517,6 +518,106 @@ TEST(WindowsResultsFile, NameOutsideCodePage936IsRefusedNotGuessed) {
                              "\" to the results file. 文件名中有 GBK（代码页 936）无法表示的字符");
     }
 }
+
+#ifdef CHECKMD5_PROGRAM
+struct TProgramRun {
+    DWORD status = 0;
+    std::string out;
+    std::string err;
+};
+
+std::string Drained(HANDLE pipe) {
+    std::string bytes;
+    char piece[4096];
+    DWORD got = 0;
+    while (::ReadFile(pipe, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
+    ::CloseHandle(pipe);
+    return bytes;
+}
+
+// Runs the program with the arguments and collects what it prints. The two pipes are drained one
+// after the other, which is safe for output that fits a pipe's buffer, as a few lines do.
+TProgramRun RunProgram(const std::vector<std::string>& arguments) {
+    // The build's own path; in a cross build that is a Linux path, which Wine shows as drive Z:.
+    std::string program = CHECKMD5_PROGRAM;
+    if (program.front() == '/') program = "Z:" + program;
+    std::replace(program.begin(), program.end(), '/', '\\');
+    std::wstring commandLine = L"\"" + Widened(program) + L"\"";
+    for (const std::string& argument : arguments) commandLine += L" \"" + Widened(argument) + L"\"";
+
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    Check(::CreatePipe(&outRead, &outWrite, &inherited, 0), "CreatePipe");
+    Check(::CreatePipe(&errRead, &errWrite, &inherited, 0), "CreatePipe");
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process{};
+    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &startup, &process);
+    ::CloseHandle(outWrite);
+    ::CloseHandle(errWrite);
+    if (!started) {
+        ::CloseHandle(outRead);
+        ::CloseHandle(errRead);
+        Check(false, "CreateProcessW");
+    }
+    TProgramRun run;
+    run.out = Drained(outRead);
+    run.err = Drained(errRead);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &run.status);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return run;
+}
+
+// CheckMD5.exe --check over md5sum's check-file form, printing what md5sum -c prints.
+TEST(WindowsCommandLine, ChecksFilesAsMd5sumDoes) {
+    enum class TListed { Right, Wrong, NotThere, HeldOpen };
+    const struct {
+        std::string name;
+        TListed listed;
+        const char* printed;
+    } rows[] = {
+        {"good.bin", TListed::Right, "OK"},
+        {"校验 数据.txt", TListed::Right, "OK"},
+        {"ends in a dot.", TListed::Right, "OK"},
+        {"sub\\" + std::string(250, 'n') + ".bin", TListed::Right, "OK"},
+        {"changed.bin", TListed::Wrong, "FAILED"},
+        {"gone.bin", TListed::NotThere, "FAILED open or read"},
+        {"in use.bin", TListed::HeldOpen, "FAILED open or read"},
+    };
+    for (const bool allRight : {true, false}) {
+        TTempFolder folder;
+        std::string checkFile, expected;
+        std::vector<std::unique_ptr<THeldOpen>> held;
+        std::uint32_t seed = 40;
+        for (const auto& row : rows) {
+            if (allRight && row.listed != TListed::Right) continue;
+            const std::string bytes = RandomBytes(3000, seed++);
+            if (row.listed != TListed::NotThere) folder.write(row.name, bytes);
+            if (row.listed == TListed::HeldOpen) {
+                held.push_back(std::make_unique<THeldOpen>(folder.path(row.name)));
+            }
+            const std::string digest =
+                row.listed == TListed::Wrong ? DigestOf(bytes + "x") : DigestOf(bytes);
+            checkFile += digest + "  " + row.name + "\n";
+            // Standard output is in text mode, as for any Windows program: lines end in CR LF.
+            expected += row.name + ": " + row.printed + "\r\n";
+        }
+        const std::string sums = folder.write("sums.md5", checkFile);
+
+        const TProgramRun run = RunProgram({"--check", sums});
+        EXPECT_EQ(run.out, expected) << run.err;
+        EXPECT_EQ(run.status, allRight ? 0u : 1u) << run.err;
+    }
+}
+#endif  // CHECKMD5_PROGRAM
 
 TEST(WindowsReasons, SystemWordsStandInASentence) {
     // An error without a reason of our own is told in the system's words, without the line break
