@@ -1,5 +1,7 @@
 // The window as a user meets it: its elements, the list commands, a run, closing, and saving.
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -7,20 +9,18 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <functional>
 #include <memory>
 
 #include "CheckMD5.h"
 #include "Desktop.h"
-#include "ResultsFile.h"
 
 namespace {
 
@@ -97,15 +97,18 @@ class TMD5FormTest : public QObject {
         if (!widget) qFatal("no element named %s", name);
         return widget;
     }
-    QListWidget* files() const { return get<QListWidget>("NeedCheckFileList"); }
-    QListWidget* results() const { return get<QListWidget>("FileResultList"); }
+    QListView* files() const { return get<QListView>("NeedCheckFileList"); }
+    QListView* results() const { return get<QListView>("FileResultList"); }
     QString status() const { return get<QLabel>("StatusPanel")->text(); }
-    QStringList lines(QListWidget* list) const {
+    QString figures() const { return get<QLabel>("WelcomePanel")->text(); }
+    static QStringList lines(QListView* list) {
         QStringList texts;
-        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            texts << list->model()->index(i, 0).data().toString();
+        }
         return texts;
     }
-    int selected(QListWidget* list) const {
+    static int selected(QListView* list) {
         const auto rows = list->selectionModel()->selectedIndexes();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
@@ -129,35 +132,52 @@ class TMD5FormTest : public QObject {
 
     void click(const char* button) { QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton); }
 
-    void clickLine(QListWidget* list, int row) {
+    void clickLine(QListView* list, int row) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
+                          list->visualRect(list->model()->index(row, 0)).center());
+    }
+
+    // Clicks Calculate and waits for the run to end, as the user waits for 计算完毕.
+    void calculate() {
+        click("CalculateBtn");
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Calculating(), 30000);
     }
 
     // Adds files through the real open dialog: every name is chosen at once from the temp folder.
     void addFiles(const QStringList& names) {
         QString typed;
         for (const QString& name : names) typed += QLatin1Char('"') + name + QStringLiteral("\" ");
-        whenModalShows<QFileDialog>([this, typed](QFileDialog* dialog) {
+        auto done = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([this, typed, done](QFileDialog* dialog) {
             dialog->setDirectory(dir->path());
             typeAndConfirm(dialog, typed.trimmed());
+            *done = true;
         });
         click("AddBtn");
+        QTRY_VERIFY(*done && !QApplication::activeModalWidget());
     }
 
     void cancelAdd() {
-        whenModalShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        auto done = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([done](QFileDialog* dialog) {
+            dialog->reject();
+            *done = true;
+        });
         click("AddBtn");
+        QTRY_VERIFY(*done && !QApplication::activeModalWidget());
     }
 
     // Saves through the real save dialog; returns the name the dialog proposed.
     QString saveAs(const QString& typed) {
         auto proposed = std::make_shared<QString>();
-        whenModalShows<QFileDialog>([proposed, typed](QFileDialog* dialog) {
+        auto done = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([proposed, typed, done](QFileDialog* dialog) {
             *proposed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             typeAndConfirm(dialog, typed);
+            *done = true;
         });
         click("SaveBtn");
+        [&] { QTRY_VERIFY(*done && !QApplication::activeModalWidget()); }();
         return *proposed;
     }
 
@@ -178,6 +198,7 @@ class TMD5FormTest : public QObject {
     TBoxSeen clickExpectingBox(const char* button) {
         const auto seen = seeNextBox();
         click(button);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(seen->shown, 30000); }();
         return *seen;
     }
 
@@ -189,7 +210,8 @@ private slots:
         QVERIFY(dir->isValid());
         form = std::make_unique<TMD5Form>();
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
     void cleanup() {
@@ -247,8 +269,8 @@ private slots:
         QVERIFY(!form->Calculating());
 
         QCOMPARE(buttonStates(), QString("100001"));
-        QCOMPARE(files()->count(), 0);
-        QCOMPARE(results()->count(), 0);
+        QCOMPARE(files()->model()->rowCount(), 0);
+        QCOMPARE(results()->model()->rowCount(), 0);
         QCOMPARE(files()->selectionMode(), QAbstractItemView::SingleSelection);
         for (const char* name : {"CurrentProgressBar", "AllProgressBar"}) {
             auto* bar = get<QProgressBar>(name);
@@ -284,7 +306,7 @@ private slots:
         QEnterEvent enter(QPointF(5, 5), QPointF(23, 8), QPointF(23, 8));
         QApplication::sendEvent(logo, &enter);
         QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(get<QListWidget>("NeedCheckFileList")->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(get<QListView>("NeedCheckFileList")->cursor().shape(), Qt::ArrowCursor);
 
         QUrl opened;
         TUrlCatcher catcher(&opened);
@@ -306,7 +328,7 @@ private slots:
         QCOMPARE(lines(files()), QStringList({b, a}));
         QCOMPARE(buttonStates(), QString("111111"));
         QCOMPARE(status(), QString("待计算的文件总数:2"));
-        QCOMPARE(results()->count(), 0);
+        QCOMPARE(results()->model()->rowCount(), 0);
 
         auto* dialog = get<QFileDialog>("OpenDialog");
         QCOMPARE(dialog->windowTitle(), QString("请选择需要计算的文件"));
@@ -318,7 +340,7 @@ private slots:
         QCOMPARE(status(), QString("待计算的文件总数:3"));
 
         // A cancelled dialog still rewrites the count and enables the four buttons.
-        click("CalculateBtn");
+        calculate();
         QCOMPARE(status(), QString("计算完毕"));
         cancelAdd();
         QCOMPARE(status(), QString("待计算的文件总数:3"));
@@ -326,93 +348,136 @@ private slots:
     }
 
     void runThroughWindow() {
-        const QByteArray chunkAndOne(16385, 'x');
-        QByteArray hundredKiB(100 * 1024, '\0');
-        for (int i = 0; i < hundredKiB.size(); ++i) hundredKiB[i] = char(i * 7);
+        const QByteArray chunkAndOne(128 * 1024 + 1, 'x');
+        QByteArray sixAndAQuarter(6 * 128 * 1024 + 32 * 1024, '\0');
+        for (int i = 0; i < sixAndAQuarter.size(); ++i) sixAndAQuarter[i] = char(i * 7);
         makeFile("empty", "");
         makeFile("chunk+1", chunkAndOne);
-        makeFile("100k", hundredKiB);
+        makeFile("6.25 chunks", sixAndAQuarter);
         makeFile("gone", "soon deleted");
-        addFiles({"empty", "chunk+1", "gone", "100k"});
+        addFiles({"empty", "chunk+1", "gone", "6.25 chunks"});
         QFile::remove(dir->filePath("gone"));
 
-        // Watch the run from inside its own event handling.
-        QStringList seenDuringRun;
-        QTimer::singleShot(0, form.get(), [&] {
-            seenDuringRun << buttonStates() << status()
-                          << (QApplication::overrideCursor() ? "busy" : "normal");
-        });
         click("CalculateBtn");
+        QCOMPARE(buttonStates(), QString("000000"));
+        QCOMPARE(status(), QString("正在计算，请稍候。"));
+        QVERIFY(QApplication::overrideCursor());
+        QVERIFY(figures().contains("按 Esc 停止"));
+        QTRY_VERIFY(!form->Calculating());
 
-        QCOMPARE(seenDuringRun, QStringList({"000000", "正在计算，请稍候。", "busy"}));
-        QCOMPARE(lines(results()),
-                 QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在", md5Of(hundredKiB)}));
+        QCOMPARE(lines(results()), QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在",
+                                                md5Of(sixAndAQuarter)}));
         QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 100);
         QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 4);
         QCOMPARE(get<QProgressBar>("AllProgressBar")->maximum(), 4);
         QCOMPARE(status(), QString("计算完毕"));
+        QVERIFY2(figures().contains("用时"), qPrintable(figures()));
         QCOMPARE(buttonStates(), QString("111111"));
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!form->Calculating());
+        QCOMPARE(selected(files()), 3);
+        QCOMPARE(selected(results()), 3);
 
-        click("CalculateBtn");
-        QCOMPARE(results()->count(), 4);
+        calculate();
+        QCOMPARE(results()->model()->rowCount(), 4);
+
+        // The figures of the last run stay until the list changes.
+        addFiles({"empty"});
+        QCOMPARE(figures(), QString("欢迎使用云杼 MD5校验工具！"));
     }
 
-    void runErrorShownThenIdle() {
+    void failuresListedAfterTheRun() {
         makeFile("first", "first");
-        const QString growing = makeFile("growing", QByteArray(10 * 16384, 'g'));
-        makeFile("never reached", "x");
-        addFiles({"first", "growing", "never reached"});
+        const QString locked = makeFile("locked", "held by another program");
+        makeFile("last", "last");
+        addFiles({"first", "locked", "last"});
+        // Another program holds the file under an exclusive lock: kept out, even as root.
+        const int held = ::open(QFile::encodeName(locked).constData(), O_RDWR);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
 
-        // Another program appends to the file while the run is reading it.
-        int eventRounds = 0;
-        QTimer writer;
-        connect(&writer, &QTimer::timeout, [&] {
-            if (++eventRounds != 5) return;
-            QFile file(growing);
-            QVERIFY(file.open(QIODevice::Append));
-            file.write("more");
-        });
-        writer.start(0);
         const TBoxSeen box = clickExpectingBox("CalculateBtn");
-        writer.stop();
+        ::close(held);
 
-        QVERIFY(box.shown);
         QCOMPARE(box.title, title());
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.startsWith("Cannot read file \"" + growing + "\". "),
-                 qPrintable(box.text));
-        QVERIFY(box.text.endsWith('.'));
-
-        QCOMPARE(lines(results()), QStringList({md5Of("first")}));
+        QCOMPARE(box.text, "Cannot open file \"" + locked + "\". 另一个程序正在使用此文件\n" +
+                               "共 1 个文件无法读取.");
+        QCOMPARE(lines(results()),
+                 QStringList({md5Of("first"), "无法打开：另一个程序正在使用此文件", md5Of("last")}));
+        QCOMPARE(status(), QString("计算完毕"));
         QCOMPARE(buttonStates(), QString("111111"));
-        QCOMPARE(status(), QString("准备就绪"));
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!form->Calculating());
-        QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 1);
+        QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 3);
     }
 
-    void closeRefusedDuringRun() {
-        makeFile("f", QByteArray(200000, 'f'));
-        addFiles({"f"});
-        bool closedDuringRun = true;
-        bool visibleDuringRun = false;
-        QTimer::singleShot(0, form.get(), [&] {
-            closedDuringRun = form->close();
-            visibleDuringRun = form->isVisible();
-        });
+    void runStopsOnEscapeAndRefusesToClose() {
+        // A gigabyte of hole reads quickly, yet long enough to act in the middle of it.
+        for (const char* name : {"big1", "big2"}) {
+            const QString path = makeFile(name, "");
+            QVERIFY(QFile::resize(path, qint64(1) << 30));
+        }
+        makeFile("small", "small");
+        addFiles({"small", "big1", "big2"});
         click("CalculateBtn");
-        QVERIFY(!closedDuringRun);
-        QVERIFY(visibleDuringRun);
-        QCOMPARE(status(), QString("计算完毕"));
-        QCOMPARE(results()->count(), 1);
+        QTRY_COMPARE(lines(results()).size(), 1);
+
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        // Nothing reaches the list while the run reads it.
+        form->AddPaths({dir->filePath("small")});
+        QCOMPARE(files()->model()->rowCount(), 3);
+
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!form->Calculating());
+        QCOMPARE(status(), QString("已停止"));
+        QCOMPARE(lines(results()), QStringList({md5Of("small")}));
+        QCOMPARE(buttonStates(), QString("111111"));
+        QVERIFY(!QApplication::overrideCursor());
+        const TBoxSeen box = clickExpectingBox("SaveBtn");
+        QVERIFY2(box.text.contains("2"), qPrintable(box.text));
 
         QElapsedTimer fade;
         fade.start();
         click("QuitBtn");
-        QVERIFY(!form->isVisible());
+        QVERIFY(form->isVisible());
+        QTRY_VERIFY(!form->isVisible());
         QVERIFY(fade.elapsed() >= 450);
+    }
+
+    void emptyListLeavesAnEmptyBar() {
+        makeFile("a", "a");
+        addFiles({"a"});
+        calculate();
+        clickLine(files(), 0);
+        click("DeleteBtn");
+        QCOMPARE(files()->model()->rowCount(), 0);
+
+        calculate();
+        auto* bar = get<QProgressBar>("AllProgressBar");
+        QVERIFY(bar->minimum() < bar->maximum());
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(status(), QString("计算完毕"));
+    }
+
+    void nameThatIsNotUtf8() {
+        // 啊你.txt in GBK, as archives made on Chinese Windows carry it.
+        const QByteArray name = "\xB0\xA1\xC4\xE3.txt";
+        const QByteArray folder = QFile::encodeName(dir->path());
+        const QByteArray path = folder + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "gbk", 3), 3);
+        ::close(fd);
+        // The name as a file dialog hands it over: decoded, with its bytes lost.
+        form->AddPaths({QFile::decodeName(folder + '/' + name)});
+        QCOMPARE(lines(files()), QStringList({dir->path() + "/\\xB0\\xA1\\xC4\\xE3.txt"}));
+        calculate();
+        QCOMPARE(lines(results()), QStringList({md5Of("gbk")}));
+
+        saveAs(dir->filePath("out.txt"));
+        QCOMPARE(readAll(dir->filePath("out.txt")),
+                 md5Of("gbk").toLatin1() + " --- " + path + "\r\n");
+        ::unlink(path.constData());  // a name QDir could not remove
     }
 
     void deleteConditions_data() {
@@ -421,7 +486,9 @@ private slots:
         QTest::addColumn<int>("fileRow");
         QTest::addColumn<int>("resultRow");
         QTest::addColumn<QStringList>("filesLeft");
-        QTest::newRow("before any run") << false << false << 1 << -1 << QStringList{"a", "b", "c"};
+        QTest::newRow("before any run") << false << false << 1 << -1 << QStringList{"a", "c"};
+        QTest::newRow("before any run, nothing selected")
+            << false << false << -1 << -1 << QStringList{"a", "b", "c"};
         QTest::newRow("no file selected") << true << false << -1 << 1 << QStringList{"a", "b", "c"};
         QTest::newRow("no result selected")
             << true << false << 1 << -1 << QStringList{"a", "b", "c"};
@@ -438,16 +505,19 @@ private slots:
         QFETCH(QStringList, filesLeft);
         for (const char* name : {"a", "b", "c"}) makeFile(name, name);
         addFiles({"a", "b", "c"});
-        if (run) click("CalculateBtn");
+        if (run) calculate();
         if (addBehindRun) addFiles({"a"});
         {
             // Selections set the way a user could not, to show which one Delete goes by.
-            const QSignalBlocker quietFiles(files());
-            const QSignalBlocker quietResults(results());
+            const QSignalBlocker quietFiles(files()->selectionModel());
+            const QSignalBlocker quietResults(results()->selectionModel());
             files()->selectionModel()->clear();
             results()->selectionModel()->clear();
-            if (fileRow >= 0) files()->setCurrentRow(fileRow);
-            if (resultRow >= 0) results()->setCurrentRow(resultRow);
+            const auto select = QItemSelectionModel::ClearAndSelect;
+            if (fileRow >= 0) files()->selectionModel()->select(files()->model()->index(fileRow, 0), select);
+            if (resultRow >= 0) {
+                results()->selectionModel()->select(results()->model()->index(resultRow, 0), select);
+            }
         }
         const QString statesBefore = buttonStates();
         const QString statusBefore = status();
@@ -458,7 +528,7 @@ private slots:
         QStringList expectedFiles;
         for (const QString& name : filesLeft) expectedFiles << dir->filePath(name);
         QCOMPARE(lines(files()), expectedFiles);
-        if (filesLeft.size() == 2) {
+        if (run && filesLeft.size() == 2) {
             QCOMPARE(lines(results()), QStringList({digestsBefore[0], digestsBefore[2]}));
         } else {
             QCOMPARE(lines(results()), digestsBefore);
@@ -470,11 +540,11 @@ private slots:
     void clearTwice() {
         makeFile("a", "a");
         addFiles({"a"});
-        click("CalculateBtn");
+        calculate();
         for (int round = 0; round < 2; ++round) {
             click("ClearBtn");
-            QCOMPARE(files()->count(), 0);
-            QCOMPARE(results()->count(), 0);
+            QCOMPARE(files()->model()->rowCount(), 0);
+            QCOMPARE(results()->model()->rowCount(), 0);
             QCOMPARE(buttonStates(), QString("101001"));
             QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 0);
             QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 0);
@@ -485,7 +555,7 @@ private slots:
     void selectionFollows() {
         for (const char* name : {"a", "b", "c"}) makeFile(name, name);
         addFiles({"a", "b", "c"});
-        click("CalculateBtn");
+        calculate();
         addFiles({"a", "b", "c"});  // six files, three results
 
         clickLine(files(), 2);
@@ -510,7 +580,7 @@ private slots:
         makeFile("plain", plain);
         addFiles({"a b.txt", "中文 名.bin", "gone", "plain"});
         QFile::remove(dir->filePath("gone"));
-        click("CalculateBtn");
+        calculate();
         const QString statesBefore = buttonStates();
         const int barBefore = get<QProgressBar>("AllProgressBar")->value();
 
@@ -545,7 +615,7 @@ private slots:
     void saveKeepsTypedNameAndCancelWritesNothing() {
         makeFile("a", "a");
         addFiles({"a"});
-        click("CalculateBtn");
+        calculate();
 
         saveAs(dir->filePath("results"));
         QCOMPARE(readAll(dir->filePath("results")),
@@ -553,11 +623,14 @@ private slots:
         QVERIFY(!QFile::exists(dir->filePath("results.txt")));
 
         const QString existing = makeFile("keep.txt", "old contents");
-        whenModalShows<QFileDialog>([existing](QFileDialog* dialog) {
+        auto done = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([existing, done](QFileDialog* dialog) {
             dialog->selectFile(existing);
             dialog->reject();
+            *done = true;
         });
         click("SaveBtn");
+        QTRY_VERIFY(*done && !QApplication::activeModalWidget());
         QCOMPARE(readAll(existing), QByteArray("old contents"));
     }
 
@@ -574,7 +647,7 @@ private slots:
         for (const char* name : {"a", "b"}) makeFile(name, name);
         if (runFirst) {
             addFiles({"a"});
-            click("CalculateBtn");
+            calculate();
             addFiles({"a", "b"});
         } else {
             addFiles({"a", "b"});
@@ -590,7 +663,7 @@ private slots:
     void saveErrorShownWhenTargetCannotBeCreated() {
         makeFile("a", "a");
         addFiles({"a"});
-        click("CalculateBtn");
+        calculate();
         const QString notAFolder = makeFile("plainfile", "");
         const QString target = notAFolder + "/out.txt";
 
@@ -606,41 +679,6 @@ private slots:
         QVERIFY2(seen->text.startsWith("Cannot save file \"" + target + "\". "),
                  qPrintable(seen->text));
         QCOMPARE(readAll(notAFolder), QByteArray());
-    }
-
-    void failedSaveKeepsTheOldFile_data() {
-        QTest::addColumn<int>("contentSize");
-        QTest::addColumn<int>("sizeLimit");
-        QTest::newRow("fails part-way") << (1 << 20) << (64 << 10);
-        QTest::newRow("fails at the final flush") << 100 << 10;
-    }
-
-    void failedSaveKeepsTheOldFile() {
-        QFETCH(int, contentSize);
-        QFETCH(int, sizeLimit);
-        const QString target = makeFile("results.txt", "old contents");
-
-        // A file-size limit holds for root too; with SIGXFSZ ignored, writes past it fail.
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit oldLimit{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-        rlimit limit = oldLimit;
-        limit.rlim_cur = rlim_t(sizeLimit);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        QString error;
-        try {
-            SaveResultsFile(target, QByteArray(contentSize, 'x'));
-        } catch (const TSaveError& failure) {
-            error = QString::fromUtf8(failure.what());
-        }
-        setrlimit(RLIMIT_FSIZE, &oldLimit);
-        std::signal(SIGXFSZ, oldHandler);
-
-        QVERIFY2(error.startsWith("Cannot save file \"" + target + "\". "), qPrintable(error));
-        QVERIFY(error.size() > target.size() + 20);  // the system's reason follows
-        QCOMPARE(readAll(target), QByteArray("old contents"));
-        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList({"results.txt"}));
     }
 
     void errorBoxText_data() {

@@ -4,32 +4,31 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QListView>
 #include <QMessageBox>
+#include <QPropertyAnimation>
 #include <QScreen>
-#include <QSignalBlocker>
+#include <QStatusBar>
+#include <cmath>
 
 #include "Desktop.h"
+#include "EntryModels.h"
+#include "FileAccess.h"
 #include "ResultsFile.h"
 #include "ui_CheckMD5.h"
 
 namespace {
 
 constexpr int FadeOutMilliseconds = 500;
+constexpr int FrameMilliseconds = 33;           // the run's progress is drawn at 30 frames a second
+constexpr int FiguresEveryMilliseconds = 500;   // its speed and time left, twice a second
+constexpr int FailuresListed = 20;
 
-// The selected line, or -1. Selecting by code goes through selectRow, which keeps the list's
-// signals quiet, so the two lists' click handlers only ever see the user's own selections.
-int selectedRow(const QListWidget* list) {
+const QString WelcomeText = QStringLiteral("欢迎使用云杼 MD5校验工具！");
+
+int selectedRow(const QListView* list) {
     const QModelIndexList selected = list->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
-}
-
-void selectRow(QListWidget* list, int row) {
-    const QSignalBlocker quiet(list);
-    if (row < 0 || row >= list->count()) {
-        list->selectionModel()->clear();
-    } else {
-        list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-    }
 }
 
 QLabel* addStatusPanel(QStatusBar* statusBar, const char* name, const QString& text, int width) {
@@ -45,10 +44,83 @@ QLabel* addStatusPanel(QStatusBar* statusBar, const char* name, const QString& t
     return panel;
 }
 
-QStringList lineTexts(const QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-    return texts;
+// Bytes in decimal units, as disks and speeds are quoted: "980 B", "4.0 GB", "620 MB".
+QString byteText(double bytes) {
+    static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB"};
+    int unit = 0;
+    while (bytes >= 999.5 && unit < 5) {
+        bytes /= 1000;
+        ++unit;
+    }
+    const int decimals = unit > 0 && bytes < 99.95 ? 1 : 0;
+    return QStringLiteral("%1 %2").arg(bytes, 0, 'f', decimals).arg(QLatin1String(units[unit]));
+}
+
+QString durationText(double seconds) {
+    const qint64 whole = std::llround(seconds);
+    if (whole >= 3600) {
+        return QStringLiteral("%1 小时 %2 分").arg(whole / 3600).arg(whole % 3600 / 60);
+    }
+    if (whole >= 60) return QStringLiteral("%1 分 %2 秒").arg(whole / 60).arg(whole % 60);
+    if (seconds < 10) return QStringLiteral("%1 秒").arg(seconds, 0, 'f', 1);
+    return QStringLiteral("%1 秒").arg(whole);
+}
+
+QString speedText(const TRunProgress& progress) {
+    if (progress.seconds <= 0) return {};
+    return byteText(double(progress.bytesDone) / progress.seconds) + QStringLiteral("/s");
+}
+
+QString runningFigures(const TRunProgress& progress) {
+    QStringList parts;
+    parts << byteText(double(progress.bytesDone)) + QStringLiteral(" / ") +
+                 byteText(double(progress.bytesTotal));
+    if (progress.seconds >= 0.25 && progress.bytesDone > 0) {
+        parts << speedText(progress);
+        if (progress.totalKnown && progress.bytesTotal >= progress.bytesDone) {
+            const double left = double(progress.bytesTotal - progress.bytesDone) *
+                                progress.seconds / double(progress.bytesDone);
+            parts << QStringLiteral("剩余 ") + durationText(left);
+        }
+    }
+    parts << QStringLiteral("按 Esc 停止");
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString summaryFigures(const TRunProgress& progress) {
+    QStringList parts;
+    parts << QStringLiteral("共 ") + byteText(double(progress.bytesDone))
+          << QStringLiteral("用时 ") + durationText(progress.seconds);
+    if (progress.seconds > 0) parts << QStringLiteral("平均 ") + speedText(progress);
+    return parts.join(QStringLiteral(" · "));
+}
+
+// The path's bytes as the file system holds them. Qt decodes names that are not valid UTF-8
+// with replacement characters, so such a path is matched again, folder by folder, against the
+// names the file system really has.
+std::string pathBytesOf(const QString& path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    if (!path.contains(QChar::ReplacementCharacter)) return encoded.toStdString();
+    const QStringList parts = path.split(QLatin1Char('/'));
+    std::string found = QFile::encodeName(parts.first()).toStdString();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        std::string match = QFile::encodeName(part).toStdString();
+        if (part.contains(QChar::ReplacementCharacter)) {
+            int matches = 0;
+            for (const std::string& name : NamesIn(found.empty() ? "/" : found)) {
+                if (QFile::decodeName(QByteArray::fromStdString(name)) == part) {
+                    match = name;
+                    ++matches;
+                }
+            }
+            // Two names that look alike cannot be told apart; the plain encoding then stands,
+            // and the run says that nothing is there.
+            if (matches != 1) return encoded.toStdString();
+        }
+        found += '/' + match;
+    }
+    return found;
 }
 
 }  // namespace
@@ -78,8 +150,7 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     ui->MD5StatusBar->setContentsMargins(0, 0, 0, 0);
     StatusPanel = addStatusPanel(ui->MD5StatusBar, "StatusPanel", QStringLiteral("准备就绪"), 200);
     addStatusPanel(ui->MD5StatusBar, "MakerPanel", QStringLiteral("云杼软件 出品"), 260);
-    addStatusPanel(ui->MD5StatusBar, "WelcomePanel", QStringLiteral("欢迎使用云杼 MD5校验工具！"),
-                   0);
+    WelcomePanel = addStatusPanel(ui->MD5StatusBar, "WelcomePanel", WelcomeText, 0);
 
     OpenDialog = new QFileDialog(this, QStringLiteral("请选择需要计算的文件"));
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -94,6 +165,29 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog->selectFile(QStringLiteral("OrlixMD5.txt"));
 
+    const auto& entries = session_.entries();
+    files_ = new TEntryListModel(
+        [this] { return int(session_.entries().size()); },
+        [&entries](int row, int role) -> QVariant {
+            if (role != Qt::DisplayRole) return {};
+            return QString::fromStdString(DisplayTextOf(entries[size_t(row)].path));
+        },
+        this);
+    results_ = new TEntryListModel(
+        [this] { return int(session_.resultCount()); },
+        [&entries](int row, int role) -> QVariant {
+            if (role != Qt::DisplayRole) return {};
+            return QString::fromStdString(ResultLine(entries[size_t(row)].result));
+        },
+        this);
+    ui->NeedCheckFileList->setModel(files_);
+    ui->FileResultList->setModel(results_);
+
+    fadeOut_ = new QPropertyAnimation(this, "windowOpacity", this);
+    fadeOut_->setDuration(FadeOutMilliseconds);
+    fadeOut_->setEndValue(0.0);
+
+    frameTimer_.setInterval(FrameMilliseconds);
     ui->MD5Logo->installEventFilter(this);
     connectHandlers();
 }
@@ -102,7 +196,7 @@ TMD5Form::~TMD5Form() = default;
 
 void TMD5Form::connectHandlers() {
     const auto onClick = [this](QPushButton* button, void (TMD5Form::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { runHandler(handler); });
+        connect(button, &QPushButton::clicked, this, handler);
     };
     onClick(ui->AddBtn, &TMD5Form::AddBtnClick);
     onClick(ui->DeleteBtn, &TMD5Form::DeleteBtnClick);
@@ -110,18 +204,23 @@ void TMD5Form::connectHandlers() {
     onClick(ui->CalculateBtn, &TMD5Form::CalculateBtnClick);
     onClick(ui->SaveBtn, &TMD5Form::SaveBtnClick);
     onClick(ui->QuitBtn, &TMD5Form::QuitBtnClick);
-    connect(ui->NeedCheckFileList, &QListWidget::itemSelectionChanged, this,
-            [this] { runHandler(&TMD5Form::NeedCheckFileListClick); });
-    connect(ui->FileResultList, &QListWidget::itemSelectionChanged, this,
-            [this] { runHandler(&TMD5Form::FileResultListClick); });
-}
-
-void TMD5Form::runHandler(void (TMD5Form::*handler)()) {
-    try {
-        (this->*handler)();
-    } catch (const std::exception& error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    connect(ui->NeedCheckFileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] {
+                if (!selectingByCode_) NeedCheckFileListClick();
+            });
+    connect(ui->FileResultList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] {
+                if (!selectingByCode_) FileResultListClick();
+            });
+    connect(OpenDialog, &QFileDialog::finished, this, &TMD5Form::OpenDialogFinished);
+    connect(SaveDialog, &QFileDialog::finished, this, &TMD5Form::SaveDialogFinished);
+    connect(&frameTimer_, &QTimer::timeout, this, &TMD5Form::ShowRunProgress);
+    connect(fadeOut_, &QPropertyAnimation::finished, this, [this] {
+        hide();
+        setWindowOpacity(1.0);
+        fadedOut_ = true;
+        close();
+    });
 }
 
 // ---- window
@@ -133,8 +232,18 @@ void TMD5Form::FormClose(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (isVisible()) FadeOutAndHide(this, FadeOutMilliseconds);
-    event->accept();
+    if (fadedOut_ || !isVisible()) {
+        fadedOut_ = false;
+        event->accept();
+        return;
+    }
+    // The close goes ahead once the window has faded out; input is ignored meanwhile.
+    event->ignore();
+    if (fadeOut_->state() != QAbstractAnimation::Running) {
+        setEnabled(false);
+        fadeOut_->setStartValue(windowOpacity());
+        fadeOut_->start();
+    }
 }
 
 void TMD5Form::QuitBtnClick() { close(); }
@@ -153,161 +262,201 @@ bool TMD5Form::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TMD5Form::keyPressEvent(QKeyEvent* event) {
+    // The lists pass Esc on to the window, wherever the focus is.
+    if (event->key() == Qt::Key_Escape) {
+        EscapeKeyPress();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TMD5Form::MD5LogoMouseEnter() { ui->MD5Logo->setCursor(Qt::PointingHandCursor); }
 
 void TMD5Form::MD5LogoClick() { OpenWebPage(QString::fromUtf8(HomePageAddress)); }
 
 // ---- the lists
 
-void TMD5Form::AddBtnClick() {
-    if (OpenDialog->exec() == QDialog::Accepted) {
-        const QStringList chosen = OpenDialog->selectedFiles();
-        for (const QString& path : chosen) {
-            ui->NeedCheckFileList->addItem(QDir::toNativeSeparators(path));
-        }
+void TMD5Form::AddBtnClick() { OpenDialog->open(); }
+
+void TMD5Form::OpenDialogFinished(int result) {
+    QStringList chosen;
+    if (result == QDialog::Accepted) {
+        chosen = OpenDialog->selectedFiles();
         if (!chosen.isEmpty()) OpenDialog->selectFile(chosen.first());
     }
-    const int count = ui->NeedCheckFileList->count();
+    AddPaths(chosen);
+}
+
+void TMD5Form::AddPaths(const QStringList& paths) {
+    if (Calculating()) return;
+    for (const QString& path : paths) session_.append(pathBytesOf(QDir::toNativeSeparators(path)));
+    files_->rowsAppended();
+    // Even with nothing added, the buttons and the count are brought up to date.
+    const auto count = session_.entries().size();
     if (count == 0) return;
     for (QPushButton* enabled : {ui->CalculateBtn, ui->DeleteBtn, ui->ClearBtn, ui->SaveBtn}) {
         enabled->setEnabled(true);
     }
     StatusPanel->setText(QStringLiteral("待计算的文件总数:%1").arg(count));
+    WelcomePanel->setText(WelcomeText);
 }
 
 void TMD5Form::DeleteBtnClick() {
-    try {
-        const int row = selectedRow(ui->NeedCheckFileList);
-        if (row < 0 || selectedRow(ui->FileResultList) < 0 ||
-            ui->NeedCheckFileList->count() != ui->FileResultList->count()) {
-            return;
-        }
-        // The two lists lose the pair together; their selections go with it.
-        const QSignalBlocker quietResults(ui->FileResultList);
-        const QSignalBlocker quietFiles(ui->NeedCheckFileList);
-        delete ui->FileResultList->takeItem(row);
-        delete ui->NeedCheckFileList->takeItem(row);
-        ui->FileResultList->selectionModel()->clear();
-        ui->NeedCheckFileList->selectionModel()->clear();
-    } catch (...) {
-        // Deleting is never worth an error box.
+    const int row = selectedRow(ui->NeedCheckFileList);
+    if (row < 0) return;
+    const bool pairedResult = session_.resultCount() > 0;
+    // Once there are results, a file goes only together with its result, so that the two lists
+    // stay paired line by line.
+    if (pairedResult && (selectedRow(ui->FileResultList) < 0 ||
+                         session_.resultCount() != session_.entries().size())) {
+        return;
     }
+    if (!session_.removeAt(size_t(row))) return;
+    selectingByCode_ = true;
+    if (pairedResult) results_->rowRemoved(row);
+    files_->rowRemoved(row);
+    ui->FileResultList->selectionModel()->clear();
+    ui->NeedCheckFileList->selectionModel()->clear();
+    selectingByCode_ = false;
 }
 
 void TMD5Form::ClearBtnClick() {
-    removeAllLines(TListId::NeedCheckFile);
-    removeAllLines(TListId::FileResult);
+    if (!session_.clear()) return;
+    files_->reset();
+    results_->reset();
     for (QPushButton* disabled : {ui->CalculateBtn, ui->DeleteBtn, ui->SaveBtn}) {
         disabled->setEnabled(false);
     }
     ui->CurrentProgressBar->setValue(0);
     ui->AllProgressBar->setValue(0);
     StatusPanel->setText(QStringLiteral("准备就绪"));
+    WelcomePanel->setText(WelcomeText);
+}
+
+void TMD5Form::selectRow(QListView* list, int row) {
+    selectingByCode_ = true;
+    if (row < 0 || row >= list->model()->rowCount()) {
+        list->selectionModel()->clear();
+    } else {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        list->scrollTo(index);
+    }
+    selectingByCode_ = false;
 }
 
 void TMD5Form::NeedCheckFileListClick() {
     const int row = selectedRow(ui->NeedCheckFileList);
-    if (row < ui->FileResultList->count()) selectRow(ui->FileResultList, row);
+    if (row < results_->rowCount()) selectRow(ui->FileResultList, row);
 }
 
 void TMD5Form::FileResultListClick() {
     const int row = selectedRow(ui->FileResultList);
-    if (row < ui->NeedCheckFileList->count()) selectRow(ui->NeedCheckFileList, row);
+    if (row < files_->rowCount()) selectRow(ui->NeedCheckFileList, row);
 }
 
-// ---- calculate and save
+// ---- the run
 
-void TMD5Form::CalculateBtnClick() { run_.CalculateBtnClick(); }
+void TMD5Form::setButtonsEnabled(bool enabled) {
+    for (QPushButton* button : {ui->CalculateBtn, ui->AddBtn, ui->DeleteBtn, ui->ClearBtn,
+                                ui->SaveBtn, ui->QuitBtn}) {
+        button->setEnabled(enabled);
+    }
+}
 
-void TMD5Form::SaveBtnClick() {
-    const QStringList paths = lineTexts(ui->NeedCheckFileList);
-    const QStringList digests = lineTexts(ui->FileResultList);
-    // A results file pairs every listed file with its digest, or it is not written at all.
-    if (digests.size() < paths.size()) {
-        showSaveRefusal(int(paths.size() - digests.size()));
+void TMD5Form::CalculateBtnClick() {
+    if (!session_.start()) return;
+    const int fileCount = int(session_.entries().size());
+    setButtonsEnabled(false);
+    ui->CurrentProgressBar->setValue(0);
+    // A bar whose minimum equals its maximum is drawn as busy forever; an empty list shows an
+    // empty bar instead.
+    ui->AllProgressBar->setRange(0, std::max(fileCount, 1));
+    ui->AllProgressBar->setValue(0);
+    results_->reset();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    StatusPanel->setText(QStringLiteral("正在计算，请稍候。"));
+    WelcomePanel->setText(QStringLiteral("按 Esc 停止"));
+    panelShown_.start();
+    frameTimer_.start();
+}
+
+void TMD5Form::EscapeKeyPress() { session_.requestStop(); }
+
+void TMD5Form::ShowRunProgress() {
+    const TSession::TUpdate update = session_.poll();
+    const TRunProgress& progress = update.progress;
+    const int newResults = int(session_.resultCount()) - int(update.firstNewResult);
+    if (newResults > 0) {
+        results_->rowsAppended();
+        selectRow(ui->FileResultList, int(session_.resultCount()) - 1);
+    }
+    if (update.ended) {
+        FinishRun(update);
         return;
     }
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
+    if (progress.firstUnfinished < progress.fileCount) {
+        selectRow(ui->NeedCheckFileList, int(progress.firstUnfinished));
+    }
+    ui->CurrentProgressBar->setValue(progress.currentFileSteps);
+    ui->AllProgressBar->setValue(int(progress.filesFinished));
+    if (panelShown_.elapsed() >= FiguresEveryMilliseconds) {
+        WelcomePanel->setText(runningFigures(progress));
+        panelShown_.start();
+    }
+}
+
+void TMD5Form::FinishRun(const TSession::TUpdate& last) {
+    frameTimer_.stop();
+    QApplication::restoreOverrideCursor();
+    setButtonsEnabled(true);
+    WelcomePanel->setText(summaryFigures(last.progress));
+    if (last.stopped) {
+        ui->AllProgressBar->setValue(int(session_.resultCount()));
+        StatusPanel->setText(QStringLiteral("已停止"));
+    } else {
+        if (!session_.entries().empty()) {
+            selectRow(ui->NeedCheckFileList, int(session_.entries().size()) - 1);
+        }
+        ui->CurrentProgressBar->setValue(100);
+        ui->AllProgressBar->setValue(int(session_.entries().size()));
+        StatusPanel->setText(QStringLiteral("计算完毕"));
+    }
+    showRunFailures();
+}
+
+void TMD5Form::showRunFailures() {
+    const std::vector<std::size_t> failed = session_.failures();
+    if (failed.empty()) return;
+    QStringList lines;
+    for (std::size_t i = 0; i < failed.size() && i < FailuresListed; ++i) {
+        lines << QString::fromStdString(FailureMessage(session_.entries()[failed[i]]));
+    }
+    if (failed.size() > FailuresListed) lines << QStringLiteral("……");
+    lines << QStringLiteral("共 %1 个文件无法读取").arg(failed.size());
+    ShowErrorBox(this, lines.join(QLatin1Char('\n')));
+}
+
+// ---- save
+
+void TMD5Form::SaveBtnClick() {
+    const std::size_t missing = session_.entries().size() - session_.resultCount();
+    // A results file pairs every listed file with its result, or it is not written at all.
+    if (missing > 0) {
+        ShowMessageBox(this, QMessageBox::Warning,
+                       QStringLiteral("还有 %1 个文件没有校验结果，请先点击“计算”，再保存结果。")
+                           .arg(missing));
+        return;
+    }
+    SaveDialog->open();
+}
+
+void TMD5Form::SaveDialogFinished(int result) {
+    if (result != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
     const QString target = SaveDialog->selectedFiles().first();
     SaveDialog->selectFile(target);
-    SaveResultsFile(target, ResultsFileBytes(paths, digests));
+    const std::string error = WriteFileWholeOrNothing(QFile::encodeName(target).toStdString(),
+                                                      ResultsFileBytes(session_.entries()));
+    if (!error.empty()) ShowErrorBox(this, QString::fromStdString(error));
 }
-
-void TMD5Form::showSaveRefusal(int filesWithoutDigest) {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(ApplicationTitle),
-                    QStringLiteral("还有 %1 个文件没有校验结果，请先点击“计算”，再保存结果。")
-                        .arg(filesWithoutDigest),
-                    QMessageBox::Ok, this);
-    box.exec();
-}
-
-// ---- what the batch run drives
-
-QListWidget* TMD5Form::list(TListId id) const {
-    return id == TListId::NeedCheckFile ? ui->NeedCheckFileList : ui->FileResultList;
-}
-
-QProgressBar* TMD5Form::bar(TBarId id) const {
-    return id == TBarId::Current ? ui->CurrentProgressBar : ui->AllProgressBar;
-}
-
-QPushButton* TMD5Form::button(TButtonId id) const {
-    switch (id) {
-        case TButtonId::Calculate: return ui->CalculateBtn;
-        case TButtonId::Add: return ui->AddBtn;
-        case TButtonId::Delete: return ui->DeleteBtn;
-        case TButtonId::Clear: return ui->ClearBtn;
-        case TButtonId::Save: return ui->SaveBtn;
-        case TButtonId::Quit: return ui->QuitBtn;
-    }
-    return nullptr;
-}
-
-int TMD5Form::lineCount(TListId id) const { return list(id)->count(); }
-
-std::string TMD5Form::lineText(TListId id, int index) const {
-    const QString text = list(id)->item(index)->text();
-    return (id == TListId::NeedCheckFile ? QFile::encodeName(text) : text.toUtf8()).toStdString();
-}
-
-void TMD5Form::appendLine(TListId id, const std::string& text) {
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    list(id)->addItem(id == TListId::NeedCheckFile ? QFile::decodeName(bytes)
-                                                   : QString::fromUtf8(bytes));
-}
-
-void TMD5Form::removeAllLines(TListId id) {
-    const QSignalBlocker quiet(list(id));
-    list(id)->clear();
-}
-
-void TMD5Form::selectLine(TListId id, int index) { selectRow(list(id), index); }
-
-void TMD5Form::setBarPosition(TBarId id, int position) { bar(id)->setValue(position); }
-
-void TMD5Form::setBarMinimum(TBarId id, int minimum) { bar(id)->setMinimum(minimum); }
-
-void TMD5Form::setBarMaximum(TBarId id, int maximum) { bar(id)->setMaximum(maximum); }
-
-void TMD5Form::stepBar(TBarId id) {
-    QProgressBar* stepped = bar(id);
-    if (stepped->value() < stepped->maximum()) stepped->setValue(stepped->value() + 1);
-}
-
-void TMD5Form::setStatusText(const std::string& text) {
-    StatusPanel->setText(QString::fromStdString(text));
-}
-
-void TMD5Form::setButtonEnabled(TButtonId id, bool enabled) { button(id)->setEnabled(enabled); }
-
-void TMD5Form::setBusyCursor(bool busy) {
-    if (busy == busyCursorShown_) return;
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
-    busyCursorShown_ = busy;
-}
-
-void TMD5Form::handleWaitingEvents() { QCoreApplication::processEvents(); }

@@ -39,6 +39,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormClose(QCloseEvent* event);
@@ -60,6 +61,8 @@ private:
     void FinishRun(const TSession::TUpdate& last);
     void showRunFailures();
     void setButtonsEnabled(bool enabled);
+    // Selections made here never reach the click handlers, which follow the user's own.
+    void selectRow(QListView* list, int row);
     void connectHandlers();
 
     std::unique_ptr<Ui::TMD5Form> ui;
@@ -75,4 +78,5 @@ private:
     QElapsedTimer panelShown_;  // when the run's figures were last written
     QPropertyAnimation* fadeOut_;
     bool fadedOut_ = false;
+    bool selectingByCode_ = false;
 };

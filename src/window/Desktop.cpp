@@ -1,10 +1,6 @@
 #include "Desktop.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QThread>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,23 +9,15 @@ QString ErrorBoxText(const QString& message) {
     return message;
 }
 
-void ShowErrorBox(QWidget* parent, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ApplicationTitle),
-                    ErrorBoxText(message), QMessageBox::Ok, parent);
-    box.exec();
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+    auto* box = new QMessageBox(icon, QString::fromUtf8(ApplicationTitle), text, QMessageBox::Ok,
+                                parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
-void FadeOutAndHide(QWidget* window, int milliseconds) {
-    const qreal startOpacity = window->windowOpacity();
-    QElapsedTimer clock;
-    clock.start();
-    for (qint64 elapsed = 0; elapsed < milliseconds; elapsed = clock.elapsed()) {
-        window->setWindowOpacity(startOpacity * (1.0 - qreal(elapsed) / milliseconds));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(15);
-    }
-    window->hide();
-    window->setWindowOpacity(startOpacity);
+void ShowErrorBox(QWidget* parent, const QString& message) {
+    ShowMessageBox(parent, QMessageBox::Critical, ErrorBoxText(message));
 }
 
 void OpenWebPage(const QString& address) { QDesktopServices::openUrl(QUrl(address)); }

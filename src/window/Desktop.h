@@ -1,8 +1,9 @@
-// The few desktop services the window needs beyond plain widgets: the application's error box,
-// the fade-out on closing and opening a web page. Qt gives each of them here; a Windows build
-// could give the same through the native calls without the window noticing.
+// The few desktop services the window needs beyond plain widgets: the application's message
+// boxes and opening a web page. Qt gives each of them here; a Windows build could give the same
+// through the native calls without the window noticing.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
@@ -13,12 +14,12 @@ inline constexpr char ApplicationTitle[] = "云杼 MD5校验工具";
 // "." (a letter or a digit, say), so that a sentence never ends bare.
 QString ErrorBoxText(const QString& message);
 
-// A modal box captioned with the application title, an error icon and a single OK button.
-void ShowErrorBox(QWidget* parent, const QString& message);
+// A box captioned with the application title and a single OK button, modal to parent. It is
+// shown and the call returns at once: nothing waits for the OK in a nested event loop.
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text);
 
-// Blends the window out over the given time, then hides it. Input is not taken meanwhile, as the
-// window is on its way out.
-void FadeOutAndHide(QWidget* window, int milliseconds);
+// The application's standard error box: the message as ErrorBoxText gives it, an error icon.
+void ShowErrorBox(QWidget* parent, const QString& message);
 
 // Hands the address to the desktop's default browser and returns at once; whether a browser
 // opened is not examined.
