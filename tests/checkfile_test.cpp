@@ -114,7 +114,7 @@ struct TExpectedItem {
     std::size_t line;
     std::string name;  // as the line gives it, unescaped
     std::string hex;
-    std::string path = {};  // empty: /base/name
+    std::string path = {};  // empty: /base/name; "-": empty
 };
 
 struct TParseCase {
@@ -153,6 +153,10 @@ const TParseCase ParseCases[] = {
     {"BSD tagged, parentheses in the name",
      "MD5 (x) = (y)) = " + E + "\n",
      {{1, "x) = (y)", E}},
+     {}},
+    {"BSD tagged, no name: a file that cannot be read, as md5sum has it",
+     "MD5 () = " + E + "\n",
+     {{1, "", E, "-"}},
      {}},
     {"OpenSSL", "MD5(a.txt)= " + E + "\n", {{1, "a.txt", E}}, {}},
     {"reversed, one space", E + " a.txt\n", {{1, "a.txt", E}}, {}},
@@ -229,8 +233,8 @@ TEST(CheckFileTest, ReadsEveryForm) {
             EXPECT_EQ(read.items[i].line, expected.line);
             EXPECT_EQ(read.items[i].name, expected.name);
             EXPECT_EQ(Hex(read.items[i].expected), expected.hex);
-            EXPECT_EQ(read.items[i].path,
-                      expected.path.empty() ? "/base/" + expected.name : expected.path);
+            const std::string path = expected.path == "-" ? "" : expected.path;
+            EXPECT_EQ(read.items[i].path, expected.path.empty() ? "/base/" + expected.name : path);
         }
         ASSERT_EQ(read.problems.size(), test.problems.size());
         for (std::size_t i = 0; i < test.problems.size(); ++i) {
@@ -283,6 +287,7 @@ TEST(CheckFileTest, TakesTheReadingOfANameThatExists) {
         {"backslash as part of the name", {"back\\slash"}, "back\\slash", "back\\slash"},
         {"both exist: the bytes as written win", {"a\\b", "a/b"}, "a\\b", "a\\b"},
         {"neither exists: the separator reading", {}, "gone\\file.txt", "gone/file.txt"},
+        {"a leading backslash is no root", {}, "\\gone\\file.txt", "\\gone\\file.txt"},
         {"GBK bytes are the file's name",
          {std::string(ChineseGbk) + ".txt"},
          std::string(ChineseGbk) + ".txt",

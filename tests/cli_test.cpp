@@ -187,6 +187,14 @@ const TCase Cases[] = {
       {"list.md5", "\n# comment\n  # indented comment\n   \n\r\n\t" + Empty +
                        "  plain\nMD5 (plain)\t = \t" + Empty + "\nMD5\t(plain) = " + Empty + "\n"}},
      {"--check", "list.md5"}},
+    {"names of nothing and of backslashes alone",
+     {{"list.md5", "MD5 () = " + Empty + "\n\\" + Empty + "  \\\\\n\\" + Empty + " *\\\\\\\\\n"}},
+     {"--check", "list.md5"}},
+    {"a line that fails on its name still decides the spacing",
+     {{"plain", ""},
+      {"list.md5",
+       "\\" + Empty + "\t\\x\n" + Empty + "  plain\n\\" + Empty + "  \\y\n" + Empty + " plain\n"}},
+     {"--check", "list.md5"}},
     {"names md5sum escapes",
      {{"back\\slash", ""},
       {"new\nline", ""},
@@ -200,7 +208,8 @@ const TCase Cases[] = {
                        Empty + "  ~home\n" + Empty + "  a~b#c\n" + Empty + "  中文 名\n" + Empty +
                        "  bad\xE9z\n" + Empty + "  tab\tname\n\\" + Empty + "  new\\nline\n" +
                        Empty + "  plain-name_1.txt\n" + Empty + "  colon:eq=\n" + Empty +
-                       "  \x01start\n" + Empty + "  end\x7F\n"}},
+                       "  \x01start\n" + Empty + "  end\x7F\n\\" + Empty + "  a\\n'b\n" + Empty +
+                       "  #it's\n" + Empty + "  ~it's\n" + Empty + "  it's~#\n"}},
      {"--check", "list.md5"}},
     {"nothing properly formatted", {{"list.md5", "junk\nmore junk\n"}}, {"--check", "list.md5"}},
     {"nothing properly formatted, with --warn",

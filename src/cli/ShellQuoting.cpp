@@ -56,8 +56,10 @@ bool IsShellSpecial(char c, std::size_t at) {
     return Special.find(c) != std::string_view::npos || (at == 0 && (c == '#' || c == '~'));
 }
 
-// Characters that stand for themselves between double quotes.
-bool IsPlainInDoubleQuotes(char c) {
+// Characters that md5sum leaves as they are between double quotes; '#' and '~' only where a word
+// begins, where they are the reason for the quotes.
+bool IsPlainInDoubleQuotes(char c, std::size_t at) {
+    if (c == '#' || c == '~') return at == 0;
     constexpr std::string_view Plain = " %'+,-./:@]_";
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
            Plain.find(c) != std::string_view::npos;
@@ -95,7 +97,7 @@ std::string ShellQuoted(const std::string& name) {
         } else if (unit.length == 1) {
             needsQuotes = needsQuotes || IsShellSpecial(name[at], at);
             hasSingleQuote = hasSingleQuote || name[at] == '\'';
-            allPlainInDoubleQuotes = allPlainInDoubleQuotes && IsPlainInDoubleQuotes(name[at]);
+            allPlainInDoubleQuotes = allPlainInDoubleQuotes && IsPlainInDoubleQuotes(name[at], at);
         }
         at += unit.length;
     }
@@ -123,7 +125,8 @@ std::string ShellQuoted(const std::string& name) {
             continue;
         }
         if (name[at] == '\'') {
-            out += quoted ? "'\\''" : "\\'";
+            out += quoted ? "'\\''" : "\\''";
+            quoted = true;
         } else {
             if (!quoted) out += '\'';
             quoted = true;

@@ -106,7 +106,6 @@ TLine DigestProblem(std::size_t hexDigits) {
 }
 
 TLine Item(std::string_view name, std::string_view hex, bool escaped) {
-    if (name.empty()) return Problem(NoName);
     TLine line;
     if (escaped) {
         std::optional<std::string> plain = Unescaped(name);
@@ -147,12 +146,15 @@ std::optional<TLine> TaggedLine(std::string_view text, bool escaped) {
     --close;
 
     const std::size_t hexDigits = end - hexStart;
-    std::string tag(text.substr(0, tagEnd));
-    for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // md5sum takes the tag only as it writes it, in capitals.
+    const std::string tag(text.substr(0, tagEnd));
     if (hexDigits != Md5HexDigits || tag != "MD5") {
-        if (OtherDigestMessage(hexDigits) || tag == "MD5") return DigestProblem(hexDigits);
-        return Problem("不是 MD5（是 " + tag + "）");
+        if (OtherDigestMessage(hexDigits)) return DigestProblem(hexDigits);
+        if (tag == "MD5") return Problem(BadDigest);
+        return Problem(UnknownLine);
     }
+    // "MD5 () = digest" names no file, yet md5sum lists it as one it could not read; so does
+    // this program, so that the two agree on what failed.
     return Item(text.substr(open + 1, close - open - 1), text.substr(hexStart, hexDigits), escaped);
 }
 
@@ -170,9 +172,11 @@ TLine ParseLine(std::string_view text, TSpacing& fileSpacing) {
     if (text.empty()) return Problem(UnknownLine);
 
     // Our own results files: "digest --- path", or a placeholder where a file had no digest.
+    // They never indent; an indented line of this look is BSD's reversed form, as md5sum reads it.
     constexpr std::string_view ResultsSeparator = " --- ";
     const std::size_t hexDigits = HexRunAt(text, 0);
-    if (hexDigits > 0 && text.substr(hexDigits, ResultsSeparator.size()) == ResultsSeparator) {
+    if (start == 0 && hexDigits > 0 && text.size() > hexDigits + ResultsSeparator.size() &&
+        text.substr(hexDigits, ResultsSeparator.size()) == ResultsSeparator) {
         if (hexDigits != Md5HexDigits) return DigestProblem(hexDigits);
         return Item(text.substr(hexDigits + ResultsSeparator.size()), text.substr(0, hexDigits),
                     false);
@@ -206,9 +210,9 @@ TLine ParseLine(std::string_view text, TSpacing& fileSpacing) {
     if (spacing == TSpacing::Md5sum && !marked) return Problem(UnknownLine);
     const std::size_t nameStart = spacing == TSpacing::Md5sum ? afterBlank + 1 : afterBlank;
     if (nameStart >= text.size()) return Problem(NoName);
-    TLine line = Item(text.substr(nameStart), text.substr(0, digits), escaped);
-    if (line.kind == TLine::Item) fileSpacing = spacing;
-    return line;
+    // Decided even if the name turns out unusable, as md5sum decides.
+    fileSpacing = spacing;
+    return Item(text.substr(nameStart), text.substr(0, digits), escaped);
 }
 
 bool IsAbsolute(std::string_view name) {
@@ -223,7 +227,8 @@ bool IsAbsolute(std::string_view name) {
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
-    if (folder.empty() || IsAbsolute(name)) return name;
+    // An empty name stays empty, which names nothing, rather than becoming the folder.
+    if (folder.empty() || name.empty() || IsAbsolute(name)) return name;
     if (folder.back() == '/' || folder.back() == '\\') return folder + name;
     return folder + '/' + name;
 }
@@ -282,7 +287,9 @@ public:
                 candidates[count++] = std::move(candidate);
             }
         };
-        const bool hasBackslash = name.find('\\') != std::string::npos;
+        // A leading backslash would make the separator reading start at the root, which no list
+        // made on Windows means; such a name is taken as it stands.
+        const bool hasBackslash = name.find('\\', 1) != std::string::npos && name[0] != '\\';
         if (gbkName) {
             add(Joined(folder_, *gbkName));
             if (hasBackslash) {
