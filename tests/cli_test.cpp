@@ -185,7 +185,8 @@ const TCase Cases[] = {
     {"blank, indented and commented lines",
      {{"plain", ""},
       {"list.md5", "\n# comment\n  # indented comment\n   \n\r\n\t" + Empty +
-                       "  plain\nMD5 (plain)\t = \t" + Empty + "\nMD5\t(plain) = " + Empty + "\n"}},
+                       "  plain\nMD5 (plain)\t = \t" + Empty + "\nMD5\t(plain) = " + Empty +
+                       "\nMD5 (plain) = " + Empty + " \n"}},
      {"--check", "list.md5"}},
     {"names of nothing and of backslashes alone",
      {{"list.md5", "MD5 () = " + Empty + "\n\\" + Empty + "  \\\\\n\\" + Empty + " *\\\\\\\\\n"}},

@@ -133,8 +133,8 @@ std::optional<TLine> TaggedLine(std::string_view text, bool escaped) {
     if (open < text.size() && text[open] == ' ') ++open;
     if (open >= text.size() || text[open] != '(') return std::nullopt;
 
-    std::size_t end = text.size();
-    while (end > open && IsBlank(text[end - 1])) --end;
+    // Nothing may follow the digest, not even a blank: md5sum would not take the line.
+    const std::size_t end = text.size();
     std::size_t hexStart = end;
     while (hexStart > open && HexValue(text[hexStart - 1]) >= 0) --hexStart;
     std::size_t close = hexStart;
