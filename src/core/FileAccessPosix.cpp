@@ -142,9 +142,8 @@ TOpenOutcome TInputFile::open(const std::string& path) {
         close();
         return TOpenOutcome::NotRegular;
     }
-    // Regular files ignore the flag; it is cleared so that the reads are plainly blocking ones.
-    const int flags = ::fcntl(descriptor_, F_GETFL);
-    if (flags >= 0) ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays set: reads of a regular file ignore it, and clearing it would cost two
+    // more system calls per file, which is much of the time a small file takes.
 
     // The nearest POSIX comes to an open without sharing: a writer that holds an exclusive lock
     // keeps us out. The lock is advisory, so writers that take none are caught by the looks at
@@ -154,7 +153,8 @@ TOpenOutcome TInputFile::open(const std::string& path) {
         close();
         return TOpenOutcome::Failed;
     }
-    ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Read-ahead pays only where there is more than one read to make.
+    if (status.st_size > 256 * 1024) ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     opened_ = StampOf(status);
     return TOpenOutcome::Opened;

@@ -29,6 +29,8 @@ TRun::TRun(std::vector<std::string> paths, TRunOptions options)
       results_(paths_.size()),
       finished_(std::make_unique<std::atomic<bool>[]>(paths_.size())),
       steps_(std::make_unique<std::atomic<std::uint8_t>[]>(paths_.size())),
+      probes_(paths_.size()),
+      probed_(std::make_unique<std::atomic<bool>[]>(paths_.size())),
       started_(std::chrono::steady_clock::now()) {
     unsigned workers = options.workers != 0 ? options.workers : std::thread::hardware_concurrency();
     workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), paths_.size()));
@@ -48,9 +50,11 @@ void TRun::requestStop() { stop_.store(true, std::memory_order_relaxed); }
 
 void TRun::lookAtSizes() {
     // Only for the display of bytes done and time left: nothing waits for it.
-    for (const std::string& path : paths_) {
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
         if (stopRequested()) return;
-        const TPathProbe probe = ProbePath(path);
+        const TPathProbe probe = ProbePath(paths_[i]);
+        probes_[i] = probe;
+        probed_[i].store(true, std::memory_order_release);
         if (probe.kind == TPathKind::Regular) {
             bytesTotal_.fetch_add(static_cast<std::uint64_t>(probe.size),
                                   std::memory_order_relaxed);
@@ -72,7 +76,9 @@ void TRun::work(const TRunOptions& options) {
         finished_[index].store(true, std::memory_order_release);
         filesFinished_.fetch_add(1, std::memory_order_relaxed);
     }
-    workersLeft_.fetch_sub(1, std::memory_order_release);
+    if (workersLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1 && options.onEnded) {
+        options.onEnded();
+    }
 }
 
 TFileResult TRun::digestFile(std::size_t index, unsigned char* buffer,
@@ -80,8 +86,9 @@ TFileResult TRun::digestFile(std::size_t index, unsigned char* buffer,
     const std::string& path = paths_[index];
     // Looked at before it is opened, because opening a device can itself act (a serial line
     // raises its signals, a tape drive rewinds on close). The open checks again, for a path
-    // swapped in between.
-    const TPathProbe probe = ProbePath(path);
+    // swapped in between, so the look taken for the sizes serves as well as a new one.
+    const TPathProbe probe =
+        probed_[index].load(std::memory_order_acquire) ? probes_[index] : ProbePath(path);
     switch (probe.kind) {
         case TPathKind::Missing: return Placeholder(TOutcome::Missing);
         case TPathKind::NotRegular: return Placeholder(TOutcome::NotRegular);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Entries.h"
+#include "FileAccess.h"
 
 struct TRunOptions {
     // How many files are read at once; 0 means one per processor core.
@@ -24,6 +25,9 @@ struct TRunOptions {
     // Called on a worker after each full chunk of the file at index, with the bytes read so far.
     // Lets tests act in the middle of a file; the program leaves it empty.
     std::function<void(std::size_t index, std::int64_t bytesRead)> afterChunk;
+    // Called on the last worker as it leaves, so that whoever polls can look once more at once
+    // instead of at its next frame.
+    std::function<void()> onEnded;
 };
 
 struct TRunProgress {
@@ -73,6 +77,10 @@ private:
     // Per file: set once its result is written; the result is read only after this is seen.
     std::unique_ptr<std::atomic<bool>[]> finished_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> steps_;
+    // What the look at the sizes found per file, so that a worker coming later need not look
+    // again: probes_[i] is valid once probed_[i] is set.
+    std::vector<TPathProbe> probes_;
+    std::unique_ptr<std::atomic<bool>[]> probed_;
 
     std::atomic<std::size_t> nextFile_{0};
     std::atomic<std::size_t> filesFinished_{0};

@@ -366,7 +366,11 @@ void TMD5Form::setButtonsEnabled(bool enabled) {
 }
 
 void TMD5Form::CalculateBtnClick() {
-    if (!session_.start()) return;
+    TRunOptions options;
+    options.onEnded = [this] {
+        QMetaObject::invokeMethod(this, &TMD5Form::ShowRunProgress, Qt::QueuedConnection);
+    };
+    if (!session_.start(std::move(options))) return;
     const int fileCount = int(session_.entries().size());
     setButtonsEnabled(false);
     ui->CurrentProgressBar->setValue(0);
@@ -385,6 +389,7 @@ void TMD5Form::CalculateBtnClick() {
 void TMD5Form::EscapeKeyPress() { session_.requestStop(); }
 
 void TMD5Form::ShowRunProgress() {
+    if (!Calculating()) return;  // the run's last word came after the frame that ended it
     const TSession::TUpdate update = session_.poll();
     const TRunProgress& progress = update.progress;
     const int newResults = int(session_.resultCount()) - int(update.firstNewResult);

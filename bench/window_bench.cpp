@@ -1,0 +1,182 @@
+// The real window, on Qt's offscreen platform, timed from the Calculate click to 计算完毕 and held
+// against md5sum over the same files in the same process.
+//
+//   window_bench throughput [--rounds N] FILE...   rounds of the window and md5sum taking turns;
+//                                                   medians, and as the last line the ratio of
+//                                                   the window's speed to md5sum's
+//   window_bench responsiveness FILE...            the longest wait of a 10 ms timer on the
+//                                                   user-interface thread during a run, and the
+//                                                   99th percentile
+//   window_bench entries N FOLDER                  adds N files named 0..N-1 from FOLDER, times
+//                                                   the adding, runs over them, reports the peak
+//                                                   resident memory per entry
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CheckMD5.h"
+
+namespace {
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The clicks and the wait a user would make: Calculate, then until the status says it is done.
+double TimedRun(TMD5Form& form) {
+    auto* status = form.findChild<QLabel*>(QStringLiteral("StatusPanel"));
+    QElapsedTimer clock;
+    clock.start();
+    form.findChild<QPushButton*>(QStringLiteral("CalculateBtn"))->click();
+    while (status->text() != QStringLiteral("计算完毕")) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+double TimedMd5sum(const QStringList& files) {
+    QProcess md5sum;
+    md5sum.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    md5sum.start(QStringLiteral("md5sum"), QStringList{QStringLiteral("--")} + files);
+    md5sum.waitForFinished(-1);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (md5sum.exitStatus() != QProcess::NormalExit || md5sum.exitCode() != 0) {
+        std::fprintf(stderr, "md5sum failed\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+long KibibytesOf(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    }
+    return 0;
+}
+
+int Throughput(TMD5Form& form, const QStringList& files, int rounds) {
+    form.AddPaths(files);
+    std::vector<double> windowTimes, md5sumTimes;
+    for (int round = 1; round <= rounds; ++round) {
+        // Rotate which goes first, so that neither always finds the other's leftovers.
+        double window = 0, md5sum = 0;
+        if (round % 2 != 0) {
+            window = TimedRun(form);
+            md5sum = TimedMd5sum(files);
+        } else {
+            md5sum = TimedMd5sum(files);
+            window = TimedRun(form);
+        }
+        windowTimes.push_back(window);
+        md5sumTimes.push_back(md5sum);
+        std::printf("round %d: window %.3f s, md5sum %.3f s\n", round, window, md5sum);
+    }
+    const double window = Median(windowTimes), md5sum = Median(md5sumTimes);
+    std::printf("median: window %.3f s, md5sum %.3f s\n", window, md5sum);
+    std::printf("ratio window/md5sum speed: %.3f\n", md5sum / window);
+    return 0;
+}
+
+int Responsiveness(TMD5Form& form, const QStringList& files) {
+    form.AddPaths(files);
+    std::vector<double> gaps;
+    QElapsedTimer sinceLast;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        gaps.push_back(double(sinceLast.nsecsElapsed()) / 1e6);
+        sinceLast.start();
+    });
+    sinceLast.start();
+    ticker.start(10);
+    const double seconds = TimedRun(form);
+    ticker.stop();
+    std::sort(gaps.begin(), gaps.end());
+    const double p99 = gaps.empty() ? 0 : gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
+    std::printf("run %.2f s; 10 ms timer: %zu ticks, 99th percentile %.1f ms, longest %.1f ms\n",
+                seconds, gaps.size(), p99, gaps.empty() ? 0 : gaps.back());
+    return 0;
+}
+
+int Entries(TMD5Form& form, int count, const QString& folder) {
+    QStringList paths;
+    std::size_t pathBytes = 0;
+    for (int i = 0; i < count; ++i) {
+        paths << folder + QLatin1Char('/') + QString::number(i);
+        pathBytes += std::size_t(paths.back().size());
+    }
+    const long before = KibibytesOf("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    form.AddPaths(paths);
+    const double adding = double(clock.nsecsElapsed()) / 1e9;
+    paths.clear();
+    const double run = TimedRun(form);
+    // Scroll the whole list through the view once, a screenful at a time.
+    auto* view = form.findChild<QListView*>(QStringLiteral("NeedCheckFileList"));
+    clock.start();
+    const int rows = view->model()->rowCount();
+    for (int row = 0; row < rows; row += 24) {
+        view->scrollTo(view->model()->index(row, 0));
+        view->repaint();
+    }
+    const double scrolling = double(clock.nsecsElapsed()) / 1e9;
+    const long peak = KibibytesOf("VmHWM:");
+    std::printf("%d entries: added in %.3f s, run in %.2f s, scrolled through in %.2f s (%d "
+                "screens)\n",
+                count, adding, run, scrolling, rows / 24);
+    std::printf("resident memory: %ld KiB before adding, peak %ld KiB; paths %zu bytes\n", before,
+                peak, pathBytes);
+    std::printf("bytes per entry beyond its path: %.0f\n",
+                (double(peak - before) * 1024 - double(pathBytes)) / count);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: window_bench throughput|responsiveness|entries ...\n");
+        return 2;
+    }
+    TMD5Form form;
+    form.show();
+    const QString mode = arguments.first();
+    QStringList rest = arguments.mid(1);
+    if (mode == QLatin1String("throughput")) {
+        int rounds = 5;
+        if (rest.size() >= 2 && rest.first() == QLatin1String("--rounds")) {
+            rounds = std::max(1, rest[1].toInt());
+            rest = rest.mid(2);
+        }
+        return Throughput(form, rest, rounds);
+    }
+    if (mode == QLatin1String("responsiveness")) return Responsiveness(form, rest);
+    if (mode == QLatin1String("entries") && rest.size() == 2) {
+        return Entries(form, rest[0].toInt(), rest[1]);
+    }
+    std::fprintf(stderr, "unknown mode\n");
+    return 2;
+}
