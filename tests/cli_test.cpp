@@ -74,11 +74,14 @@ struct TPrinted {
 
 // md5sum in the folder, its own name in its messages replaced by ours. The UTF-8 locale makes
 // it show Chinese names as they are, as ours does.
-TPrinted RunMd5sum(const TScratchDir& dir, const std::vector<std::string>& arguments) {
-    const std::string outPath = dir.path() + ".out", errPath = dir.path() + ".err";
+TPrinted RunMd5sum(const TScratchDir& dir, const std::vector<std::string>& arguments,
+                   const std::string& input) {
+    const std::string outPath = dir.path() + ".out", errPath = dir.path() + ".err",
+                      inPath = dir.path() + ".in";
+    std::ofstream(inPath, std::ios::binary) << input;
     std::string command = "cd " + Quoted(dir.path()) + " && LC_ALL=C.UTF-8 md5sum";
     for (const std::string& argument : arguments) command += ' ' + Quoted(argument);
-    command += " >" + Quoted(outPath) + " 2>" + Quoted(errPath);
+    command += " <" + Quoted(inPath) + " >" + Quoted(outPath) + " 2>" + Quoted(errPath);
     const int raw = std::system(command.c_str());
     TPrinted printed;
     printed.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -88,18 +91,19 @@ TPrinted RunMd5sum(const TScratchDir& dir, const std::vector<std::string>& argum
         if (line.starts_with("md5sum: ")) line = std::string(ProgramName) + line.substr(6);
         printed.err += line + '\n';
     }
-    fs::remove(outPath);
-    fs::remove(errPath);
+    for (const std::string& path : {outPath, errPath, inPath}) fs::remove(path);
     return printed;
 }
 
 // Ours, from inside the folder as md5sum was.
-TPrinted RunOurs(const TScratchDir& dir, const std::vector<std::string>& arguments) {
+TPrinted RunOurs(const TScratchDir& dir, const std::vector<std::string>& arguments,
+                 const std::string& input = {}) {
     const fs::path before = fs::current_path();
     fs::current_path(dir.path());
+    std::istringstream in(input);
     std::ostringstream out, err;
     TPrinted printed;
-    printed.status = RunCommandLine(arguments, out, err);
+    printed.status = RunCommandLine(arguments, out, err, in);
     fs::current_path(before);
     printed.out = out.str();
     printed.err = err.str();
@@ -119,6 +123,7 @@ struct TCase {
     const char* label;
     std::vector<std::pair<std::string, std::string>> files;  // name, bytes
     std::vector<std::string> arguments;
+    std::string input = {};  // piped in
 };
 
 const std::string Empty = E;
@@ -229,6 +234,11 @@ const TCase Cases[] = {
       {"two.md5", "junk\n"},
       {"three.md5", A + "  a.txt\n"}},
      {"--check", "one.md5", "two.md5", "missing.md5", "three.md5"}},
+    {"piped in", {{"a.txt", ""}}, {"--check"}, "junk\n" + Empty + "  a.txt\n" + Empty + "  gone\n"},
+    {"piped in and named",
+     {{"a.txt", ""}, {"one.md5", Empty + "  a.txt\n"}},
+     {"--check", "-w", "one.md5", "-"},
+     "junk\n"},
     {"-- ends the options", {{"a.txt", ""}, {"-w", Empty + "  a.txt\n"}}, {"-c", "--", "-w"}},
 };
 
@@ -238,8 +248,8 @@ TEST(CommandLineTest, PrintsWhatMd5sumPrints) {
         SCOPED_TRACE(test.label);
         TScratchDir dir;
         for (const auto& [name, bytes] : test.files) dir.make(name, bytes);
-        const TPrinted theirs = RunMd5sum(dir, test.arguments);
-        const TPrinted ours = RunOurs(dir, test.arguments);
+        const TPrinted theirs = RunMd5sum(dir, test.arguments, test.input);
+        const TPrinted ours = RunOurs(dir, test.arguments, test.input);
         EXPECT_EQ(ours.out, theirs.out);
         EXPECT_EQ(ours.err, theirs.err);
         EXPECT_EQ(ours.status, theirs.status);
@@ -287,7 +297,6 @@ TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
          "CheckMD5: unrecognized option '--bogus'\nTry 'CheckMD5 --help' for more information.\n"},
         {"an unknown letter", {}, {"-cx", "x"}, 2, "", "invalid option -- 'x'"},
         {"no --check", {{"list.md5", ""}}, {"list.md5"}, 2, "", "nothing to do"},
-        {"no check file", {}, {"--check"}, 2, "", "at least one check file"},
     };
     for (const TOwnCase& test : cases) {
         SCOPED_TRACE(test.label);

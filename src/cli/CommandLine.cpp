@@ -24,6 +24,7 @@ constexpr char HelpText[] =
     "Usage: CheckMD5 --check [OPTION]... FILE...\n"
     "       CheckMD5            (no arguments: opens the window)\n"
     "Check files against the MD5 digests that check files list, without a window.\n"
+    "With no FILE, or when FILE is -, read the check file from standard input.\n"
     "\n"
     "  -c, --check           read MD5 digests from the FILEs and check them\n"
     "      --ignore-missing  don't fail or report status for missing files\n"
@@ -135,12 +136,34 @@ std::vector<TFileResult> Checked(const std::vector<TCheckItem>& items) {
     return results;
 }
 
+// A check file piped in. Its names are taken as they stand, relative to the working folder.
+TCheckFile ReadStandardInput(std::istream& in) {
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > MaxCheckFileSize) {
+            TCheckFile tooLarge;
+            tooLarge.failure = TCheckFileFailure::TooLarge;
+            return tooLarge;
+        }
+    }
+    if (in.bad()) {
+        TCheckFile failed;
+        failed.failure = TCheckFileFailure::ReadFailed;
+        failed.reason = "read error";
+        return failed;
+    }
+    return ParseCheckFile(bytes, "");
+}
+
 // Checks one check file; true when it was read and everything it lists matched.
 bool CheckOne(const std::string& checkFilePath, const TOptions& options, std::ostream& out,
-              std::ostream& err) {
+              std::ostream& err, std::istream& in) {
     const std::string prefix = std::string(ProgramName) + ": ";
-    const std::string quotedCheckFile = ShellQuoted(checkFilePath);
-    const TCheckFile read = ReadCheckFile(checkFilePath);
+    const bool piped = checkFilePath == "-";
+    const std::string quotedCheckFile = ShellQuoted(piped ? "standard input" : checkFilePath);
+    const TCheckFile read = piped ? ReadStandardInput(in) : ReadCheckFile(checkFilePath);
     const bool warn = options.verbosity == TVerbosity::Warn;
 
     switch (read.failure) {
@@ -279,8 +302,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, TOptions& options
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   std::istream& in) {
     TOptions options;
     std::string message;
     bool help = false, version = false;
@@ -293,11 +316,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
             out << ProgramName << ' ' << CHECKMD5_VERSION << '\n';
             return 0;
         }
-        if (!options.check) {
-            message = "nothing to do: give --check and the check files to check";
-        } else if (options.checkFiles.empty()) {
-            message = "--check needs at least one check file";
-        }
+        if (!options.check) message = "nothing to do: give --check and the check files to check";
+        if (options.checkFiles.empty()) options.checkFiles.push_back("-");
     }
     if (!message.empty()) {
         err << ProgramName << ": " << message << '\n'
@@ -307,7 +327,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 
     bool allMatched = true;
     for (const std::string& checkFile : options.checkFiles) {
-        allMatched = CheckOne(checkFile, options, out, err) && allMatched;
+        allMatched = CheckOne(checkFile, options, out, err, in) && allMatched;
     }
     return allMatched ? 0 : 1;
 }

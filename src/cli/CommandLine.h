@@ -3,15 +3,17 @@
 // work with the other.
 #pragma once
 
-#include <ostream>
+#include <iostream>
 #include <string>
 #include <vector>
 
 inline constexpr char ProgramName[] = "CheckMD5";
 
 // arguments: without the program's own name. Returns the exit status: 0 when every listed file
-// matched, 1 when any did not (or could not be read), 2 for arguments that make no sense.
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// matched, 1 when any did not (or could not be read), 2 for arguments that make no sense. A check
+// file named "-", or none at all, is read from in.
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   std::istream& in = std::cin);
 
 // main()'s arguments after the program's name, as the file system's bytes: on Windows taken
 // from the wide command line and turned into UTF-8, since argv there holds the ANSI code page.
