@@ -21,25 +21,29 @@
 namespace {
 
 constexpr char HelpText[] =
-    "Usage: CheckMD5 --check [OPTION]... FILE...\n"
+    "Usage: CheckMD5 --check [OPTION]... [FILE]...\n"
     "       CheckMD5            (no arguments: opens the window)\n"
-    "Check files against the MD5 digests that check files list, without a window.\n"
-    "With no FILE, or when FILE is -, read the check file from standard input.\n"
+    "Checks files against the MD5 digests that check files list, without a window.\n"
+    "With no FILE, or when FILE is -, the check file is read from standard input.\n"
     "\n"
-    "  -c, --check           read MD5 digests from the FILEs and check them\n"
-    "      --ignore-missing  don't fail or report status for missing files\n"
-    "      --quiet           don't print OK for each successfully verified file\n"
-    "      --status          don't output anything, status code shows success\n"
-    "      --strict          exit non-zero for improperly formatted checksum lines\n"
-    "  -w, --warn            warn about improperly formatted checksum lines\n"
-    "      --help            display this help and exit\n"
-    "      --version         output version information and exit\n"
+    "  -c, --check           check the files that the check FILEs list\n"
+    "      --ignore-missing  pass over listed files that do not exist\n"
+    "      --quiet           print only the files that failed\n"
+    "      --status          print nothing; only the exit status tells\n"
+    "      --strict          fail when a check file has lines that are no MD5 line\n"
+    "  -w, --warn            name each line that is no MD5 line\n"
+    "      --help            show this help\n"
+    "      --version         show the version\n"
     "\n"
     "A check file holds lines as md5sum writes them (\"digest  name\", with or without\n"
     "--tag), OpenSSL's \"MD5(name)= digest\", or the results files this program saves;\n"
     "in UTF-8, UTF-16 with a byte order mark, or GBK. Names are taken relative to the\n"
-    "check file's folder. Output and exit status are those of md5sum -c: 0 when every\n"
-    "listed file matched, 1 otherwise, 2 for unusable arguments.\n";
+    "check file's folder. What is printed, and the exit status, follow md5sum -c:\n"
+    "0 when every listed file matched, 1 otherwise; 2 for arguments that make no sense.\n";
+\n "
+   "in UTF-8, UTF-16 with a byte order mark, or GBK. Names are taken relative to the\n"
+   "check file's folder. Output and exit status are those of md5sum -c: 0 when every\n"
+   "listed file matched, 1 otherwise, 2 for unusable arguments.\n";
 
 // How much a check prints, as md5sum has it: the last of --status, --quiet and --warn given wins.
 enum class TVerbosity { Status, Quiet, Normal, Warn };
