@@ -40,10 +40,6 @@ constexpr char HelpText[] =
     "in UTF-8, UTF-16 with a byte order mark, or GBK. Names are taken relative to the\n"
     "check file's folder. What is printed, and the exit status, follow md5sum -c:\n"
     "0 when every listed file matched, 1 otherwise; 2 for arguments that make no sense.\n";
-\n "
-   "in UTF-8, UTF-16 with a byte order mark, or GBK. Names are taken relative to the\n"
-   "check file's folder. Output and exit status are those of md5sum -c: 0 when every\n"
-   "listed file matched, 1 otherwise, 2 for unusable arguments.\n";
 
 // How much a check prints, as md5sum has it: the last of --status, --quiet and --warn given wins.
 enum class TVerbosity { Status, Quiet, Normal, Warn };
