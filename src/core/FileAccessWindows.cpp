@@ -4,6 +4,7 @@
 #ifdef _WIN32
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -145,6 +146,38 @@ bool WaitedForOwnReader(const std::wstring& path, const TOpenAttempt& attempt) {
     return true;
 }
 
+// The drive a path lies on, 1 for A: to 26 for Z:, or 0 for a share or a volume without a letter.
+// A disk mounted in a folder of another drive counts as that drive.
+std::uint64_t DriveNumberOf(const std::wstring& systemPath) {
+    if (systemPath.size() < 6 || systemPath.compare(0, 4, L"\\\\?\\") != 0 ||
+        systemPath[5] != L':') {
+        return 0;
+    }
+    const wchar_t letter = systemPath[4] & ~0x20;  // upper case, for a letter
+    return letter >= L'A' && letter <= L'Z' ? letter - L'A' + 1 : 0;
+}
+
+// What the disk's driver says about seeking; one that says nothing is taken for a solid-state
+// disk, whose files are best read side by side.
+bool IncursSeekPenalty(wchar_t driveLetter) {
+    const wchar_t volume[] = {L'\\', L'\\', L'.', L'\\', driveLetter, L':', L'\0'};
+    // No access asked for: enough for the question, and allowed without administrator rights.
+    const HANDLE handle = ::CreateFileW(volume, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    STORAGE_PROPERTY_QUERY query{};
+    query.PropertyId = StorageDeviceSeekPenaltyProperty;
+    query.QueryType = PropertyStandardQuery;
+    DEVICE_SEEK_PENALTY_DESCRIPTOR penalty{};
+    DWORD returned = 0;
+    const bool answered =
+        ::DeviceIoControl(handle, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, &penalty,
+                          sizeof penalty, &returned, nullptr) &&
+        returned >= sizeof penalty;
+    ::CloseHandle(handle);
+    return answered && penalty.IncursSeekPenalty;
+}
+
 bool IsFolder(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -202,7 +235,7 @@ TPathProbe ProbePath(const std::string& path) {
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         const auto size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
                           data.nFileSizeLow;
-        return {TPathKind::Regular, 0, static_cast<std::int64_t>(size)};
+        return {TPathKind::Regular, DriveNumberOf(wide), static_cast<std::int64_t>(size)};
     }
 
     // The attributes above are the link's own; what it leads to is seen through an open handle.
@@ -215,12 +248,18 @@ TPathProbe ProbePath(const std::string& path) {
     ::CloseHandle(handle);
     if (!known) return {TPathKind::Unknown, 0};
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {TPathKind::NotRegular, 0};
-    return {TPathKind::Regular, 0, StampOf(info).size};
+    return {TPathKind::Regular, DriveNumberOf(wide), StampOf(info).size};
 }
 
-bool IsOnRotatingDisk(std::uint64_t) {
-    // The probe leaves the device unknown on Windows, so files are read side by side everywhere.
-    return false;
+bool IsOnRotatingDisk(std::uint64_t device) {
+    if (device < 1 || device > 26) return false;
+    // Asked once per drive: a run over many files on the same disk asks for each of them.
+    static std::mutex lock;
+    static std::map<std::uint64_t, bool> known;
+    const std::lock_guard guard(lock);
+    const auto found = known.find(device);
+    if (found != known.end()) return found->second;
+    return known[device] = IncursSeekPenalty(static_cast<wchar_t>(L'A' + device - 1));
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
