@@ -2,10 +2,9 @@
 // specially, long paths, a file another program holds open), the results file in code page 936,
 // and the whole-or-nothing save. Fixtures are written through the system calls with literal
 // paths (the \\?\ form), independently of the core's own path handling.
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <winioctl.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,17 +28,17 @@ constexpr char InUse[] = "另一个程序正在使用此文件";
 
 std::wstring Widened(const std::string& utf8) {
     std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
-        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-        static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                              static_cast<int>(wide.size()))));
     return wide;
 }
 
 std::string Narrowed(const std::wstring& wide) {
     std::string utf8(wide.size() * 3, '\0');
     utf8.resize(static_cast<std::size_t>(
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                              utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                              static_cast<int>(utf8.size()), nullptr, nullptr)));
     return utf8;
 }
 
@@ -80,8 +79,8 @@ public:
         static std::atomic<int> count{0};
         wchar_t temp[MAX_PATH + 1];
         Check(::GetTempPathW(MAX_PATH + 1, temp) != 0, "GetTempPathW");
-        path_ = Narrowed(temp) + "checkmd5-test-" + std::to_string(::GetCurrentProcessId()) +
-                "-" + std::to_string(count++);
+        path_ = Narrowed(temp) + "checkmd5-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                std::to_string(count++);
         Check(::CreateDirectoryW(Literal(path_).c_str(), nullptr), "CreateDirectoryW");
     }
     ~TTempFolder() { RemoveTree(Literal(path_)); }
@@ -99,9 +98,9 @@ public:
                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
         DWORD written = 0;
-        const bool done = bytes.empty() || ::WriteFile(file, bytes.data(),
-                                                       static_cast<DWORD>(bytes.size()), &written,
-                                                       nullptr);
+        const bool done =
+            bytes.empty() ||
+            ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         ::CloseHandle(file);
         Check(done && written == bytes.size(), "WriteFile");
         return path(name);
@@ -132,13 +131,14 @@ private:
 };
 
 std::string ContentsOf(const std::string& path) {
-    const HANDLE file = ::CreateFileW(Literal(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = ::CreateFileW(Literal(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
     Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
     std::string bytes;
     char piece[65536];
     DWORD got = 0;
-    while (::ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
+    while (::ReadFile(file, piece, sizeof piece, &got, nullptr) && got > 0)
+        bytes.append(piece, got);
     ::CloseHandle(file);
     return bytes;
 }
@@ -260,8 +260,8 @@ TEST(WindowsRun, EverySpellingOfAPathReadsTheSameFile) {
         {"forward slashes", forward},
         {"dot and dot-dot", folder.path("sub\\.\\..\\sub\\\\数据.bin")},
         {"relative", "sub\\数据.bin"},
-        {"relative with dot-dot", "..\\" + folder.path().substr(folder.path().rfind('\\') + 1) +
-                                      "\\sub\\数据.bin"},
+        {"relative with dot-dot",
+         "..\\" + folder.path().substr(folder.path().rfind('\\') + 1) + "\\sub\\数据.bin"},
         {"with the \\\\?\\ prefix", "\\\\?\\" + folder.path("sub\\数据.bin")},
     };
     // In one run, so that the two workers meet at the same file, each open sharing nothing.
@@ -287,8 +287,7 @@ TEST(WindowsRun, DevicesFoldersAndMissingFilesAreNotRead) {
         {"null device with an extension", folder.path("NUL.txt"), TOutcome::NotRegular},
         {"serial port", folder.path("COM1"), TOutcome::NotRegular},
         {"printer port with an extension", folder.path("lpt1.log"), TOutcome::NotRegular},
-        {"reserved name, space before the dot", folder.path("aux .tar.gz"),
-         TOutcome::NotRegular},
+        {"reserved name, space before the dot", folder.path("aux .tar.gz"), TOutcome::NotRegular},
         {"console input", "CONIN$", TOutcome::NotRegular},
         {"device path", "\\\\.\\NUL", TOutcome::NotRegular},
         {"drive as a device", "\\\\.\\C:", TOutcome::NotRegular},
@@ -330,8 +329,8 @@ TEST(WindowsInputFile, NoOtherProgramWritesRenamesOrDeletesTheFileWhileItIsRead)
                                         nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_FALSE(::MoveFileExW(Literal(other).c_str(), Literal(path).c_str(),
-                               MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(
+        ::MoveFileExW(Literal(other).c_str(), Literal(path).c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(::DeleteFileW(Literal(path).c_str()));
     // Not even the thread that has it open gets in twice; it is refused, not kept waiting.
     TInputFile second;
@@ -503,8 +502,8 @@ TEST(WindowsResultsFile, WrittenInCodePage936) {
 
 TEST(WindowsResultsFile, NameOutsideCodePage936IsRefusedNotGuessed) {
     const char* const paths[] = {
-        "C:\\한국어.txt",          // Hangul
-        "C:\\हिन्दी\\file.txt",     // Devanagari
+        "C:\\한국어.txt",                  // Hangul
+        "C:\\हिन्दी\\file.txt",             // Devanagari
         "C:\\photo \xF0\x9F\x98\x80.jpg",  // an emoji, outside the Basic Multilingual Plane
     };
     for (const char* path : paths) {
@@ -530,7 +529,8 @@ std::string Drained(HANDLE pipe) {
     std::string bytes;
     char piece[4096];
     DWORD got = 0;
-    while (::ReadFile(pipe, piece, sizeof piece, &got, nullptr) && got > 0) bytes.append(piece, got);
+    while (::ReadFile(pipe, piece, sizeof piece, &got, nullptr) && got > 0)
+        bytes.append(piece, got);
     ::CloseHandle(pipe);
     return bytes;
 }

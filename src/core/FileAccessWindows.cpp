@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -25,8 +25,8 @@ TFileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
         return (static_cast<std::uint64_t>(high) << 32) | low;
     };
     // Hundreds of nanoseconds since 1601; only ever compared, so the epoch does not matter.
-    const std::uint64_t written = join(info.ftLastWriteTime.dwHighDateTime,
-                                       info.ftLastWriteTime.dwLowDateTime);
+    const std::uint64_t written =
+        join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
     TFileStamp stamp;
     stamp.device = info.dwVolumeSerialNumber;
     stamp.fileId = join(info.nFileIndexHigh, info.nFileIndexLow);
@@ -49,9 +49,9 @@ std::string SystemText(DWORD error) {
     std::wstring message(text, length);
     ::LocalFree(text);
     // The system's messages end in a full stop and a line break; the reason stands in a sentence.
-    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
-                                message.back() == L' ' || message.back() == L'.' ||
-                                message.back() == L'\x3002')) {
+    while (!message.empty() &&
+           (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
+            message.back() == L'.' || message.back() == L'\x3002')) {
         message.pop_back();
     }
     return Utf8FromWide(message);
@@ -163,7 +163,7 @@ bool IncursSeekPenalty(wchar_t driveLetter) {
     const wchar_t volume[] = {L'\\', L'\\', L'.', L'\\', driveLetter, L':', L'\0'};
     // No access asked for: enough for the question, and allowed without administrator rights.
     const HANDLE handle = ::CreateFileW(volume, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr);
+                                        OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     STORAGE_PROPERTY_QUERY query{};
     query.PropertyId = StorageDeviceSeekPenaltyProperty;
@@ -233,8 +233,8 @@ TPathProbe ProbePath(const std::string& path) {
     }
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {TPathKind::NotRegular, 0};
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const auto size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                          data.nFileSizeLow;
+        const auto size =
+            (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         return {TPathKind::Regular, DriveNumberOf(wide), static_cast<std::int64_t>(size)};
     }
 
@@ -269,9 +269,9 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     pattern += pattern.back() == L'\\' ? L"*" : L"\\*";
 
     WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr,
-                                             FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE search =
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                           FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring name = found.cFileName;

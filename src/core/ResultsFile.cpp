@@ -21,12 +21,12 @@ bool InResultsCodePage(const std::string& utf8, bool strict, std::string& encode
     BOOL substituted = FALSE;
     BOOL* const watch = strict ? &substituted : nullptr;
     const DWORD flags = WC_NO_BEST_FIT_CHARS;
-    const int size =
-        ::WideCharToMultiByte(ResultsCodePage, flags, wide.data(), length, nullptr, 0, nullptr, watch);
+    const int size = ::WideCharToMultiByte(ResultsCodePage, flags, wide.data(), length, nullptr, 0,
+                                           nullptr, watch);
     if (size <= 0 || substituted) return false;
     encoded.resize(static_cast<std::size_t>(size));
-    ::WideCharToMultiByte(ResultsCodePage, flags, wide.data(), length, encoded.data(), size, nullptr,
-                          watch);
+    ::WideCharToMultiByte(ResultsCodePage, flags, wide.data(), length, encoded.data(), size,
+                          nullptr, watch);
     return !substituted;
 }
 

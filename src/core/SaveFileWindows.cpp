@@ -27,9 +27,8 @@ std::wstring ResolvedTarget(const std::wstring& path, DWORD attributes) {
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (link == INVALID_HANDLE_VALUE) return path;
     std::wstring resolved(32768, L'\0');  // the longest path there is
-    const DWORD length = ::GetFinalPathNameByHandleW(link, resolved.data(),
-                                                     static_cast<DWORD>(resolved.size()),
-                                                     FILE_NAME_NORMALIZED);
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        link, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
     ::CloseHandle(link);
     if (length == 0 || length >= resolved.size()) return path;
     resolved.resize(length);
@@ -45,9 +44,9 @@ std::wstring TemporaryNameFor(const std::wstring& path) {
 }
 
 bool InUse(const std::wstring& path) {
-    const HANDLE file = ::CreateFileW(path.c_str(), DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         ::CloseHandle(file);
         return false;
@@ -107,8 +106,8 @@ std::string WriteFileWholeOrNothing(const std::string& target, const std::string
     if (!::CloseHandle(file)) return fail(::GetLastError());
 
     // A replaced file keeps its hidden and system marks, as one saved over in place would.
-    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD Kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY) &&
         (existing & Kept) && !::SetFileAttributesW(temporary.c_str(), existing & Kept)) {
         return fail(::GetLastError());

@@ -99,8 +99,8 @@ std::wstring PrefixedPathOf(std::wstring path, int depth) {
     // would cut the dots and spaces off the end of its name. Paths relative to the current
     // drive's root ("\x") or to another drive's current folder ("D:x") are rare enough to leave
     // to the system.
-    const bool plainRelative = !path.empty() && path[0] != L'\\' &&
-                               !(path.size() >= 2 && path[1] == L':');
+    const bool plainRelative =
+        !path.empty() && path[0] != L'\\' && !(path.size() >= 2 && path[1] == L':');
     return PrefixedPathOf(plainRelative ? CurrentFolder() + L'\\' + path : FullPathOf(path),
                           depth + 1);
 }
@@ -139,8 +139,8 @@ bool NamesDevice(const std::string& path) {
     const std::string_view stem = name.substr(0, 3);
     if (!EqualsIgnoringCase(stem, "COM") && !EqualsIgnoringCase(stem, "LPT")) return false;
     const std::string_view number = name.substr(3);
-    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') ||
-           number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 #endif  // _WIN32
