@@ -1,5 +1,8 @@
-# Cross build for 64-bit Windows with Debian's MinGW-w64, tests run under Wine:
-#   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# Cross build for 64-bit Windows with Debian's MinGW-w64, tests run under Wine (as scripts/test.sh
+# does it; the benchmarks need Google Benchmark and OpenSSL, which Debian has only for Linux):
+#   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#         -DCHECKMD5_BENCHMARKS=OFF
+#   WINEPREFIX=$PWD/build/windows/wineprefix ctest --test-dir build/windows
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
