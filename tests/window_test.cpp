@@ -1,9 +1,13 @@
 // The window as a user meets it: its elements, the list commands, a run, closing, and saving.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QProcess>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -16,6 +20,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -29,22 +34,24 @@ const char* const ButtonNames[] = {"AddBtn",       "DeleteBtn", "ClearBtn",
 
 QString title() { return QString::fromUtf8(ApplicationTitle); }
 
-// exec() blocks the test, so a modal window is driven from a timer once it shows. It is driven
-// only once it is also the active window, as a user would wait for it: until then the file
-// dialog's name box has no focus, and typing a name adds to the dialog's remembered selection
-// instead of replacing it.
+// A modal window is driven from a timer once it shows. A file dialog is driven only once it is
+// also the active window, as a user would wait for it: until then its name box has no focus, and
+// typing a name adds to the dialog's remembered selection instead of replacing it. A message box
+// only needs its OK, active or not.
 template <class Modal>
 void whenModalShows(std::function<void(Modal*)> act) {
+    // Named, so that a test's cleanup can stop the ones still waiting.
     auto* poll = new QTimer(qApp);
-    auto* deadline = new QElapsedTimer;
-    deadline->start();
+    poll->setObjectName(QStringLiteral("modalPoll"));
+    QElapsedTimer deadline;
+    deadline.start();
     QObject::connect(poll, &QTimer::timeout, [poll, deadline, act] {
         auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget());
-        const bool ready = modal && modal->isActiveWindow();
-        if (!ready && deadline->elapsed() < 10000) return;
+        const bool ready =
+            modal && (modal->isActiveWindow() || !std::is_same_v<Modal, QFileDialog>);
+        if (!ready && deadline.elapsed() < 10000) return;
         poll->stop();
         poll->deleteLater();
-        delete deadline;
         if (modal) {
             act(modal);
         } else if (QWidget* other = QApplication::activeModalWidget()) {
@@ -215,6 +222,7 @@ private slots:
     }
 
     void cleanup() {
+        for (QTimer* poll : qApp->findChildren<QTimer*>(QStringLiteral("modalPoll"))) delete poll;
         form.reset();
         dir.reset();
     }
@@ -608,7 +616,8 @@ private slots:
 
         auto* dialog = get<QFileDialog>("SaveDialog");
         QCOMPARE(dialog->windowTitle(), QString("结果另存为"));
-        QCOMPARE(dialog->nameFilters(), QStringList({"文本文件 (*.txt)"}));
+        QCOMPARE(dialog->nameFilters(), QStringList({"文本文件 (*.txt)", "MD5 校验文件 (*.md5)"}));
+        QCOMPARE(dialog->selectedNameFilter(), QString("文本文件 (*.txt)"));
         QVERIFY(dialog->defaultSuffix().isEmpty());
     }
 
@@ -660,25 +669,155 @@ private slots:
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);  // nothing written
     }
 
-    void saveErrorShownWhenTargetCannotBeCreated() {
+    void saveErrorShownAndOldFileKept() {
         makeFile("a", "a");
         addFiles({"a"});
         calculate();
-        const QString notAFolder = makeFile("plainfile", "");
-        const QString target = notAFolder + "/out.txt";
+        const QString target = makeFile("results.txt", "old");
 
-        std::shared_ptr<TBoxSeen> seen;
-        whenModalShows<QFileDialog>([target, &seen](QFileDialog* dialog) {
-            seen = seeNextBox();
-            typeAndConfirm(dialog, target);
-        });
-        click("SaveBtn");
-        if (!seen || !seen->shown) QSKIP("the dialog refused the name itself");
+        // A file-size limit holds for root too; with SIGXFSZ ignored, the write past it fails.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = 10;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto seen = seeNextBox();
+        saveAs(target);
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QTRY_VERIFY(seen->shown);
         QCOMPARE(seen->title, title());
         QCOMPARE(seen->icon, QMessageBox::Critical);
-        QVERIFY2(seen->text.startsWith("Cannot save file \"" + target + "\". "),
-                 qPrintable(seen->text));
-        QCOMPARE(readAll(notAFolder), QByteArray());
+        QCOMPARE(seen->text, "Cannot save file \"" + target + "\". 文件太大.");
+        QCOMPARE(readAll(target), QByteArray("old"));
+    }
+
+    // ---- checking against expected digests
+
+    QVariant resultRole(int row, int role) const {
+        return results()->model()->index(row, 0).data(role);
+    }
+
+    void checkFileThroughAdd() {
+        makeFile("right.iso", "right");
+        makeFile("wrong.iso", "wrong");
+        makeFile("sums.md5", md5Of("right").toUpper().toLatin1() + "  right.iso\r\n" +
+                                 md5Of("not this").toLatin1() + " *wrong.iso\r\n" +
+                                 "MD5 (absent.iso) = " + md5Of("x").toLatin1() + "\r\n" +
+                                 "this line is no digest at all\r\n");
+        const auto problems = seeNextBox();
+        addFiles({"sums.md5"});
+        QTRY_VERIFY(problems->shown);
+        QVERIFY2(problems->text.contains("第 4 行"), qPrintable(problems->text));
+        QCOMPARE(lines(files()), QStringList({dir->filePath("right.iso"), dir->filePath("wrong.iso"),
+                                              dir->filePath("absent.iso")}));
+        QCOMPARE(status(), QString("待计算的文件总数:3"));
+
+        const TBoxSeen verdict = clickExpectingBox("CalculateBtn");
+        QCOMPARE(verdict.icon, QMessageBox::Warning);
+        QCOMPARE(verdict.text, QString("3 个文件中，1 个一致，1 个不一致，1 个缺失或无法读取。"));
+        QCOMPARE(lines(results()), QStringList({"✓ " + md5Of("right"), "✗ " + md5Of("wrong"),
+                                                "文件不存在"}));
+        QCOMPARE(resultRole(0, Qt::ForegroundRole).value<QColor>().green() > 100, true);
+        QCOMPARE(resultRole(1, Qt::ForegroundRole).value<QColor>().red() > 150, true);
+        QVERIFY(resultRole(2, Qt::ForegroundRole).isValid());
+        QCOMPARE(resultRole(1, Qt::ToolTipRole).toString(),
+                 "预期：" + md5Of("not this") + "\n实际：" + md5Of("wrong"));
+        QCOMPARE(figures(), QString("校验结果：1 个一致，1 个不一致，1 个缺失或无法读取"));
+    }
+
+    void ourResultsFileImported() {
+        makeFile("a", "a");
+        makeFile("b", "b");
+        addFiles({"a", "b"});
+        calculate();
+        saveAs(dir->filePath("results.txt"));
+        click("ClearBtn");
+
+        auto* import = files()->findChild<QAction*>("ImportAction");
+        QVERIFY(import);
+        QCOMPARE(import->text(), QString("导入校验文件…"));
+        auto done = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([this, done](QFileDialog* dialog) {
+            typeAndConfirm(dialog, dir->filePath("results.txt"));
+            *done = true;
+        });
+        import->trigger();
+        QTRY_VERIFY(*done && !QApplication::activeModalWidget());
+        QCOMPARE(lines(files()), QStringList({dir->filePath("a"), dir->filePath("b")}));
+
+        const TBoxSeen verdict = clickExpectingBox("CalculateBtn");
+        QCOMPARE(verdict.icon, QMessageBox::Information);
+        QCOMPARE(verdict.text, QString("全部 2 个文件与校验值一致。"));
+        QCOMPARE(lines(results()), QStringList({"✓ " + md5Of("a"), "✓ " + md5Of("b")}));
+    }
+
+    void pastedDigest_data() {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("shown");  // the result line, or the message box's words
+        const QString right = md5Of("pasted");
+        QTest::newRow("bare, upper case, spaced") << "  " + right.toUpper() + " \n" << "✓ " + right;
+        QTest::newRow("md5sum line") << right + "  whatever.iso" << "✓ " + right;
+        QTest::newRow("BSD line") << "MD5 (x.iso) = " + right << "✓ " + right;
+        QTest::newRow("another digest") << md5Of("other") << "✗ " + right;
+        QTest::newRow("SHA-1") << QString(40, 'a') << "SHA-1";
+        QTest::newRow("prose") << "hello there" << "hello there";
+        QTest::newRow("empty") << "" << "没有文字";
+    }
+
+    void pastedDigest() {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, shown);
+        makeFile("pasted", "pasted");
+        addFiles({"pasted"});
+        calculate();
+        QCOMPARE(lines(results()), QStringList({md5Of("pasted")}));
+
+        QGuiApplication::clipboard()->setText(clipboard);
+        clickLine(files(), 0);
+        const auto box = seeNextBox();
+        QTest::keyClick(files(), Qt::Key_V, Qt::ControlModifier);
+        if (shown.startsWith("✓") || shown.startsWith("✗")) {
+            // The file already has its digest: the verdict shows at once.
+            QCOMPARE(lines(results()), QStringList({shown}));
+            QVERIFY(figures().startsWith("校验结果："));
+        } else {
+            QTRY_VERIFY(box->shown);
+            QVERIFY2(box->text.contains(shown), qPrintable(box->text));
+            QCOMPARE(lines(results()), QStringList({md5Of("pasted")}));
+        }
+    }
+
+    void savedCheckFilePassesMd5sum() {
+        makeFile("a b.txt", "spaced");
+        makeFile("back\\slash", "escaped");
+        QDir(dir->path()).mkdir("sub");
+        makeFile("sub/深.bin", "deep");
+        makeFile("gone", "vanishes");
+        addFiles({"a b.txt", "back\\slash", "sub/深.bin", "gone"});
+        QFile::remove(dir->filePath("gone"));
+        calculate();
+
+        const auto leftOut = seeNextBox();
+        auto done = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([this, done](QFileDialog* dialog) {
+            dialog->selectNameFilter("MD5 校验文件 (*.md5)");
+            typeAndConfirm(dialog, dir->filePath("sums.md5"));
+            *done = true;
+        });
+        click("SaveBtn");
+        QTRY_VERIFY(leftOut->shown);
+        QVERIFY2(leftOut->text.startsWith("1 个文件没有 MD5 值"), qPrintable(leftOut->text));
+
+        QProcess md5sum;
+        md5sum.setWorkingDirectory(dir->path());
+        md5sum.start("md5sum", {"-c", "sums.md5"});
+        QVERIFY(md5sum.waitForFinished());
+        QCOMPARE(md5sum.exitCode(), 0);
+        QCOMPARE(md5sum.readAllStandardOutput().count("OK"), 3);
+        QVERIFY(readAll(dir->filePath("sums.md5")).contains("sub/深.bin\n"));
     }
 
     void errorBoxText_data() {

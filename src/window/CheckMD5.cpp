@@ -1,9 +1,12 @@
 #include "CheckMD5.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListView>
 #include <QMessageBox>
 #include <QPropertyAnimation>
@@ -11,10 +14,12 @@
 #include <QStatusBar>
 #include <cmath>
 
+#include "CheckFile.h"
 #include "Desktop.h"
 #include "EntryModels.h"
 #include "FileAccess.h"
 #include "ResultsFile.h"
+#include "Verdict.h"
 #include "ui_CheckMD5.h"
 
 namespace {
@@ -25,6 +30,39 @@ constexpr int FiguresEveryMilliseconds = 500;   // its speed and time left, twic
 constexpr int FailuresListed = 20;
 
 const QString WelcomeText = QStringLiteral("欢迎使用云杼 MD5校验工具！");
+const QString TextFilter = QStringLiteral("文本文件 (*.txt)");
+const QString CheckFileFilter = QStringLiteral("MD5 校验文件 (*.md5)");
+constexpr int ProblemsListed = 20;
+
+// Names that say "check file": what md5sum users call them, and what download pages publish.
+bool LooksLikeCheckFile(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.endsWith(QLatin1String(".md5"), Qt::CaseInsensitive) ||
+           name == QLatin1String("MD5SUMS") || name == QLatin1String("md5sum.txt");
+}
+
+QString hexText(const TDigest& digest) { return QString::fromStdString(DigestToText(digest)); }
+
+// The result list's look for a verdict: a mark and a colour that need no reading of digits.
+QVariant resultData(const TEntry& entry, int role) {
+    const TVerdict verdict = VerdictOf(entry);
+    const QString line = QString::fromStdString(ResultLine(entry.result));
+    switch (role) {
+        case Qt::DisplayRole:
+            if (verdict == TVerdict::Matched) return QStringLiteral("✓ ") + line;
+            if (verdict == TVerdict::Mismatched) return QStringLiteral("✗ ") + line;
+            return line;
+        case Qt::ForegroundRole:
+            if (verdict == TVerdict::Matched) return QColor(0x1A, 0x7F, 0x37);
+            if (verdict == TVerdict::Mismatched) return QColor(0xC6, 0x28, 0x28);
+            if (verdict == TVerdict::Unreadable) return QColor(0xC2, 0x5E, 0x00);
+            return {};
+        case Qt::ToolTipRole:
+            if (!entry.expected) return {};
+            return QStringLiteral("预期：%1\n实际：%2").arg(hexText(*entry.expected), line);
+        default: return {};
+    }
+}
 
 int selectedRow(const QListView* list) {
     const QModelIndexList selected = list->selectionModel()->selectedIndexes();
@@ -161,24 +199,31 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setNameFilter(QStringLiteral("文本文件 (*.txt)"));
+    SaveDialog->setNameFilters({TextFilter, CheckFileFilter});
+    SaveDialog->selectNameFilter(TextFilter);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog->selectFile(QStringLiteral("OrlixMD5.txt"));
+
+    ImportDialog = new QFileDialog(this, QStringLiteral("导入校验文件"));
+    ImportDialog->setObjectName(QStringLiteral("ImportDialog"));
+    ImportDialog->setFileMode(QFileDialog::ExistingFile);
+    ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
 
     const auto& entries = session_.entries();
     files_ = new TEntryListModel(
         [this] { return int(session_.entries().size()); },
         [&entries](int row, int role) -> QVariant {
-            if (role != Qt::DisplayRole) return {};
-            return QString::fromStdString(DisplayTextOf(entries[size_t(row)].path));
+            const TEntry& entry = entries[size_t(row)];
+            if (role == Qt::DisplayRole) return QString::fromStdString(DisplayTextOf(entry.path));
+            if (role == Qt::ToolTipRole && entry.expected) {
+                return QStringLiteral("预期 MD5：") + hexText(*entry.expected);
+            }
+            return {};
         },
         this);
     results_ = new TEntryListModel(
         [this] { return int(session_.resultCount()); },
-        [&entries](int row, int role) -> QVariant {
-            if (role != Qt::DisplayRole) return {};
-            return QString::fromStdString(ResultLine(entries[size_t(row)].result));
-        },
+        [&entries](int row, int role) { return resultData(entries[size_t(row)], role); },
         this);
     ui->NeedCheckFileList->setModel(files_);
     ui->FileResultList->setModel(results_);
@@ -188,6 +233,7 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     fadeOut_->setEndValue(0.0);
 
     frameTimer_.setInterval(FrameMilliseconds);
+    setupContextMenu();
     ui->MD5Logo->installEventFilter(this);
     connectHandlers();
 }
@@ -214,6 +260,7 @@ void TMD5Form::connectHandlers() {
             });
     connect(OpenDialog, &QFileDialog::finished, this, &TMD5Form::OpenDialogFinished);
     connect(SaveDialog, &QFileDialog::finished, this, &TMD5Form::SaveDialogFinished);
+    connect(ImportDialog, &QFileDialog::finished, this, &TMD5Form::ImportDialogFinished);
     connect(&frameTimer_, &QTimer::timeout, this, &TMD5Form::ShowRunProgress);
     connect(fadeOut_, &QPropertyAnimation::finished, this, [this] {
         hide();
@@ -268,6 +315,10 @@ void TMD5Form::keyPressEvent(QKeyEvent* event) {
         EscapeKeyPress();
         return;
     }
+    if (event->matches(QKeySequence::Paste)) {
+        CompareWithClipboard();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -290,7 +341,17 @@ void TMD5Form::OpenDialogFinished(int result) {
 
 void TMD5Form::AddPaths(const QStringList& paths) {
     if (Calculating()) return;
-    for (const QString& path : paths) session_.append(pathBytesOf(QDir::toNativeSeparators(path)));
+    for (const QString& path : paths) {
+        if (LooksLikeCheckFile(path)) {
+            ImportCheckFile(path);
+        } else {
+            session_.append(pathBytesOf(QDir::toNativeSeparators(path)));
+        }
+    }
+    filesAdded();
+}
+
+void TMD5Form::filesAdded() {
     files_->rowsAppended();
     // Even with nothing added, the buttons and the count are brought up to date.
     const auto count = session_.entries().size();
@@ -300,6 +361,69 @@ void TMD5Form::AddPaths(const QStringList& paths) {
     }
     StatusPanel->setText(QStringLiteral("待计算的文件总数:%1").arg(count));
     WelcomePanel->setText(WelcomeText);
+}
+
+// ---- checking
+
+void TMD5Form::setupContextMenu() {
+    auto* import = new QAction(QStringLiteral("导入校验文件…"), ui->NeedCheckFileList);
+    import->setObjectName(QStringLiteral("ImportAction"));
+    connect(import, &QAction::triggered, this, [this] {
+        if (!Calculating()) ImportDialog->open();
+    });
+    auto* compare = new QAction(QStringLiteral("与剪贴板中的 MD5 比较"), ui->NeedCheckFileList);
+    compare->setObjectName(QStringLiteral("CompareAction"));
+    compare->setShortcut(QKeySequence::Paste);
+    // Ctrl+V itself reaches the window as a key press; the menu only shows it.
+    compare->setShortcutContext(Qt::WidgetShortcut);
+    connect(compare, &QAction::triggered, this, &TMD5Form::CompareWithClipboard);
+    ui->NeedCheckFileList->addActions({import, compare});
+    ui->NeedCheckFileList->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TMD5Form::ImportDialogFinished(int result) {
+    if (result != QDialog::Accepted || ImportDialog->selectedFiles().isEmpty()) return;
+    ImportCheckFile(ImportDialog->selectedFiles().first());
+    filesAdded();
+}
+
+void TMD5Form::ImportCheckFile(const QString& path) {
+    if (Calculating()) return;
+    const TCheckFile checkFile = ReadCheckFile(pathBytesOf(QDir::toNativeSeparators(path)));
+    if (!checkFile.usable()) {
+        ShowErrorBox(this, QString::fromStdString(checkFile.error));
+        return;
+    }
+    for (const TCheckItem& item : checkFile.items) session_.append(item.path, item.expected);
+    if (checkFile.problems.empty()) return;
+    QStringList lines{QStringLiteral("%1 中有 %2 行没有用上：")
+                          .arg(QFileInfo(path).fileName())
+                          .arg(checkFile.problems.size())};
+    for (std::size_t i = 0; i < checkFile.problems.size() && i < ProblemsListed; ++i) {
+        const TCheckProblem& problem = checkFile.problems[i];
+        lines << QStringLiteral("第 %1 行：%2")
+                     .arg(problem.line)
+                     .arg(QString::fromStdString(problem.message));
+    }
+    if (checkFile.problems.size() > ProblemsListed) lines << QStringLiteral("……");
+    ShowMessageBox(this, QMessageBox::Warning, lines.join(QLatin1Char('\n')));
+}
+
+void TMD5Form::CompareWithClipboard() {
+    const int row = selectedRow(ui->NeedCheckFileList);
+    if (Calculating() || row < 0) return;
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    const TPastedDigest pasted = DigestFromPastedText(text);
+    if (!pasted.digest) {
+        ShowMessageBox(this, QMessageBox::Information, QString::fromStdString(pasted.problem));
+        return;
+    }
+    session_.setExpected(size_t(row), *pasted.digest);
+    files_->rowsChanged(row, row);
+    if (size_t(row) < session_.resultCount()) {
+        results_->rowsChanged(row, row);
+        showVerdict();
+    }
 }
 
 void TMD5Form::DeleteBtnClick() {
@@ -428,7 +552,29 @@ void TMD5Form::FinishRun(const TSession::TUpdate& last) {
         ui->AllProgressBar->setValue(int(session_.entries().size()));
         StatusPanel->setText(QStringLiteral("计算完毕"));
     }
+    showVerdict();
+    if (!last.stopped && CountVerdicts(session_.entries()).checked() > 0) {
+        const TVerdictCounts counts = CountVerdicts(session_.entries());
+        const bool allMatched = counts.matched == counts.checked();
+        ShowMessageBox(this, allMatched ? QMessageBox::Information : QMessageBox::Warning,
+                       allMatched ? QStringLiteral("全部 %1 个文件与校验值一致。").arg(counts.matched)
+                                  : QStringLiteral("%1 个文件中，%2 个一致，%3 个不一致，"
+                                                   "%4 个缺失或无法读取。")
+                                        .arg(counts.checked())
+                                        .arg(counts.matched)
+                                        .arg(counts.mismatched)
+                                        .arg(counts.unreadable));
+    }
     showRunFailures();
+}
+
+void TMD5Form::showVerdict() {
+    const TVerdictCounts counts = CountVerdicts(session_.entries());
+    if (counts.checked() == 0) return;
+    WelcomePanel->setText(QStringLiteral("校验结果：%1 个一致，%2 个不一致，%3 个缺失或无法读取")
+                              .arg(counts.matched)
+                              .arg(counts.mismatched)
+                              .arg(counts.unreadable));
 }
 
 void TMD5Form::showRunFailures() {
@@ -461,7 +607,18 @@ void TMD5Form::SaveDialogFinished(int result) {
     if (result != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
     const QString target = SaveDialog->selectedFiles().first();
     SaveDialog->selectFile(target);
-    const std::string error = WriteFileWholeOrNothing(QFile::encodeName(target).toStdString(),
-                                                      ResultsFileBytes(session_.entries()));
-    if (!error.empty()) ShowErrorBox(this, QString::fromStdString(error));
+    const std::string targetBytes = QFile::encodeName(target).toStdString();
+    std::size_t leftOut = 0;
+    const bool asCheckFile = SaveDialog->selectedNameFilter() == CheckFileFilter;
+    std::string error;
+    const std::string contents =
+        asCheckFile ? CheckFileBytes(session_.entries(), FolderOf(targetBytes), leftOut)
+                    : ResultsFileBytes(session_.entries(), &error);
+    if (error.empty()) error = WriteFileWholeOrNothing(targetBytes, contents);
+    if (!error.empty()) {
+        ShowErrorBox(this, QString::fromStdString(error));
+    } else if (leftOut > 0) {
+        ShowMessageBox(this, QMessageBox::Information,
+                       QStringLiteral("%1 个文件没有 MD5 值，没有写入校验文件。").arg(leftOut));
+    }
 }

@@ -35,6 +35,10 @@ public:
     // What Add does with the paths the open dialog chose; also the way in for other sources of
     // paths (benchmarks, and later drops and command-line arguments).
     void AddPaths(const QStringList& paths);
+    // Puts the files a check file lists into the list, each with the digest it ought to have.
+    void ImportCheckFile(const QString& path);
+    // The clipboard's digest becomes the selected file's expected one.
+    void CompareWithClipboard();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,10 +60,14 @@ private:
     void EscapeKeyPress();
 
     void OpenDialogFinished(int result);
+    void ImportDialogFinished(int result);
     void SaveDialogFinished(int result);
     void ShowRunProgress();
     void FinishRun(const TSession::TUpdate& last);
     void showRunFailures();
+    void showVerdict();
+    void filesAdded();
+    void setupContextMenu();
     void setButtonsEnabled(bool enabled);
     // Selections made here never reach the click handlers, which follow the user's own.
     void selectRow(QListView* list, int row);
@@ -70,6 +78,7 @@ private:
     QLabel* WelcomePanel;  // the third: welcome text, a run's speed and time left, its summary
     QFileDialog* OpenDialog;
     QFileDialog* SaveDialog;
+    QFileDialog* ImportDialog;
 
     TSession session_;
     TEntryListModel* files_;

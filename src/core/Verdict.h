@@ -1,0 +1,38 @@
+// What a check comes to: for each entry with an expected digest, whether its file matched.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Entries.h"
+
+enum class TVerdict {
+    Unchecked,   // no expected digest, or no result yet
+    Matched,
+    Mismatched,
+    Unreadable,  // missing, not a regular file, or failed while read
+};
+
+TVerdict VerdictOf(const TEntry& entry);
+
+struct TVerdictCounts {
+    std::size_t matched = 0;
+    std::size_t mismatched = 0;
+    std::size_t unreadable = 0;
+
+    std::size_t checked() const { return matched + mismatched + unreadable; }
+};
+
+TVerdictCounts CountVerdicts(const std::vector<TEntry>& entries);
+
+// A digest as people paste it: 32 hexadecimal digits in either case with white space around them,
+// or one line of a check file. Otherwise no digest, and problem says in Chinese what the text is.
+struct TPastedDigest {
+    std::optional<TDigest> digest;
+    std::string problem;
+};
+
+TPastedDigest DigestFromPastedText(std::string_view text);
