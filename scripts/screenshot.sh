@@ -21,7 +21,7 @@ head -c 700000 /dev/urandom > "$work/下载/照片 2026-12.jpg"
 : > "$work/下载/empty.log"
 
 # The dialog opens in the working folder; there every file is chosen at once.
-(cd "$work/下载" && exec "$OLDPWD/build/app/src/CheckMD5") &
+(cd "$work/下载" && exec "$OLDPWD/build/app/src/app/CheckMD5") &
 app=$!
 window=$(xdotool search --sync --name 'MD5校验工具' | head -n 1)
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }

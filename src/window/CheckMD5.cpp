@@ -360,7 +360,7 @@ void TMD5Form::filesAdded() {
         enabled->setEnabled(true);
     }
     StatusPanel->setText(QStringLiteral("待计算的文件总数:%1").arg(count));
-    WelcomePanel->setText(WelcomeText);
+    showFigures(WelcomeText);
 }
 
 // ---- checking
@@ -455,7 +455,7 @@ void TMD5Form::ClearBtnClick() {
     ui->CurrentProgressBar->setValue(0);
     ui->AllProgressBar->setValue(0);
     StatusPanel->setText(QStringLiteral("准备就绪"));
-    WelcomePanel->setText(WelcomeText);
+    showFigures(WelcomeText);
 }
 
 void TMD5Form::selectRow(QListView* list, int row) {
@@ -505,7 +505,7 @@ void TMD5Form::CalculateBtnClick() {
     results_->reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     StatusPanel->setText(QStringLiteral("正在计算，请稍候。"));
-    WelcomePanel->setText(QStringLiteral("按 Esc 停止"));
+    showFigures(QStringLiteral("按 Esc 停止"));
     panelShown_.start();
     frameTimer_.start();
 }
@@ -531,7 +531,7 @@ void TMD5Form::ShowRunProgress() {
     ui->CurrentProgressBar->setValue(progress.currentFileSteps);
     ui->AllProgressBar->setValue(int(progress.filesFinished));
     if (panelShown_.elapsed() >= FiguresEveryMilliseconds) {
-        WelcomePanel->setText(runningFigures(progress));
+        showFigures(runningFigures(progress));
         panelShown_.start();
     }
 }
@@ -540,7 +540,7 @@ void TMD5Form::FinishRun(const TSession::TUpdate& last) {
     frameTimer_.stop();
     QApplication::restoreOverrideCursor();
     setButtonsEnabled(true);
-    WelcomePanel->setText(summaryFigures(last.progress));
+    showFigures(summaryFigures(last.progress));
     if (last.stopped) {
         ui->AllProgressBar->setValue(int(session_.resultCount()));
         StatusPanel->setText(QStringLiteral("已停止"));
@@ -568,10 +568,16 @@ void TMD5Form::FinishRun(const TSession::TUpdate& last) {
     showRunFailures();
 }
 
+void TMD5Form::showFigures(const QString& text) {
+    // The panel is narrow and its text long: the whole of it is a hover away.
+    WelcomePanel->setText(text);
+    WelcomePanel->setToolTip(text == WelcomeText ? QString() : text);
+}
+
 void TMD5Form::showVerdict() {
     const TVerdictCounts counts = CountVerdicts(session_.entries());
     if (counts.checked() == 0) return;
-    WelcomePanel->setText(QStringLiteral("校验结果：%1 个一致，%2 个不一致，%3 个缺失或无法读取")
+    showFigures(QStringLiteral("校验结果：%1 个一致，%2 个不一致，%3 个缺失或无法读取")
                               .arg(counts.matched)
                               .arg(counts.mismatched)
                               .arg(counts.unreadable));

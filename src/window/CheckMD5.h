@@ -66,6 +66,7 @@ private:
     void FinishRun(const TSession::TUpdate& last);
     void showRunFailures();
     void showVerdict();
+    void showFigures(const QString& text);  // in the third panel
     void filesAdded();
     void setupContextMenu();
     void setButtonsEnabled(bool enabled);
