@@ -7,6 +7,7 @@
 //   window_bench responsiveness FILE...            the longest wait of a 10 ms timer on the
 //                                                   user-interface thread during a run, and the
 //                                                   99th percentile
+//   window_bench import CHECKFILE                  times opening a check file through Add
 //   window_bench entries N FOLDER                  adds N files named 0..N-1 from FOLDER, times
 //                                                   the adding, runs over them, reports the peak
 //                                                   resident memory per entry
@@ -150,6 +151,16 @@ int Entries(TMD5Form& form, int count, const QString& folder) {
     return 0;
 }
 
+int Import(TMD5Form& form, const QString& checkFile) {
+    QElapsedTimer clock;
+    clock.start();
+    form.AddPaths({checkFile});
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    auto* view = form.findChild<QListView*>(QStringLiteral("NeedCheckFileList"));
+    std::printf("check file of %d files opened in %.3f s\n", view->model()->rowCount(), seconds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -174,6 +185,7 @@ int main(int argc, char* argv[]) {
         return Throughput(form, rest, rounds);
     }
     if (mode == QLatin1String("responsiveness")) return Responsiveness(form, rest);
+    if (mode == QLatin1String("import") && rest.size() == 1) return Import(form, rest[0]);
     if (mode == QLatin1String("entries") && rest.size() == 2) {
         return Entries(form, rest[0].toInt(), rest[1]);
     }

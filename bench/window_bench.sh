@@ -7,7 +7,8 @@
 #   many    8 files of 128 MiB
 #   one     one file of 1 GiB
 #   ui      the longest wait of a 10 ms timer on the window's thread during the 1 GiB run
-#   entries 100,000 empty files: time to add them, peak memory per entry of a run over them
+#   entries 100,000 empty files: time to add them, peak memory per entry of a run over them, and
+#           the time to open a check file that lists them
 # Files are read once first, so that both sides read from the page cache. The throughput
 # scenarios print the ratio of the window's speed to md5sum's last.
 set -euo pipefail
@@ -38,6 +39,9 @@ case "$scenario" in
     mkdir "$data/entries"
     (cd "$data/entries" && seq 0 99999 | xargs touch)
     "$bench" entries 100000 "$data/entries"
+    (cd "$data/entries" && find . -type f -printf '%P\n' | xargs md5sum) > "$data/entries.md5"
+    mv "$data/entries.md5" "$data/entries/"
+    "$bench" import "$data/entries/entries.md5"
     exit ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
