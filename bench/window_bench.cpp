@@ -44,7 +44,7 @@ double TimedRun(TMD5Form& form) {
     clock.start();
     form.findChild<QPushButton*>(QStringLiteral("CalculateBtn"))->click();
     while (status->text() != QStringLiteral("计算完毕")) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return double(clock.nsecsElapsed()) / 1e9;
 }
