@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "TextDecoding.h"
+
 namespace {
 
 // One character of the name: a byte of ASCII, a UTF-8 sequence, or a byte that starts none.
@@ -19,29 +21,10 @@ std::uint32_t CodeOf(const unsigned char* bytes, std::size_t length) {
 }
 
 TUnit UnitAt(const std::string& name, std::size_t at) {
+    const std::size_t length = Utf8SequenceAt(name, at);
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data()) + at;
-    const std::size_t left = name.size() - at;
-    const unsigned char lead = bytes[0];
-    if (lead < 0x80) return {1, lead >= 0x20 && lead < 0x7F};
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return {1, false};
-    }
-    if (left < length || bytes[1] < low || bytes[1] > high) return {1, false};
-    for (std::size_t i = 2; i < length; ++i) {
-        if ((bytes[i] & 0xC0) != 0x80) return {1, false};
-    }
+    if (length == 0) return {1, false};
+    if (length == 1) return {1, bytes[0] >= 0x20 && bytes[0] < 0x7F};
     // The characters a terminal would not show as themselves: the C1 controls, the line and
     // paragraph separators, and the noncharacters.
     const std::uint32_t code = CodeOf(bytes, length);

@@ -1,9 +1,14 @@
 // Text in the encodings that check files come in, turned into UTF-8 and back.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// The length of the valid UTF-8 sequence that starts at text[at], or 0 when none does. Overlong
+// forms, surrogates and values past U+10FFFF are not valid.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at);
 
 bool IsValidUtf8(std::string_view text);
 
