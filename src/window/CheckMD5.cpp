@@ -553,8 +553,8 @@ void TMD5Form::FinishRun(const TSession::TUpdate& last) {
         StatusPanel->setText(QStringLiteral("计算完毕"));
     }
     showVerdict();
-    if (!last.stopped && CountVerdicts(session_.entries()).checked() > 0) {
-        const TVerdictCounts counts = CountVerdicts(session_.entries());
+    const TVerdictCounts counts = CountVerdicts(session_.entries());
+    if (!last.stopped && counts.checked() > 0) {
         const bool allMatched = counts.matched == counts.checked();
         ShowMessageBox(this, allMatched ? QMessageBox::Information : QMessageBox::Warning,
                        allMatched ? QStringLiteral("全部 %1 个文件与校验值一致。").arg(counts.matched)
