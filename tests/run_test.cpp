@@ -133,6 +133,19 @@ int LowestFreeDescriptor() {
     return descriptor;
 }
 
+// Holds a worker inside a hook until the test lets it go; a test that never does fails after a
+// while instead of hanging.
+void WaitFor(const std::atomic<bool>& go) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!go) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "a worker was held for too long";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Polls as the window does, until the run is over; returns the last update.
 TSession::TUpdate RunToEnd(TSession& session, TRunOptions options = {}) {
     EXPECT_TRUE(session.start(std::move(options)));
@@ -245,7 +258,7 @@ TEST_P(RunOrderTest, ResultsWaitForEveryEarlierFile) {
     TRunOptions options;
     options.workers = 2;
     options.afterChunk = [&](std::size_t index, std::int64_t) {
-        while (index == 0 && !release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (index == 0) WaitFor(release);
     };
     ASSERT_TRUE(session.start(options));
 
@@ -493,7 +506,7 @@ TEST_P(RunStopTest, KeepsWhatWasFinishedAndNothingElse) {
     options.afterChunk = [&](std::size_t index, std::int64_t) {
         if (index != stopIn) return;
         reached = true;
-        while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitFor(asked);
     };
     const int freeDescriptor = LowestFreeDescriptor();
     ASSERT_TRUE(session.start(options));
@@ -543,7 +556,7 @@ TEST(SessionTest, NothingChangesTheListDuringARun) {
     std::atomic<bool> release{false};
     TRunOptions options;
     options.afterChunk = [&](std::size_t, std::int64_t) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitFor(release);
     };
     ASSERT_TRUE(session.start(options));
 
