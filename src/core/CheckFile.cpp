@@ -476,3 +476,8 @@ std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string
     }
     return bytes;
 }
+
+std::optional<TDigest> DigestFromHexText(std::string_view text) {
+    if (text.size() != Md5HexDigits || HexRunAt(text, 0) != Md5HexDigits) return std::nullopt;
+    return DigestFromHex(text);
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,9 @@ TCheckFile ReadCheckFile(const std::string& checkFilePath);
 // left relative). Where a name could mean more than one path (a backslash that may be a
 // separator, GBK bytes that may be the file system's own), the one that exists is taken.
 TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder);
+
+// 32 hexadecimal digits in either case, and nothing else, as a digest.
+std::optional<TDigest> DigestFromHexText(std::string_view text);
 
 // The folder part of a path, without the last separator; empty for a bare name.
 std::string FolderOf(const std::string& path);

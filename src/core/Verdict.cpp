@@ -1,5 +1,8 @@
 #include "Verdict.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "CheckFile.h"
 
 TVerdict VerdictOf(const TEntry& entry) {
@@ -36,18 +39,10 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool IsHex(std::string_view text) {
-    for (const char c : text) {
-        if (HexValue(c) < 0) return false;
-    }
-    return !text.empty();
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    });
 }
 
 }  // namespace
@@ -55,15 +50,8 @@ bool IsHex(std::string_view text) {
 TPastedDigest DigestFromPastedText(std::string_view text) {
     const std::string_view trimmed = Trimmed(text);
     if (trimmed.empty()) return {{}, "剪贴板中没有文字"};
+    if (const auto digest = DigestFromHexText(trimmed)) return {digest, {}};
     if (IsHex(trimmed)) {
-        if (trimmed.size() == 32) {
-            TDigest digest;
-            for (std::size_t i = 0; i < digest.size(); ++i) {
-                digest[i] = static_cast<std::uint8_t>(HexValue(trimmed[2 * i]) * 16 +
-                                                      HexValue(trimmed[2 * i + 1]));
-            }
-            return {digest, {}};
-        }
         if (trimmed.size() == 40) return {{}, "剪贴板中是 SHA-1 值，不是 MD5 值"};
         if (trimmed.size() == 64) return {{}, "剪贴板中是 SHA-256 值，不是 MD5 值"};
         return {{}, "剪贴板中是 " + std::to_string(trimmed.size()) +
