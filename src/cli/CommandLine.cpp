@@ -108,14 +108,7 @@ std::string FailureText(const TCheckItem& item, const TFileResult& result) {
 std::string PrintedName(const std::string& name) {
     if (name.find('\n') == std::string::npos) return name;
     std::string printed = "\\";
-    for (const char c : name) {
-        switch (c) {
-            case '\\': printed += "\\\\"; break;
-            case '\n': printed += "\\n"; break;
-            case '\r': printed += "\\r"; break;
-            default: printed += c;
-        }
-    }
+    printed += EscapedName(name);
     return printed;
 }
 

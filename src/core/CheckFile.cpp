@@ -446,6 +446,20 @@ std::string NameFor(std::string path, std::string folder) {
 
 }  // namespace
 
+std::string EscapedName(std::string_view name) {
+    std::string escaped;
+    escaped.reserve(name.size());
+    for (const char c : name) {
+        switch (c) {
+            case '\\': escaped += "\\\\"; break;
+            case '\n': escaped += "\\n"; break;
+            case '\r': escaped += "\\r"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string& checkFileFolder,
                            std::size_t& leftOut) {
     leftOut = 0;
@@ -460,18 +474,7 @@ std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string
         if (escaped) bytes += '\\';
         bytes += DigestToText(entry.result.digest);
         bytes += "  ";
-        if (!escaped) {
-            bytes += name;
-        } else {
-            for (const char c : name) {
-                switch (c) {
-                    case '\\': bytes += "\\\\"; break;
-                    case '\n': bytes += "\\n"; break;
-                    case '\r': bytes += "\\r"; break;
-                    default: bytes += c;
-                }
-            }
-        }
+        bytes += escaped ? EscapedName(name) : name;
         bytes += '\n';
     }
     return bytes;

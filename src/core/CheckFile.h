@@ -61,6 +61,10 @@ TCheckFile ReadCheckFile(const std::string& checkFilePath);
 // separator, GBK bytes that may be the file system's own), the one that exists is taken.
 TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder);
 
+// md5sum's escape for a name on a line of its own: \\ for a backslash, \n for a newline, \r
+// for a carriage return. A line that carries an escaped name starts with a backslash.
+std::string EscapedName(std::string_view name);
+
 // 32 hexadecimal digits in either case, and nothing else, as a digest.
 std::optional<TDigest> DigestFromHexText(std::string_view text);
 
