@@ -1,6 +1,7 @@
 // Check files: every form a line comes in, the encodings, how names become paths, files that are
 // no check file at all, and the round trip through coreutils' md5sum in both directions.
 #include "CheckFile.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -41,42 +42,6 @@ std::string Utf16(const std::u16string& text, bool bigEndian) {
     }
     return bytes;
 }
-
-// A fresh folder for one test's files, removed with everything in it afterwards.
-class TScratchDir {
-public:
-    TScratchDir() {
-        std::random_device random;
-        for (;;) {
-            path_ = (fs::path(testing::TempDir()) / ("checkfile_test." + std::to_string(random())))
-                        .generic_string();
-            if (fs::create_directory(path_)) break;
-        }
-    }
-    ~TScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TScratchDir(const TScratchDir&) = delete;
-    TScratchDir& operator=(const TScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string path(const std::string& name) const { return path_ + "/" + name; }
-
-    std::string file(const std::string& name, const std::string& bytes) const {
-        const std::string where = path(name);
-        fs::create_directories(fs::path(where).parent_path());
-        std::FILE* file = std::fopen(where.c_str(), "wb");
-        EXPECT_NE(file, nullptr) << where;
-        if (file == nullptr) return where;
-        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-        std::fclose(file);
-        return where;
-    }
-
-private:
-    std::string path_;
-};
 
 // The path a name with backslashes resolves to when no file by either reading exists: POSIX
 // takes them for Windows separators, Windows needs no change.
@@ -300,7 +265,7 @@ TEST(CheckFileTest, TakesTheReadingOfANameThatExists) {
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.label);
-        TScratchDir dir;
+        TScratchDir dir("checkfile_test");
         for (const std::string& name : test.files) dir.file(name, "");
         const std::string checkFile = dir.file("list.md5", E + "  " + test.name + "\n");
         const TCheckFile read = ReadCheckFile(checkFile);
@@ -315,7 +280,7 @@ TEST(CheckFileTest, TakesTheReadingOfANameThatExists) {
 // Paths that are no check file
 
 TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
-    TScratchDir dir;
+    TScratchDir dir("checkfile_test");
     // Sparse, so that it costs no disk space; its size alone must refuse it.
     const std::string huge = dir.file("huge.md5", "");
     fs::resize_file(huge, 100 << 20);
@@ -355,7 +320,7 @@ TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
 }
 
 TEST(CheckFileTest, ReadsFromDiskAgainstItsOwnFolder) {
-    TScratchDir dir;
+    TScratchDir dir("checkfile_test");
     // Cut off in the middle of its last line, as a copy that did not finish leaves it.
     const std::string checkFile =
         dir.file("sub/list.md5", E + "  a.txt\n" + E + "  ../b.txt\n" + E.substr(0, 12));
@@ -453,8 +418,8 @@ const std::vector<std::string> AwkwardNames = {
 
 TEST(CheckFileTest, Md5sumChecksWhatWeWrite) {
     if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
-    TScratchDir dir;
-    TScratchDir elsewhere;
+    TScratchDir dir("checkfile_test");
+    TScratchDir elsewhere("checkfile_test");
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < AwkwardNames.size(); ++i) {
         paths.push_back(
@@ -480,7 +445,7 @@ TEST(CheckFileTest, ReadsWhatMd5sumWrites) {
     if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
     for (const char* form : {"", "--tag"}) {
         SCOPED_TRACE(std::string("md5sum ") + form);
-        TScratchDir dir;
+        TScratchDir dir("checkfile_test");
         for (std::size_t i = 0; i < AwkwardNames.size(); ++i) {
             dir.file(AwkwardNames[i], std::string(i * 777, static_cast<char>('a' + i)));
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -21,39 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr char E[] = "d41d8cd98f00b204e9800998ecf8427e";    // MD5 of no bytes
 constexpr char OfA[] = "0cc175b9c0f1b6a831c399e269772661";  // MD5 of "a"
-
-class TScratchDir {
-public:
-    TScratchDir() {
-        std::random_device random;
-        do {
-            path_ =
-                (fs::path(testing::TempDir()) / ("cli_test." + std::to_string(random()))).string();
-        } while (!fs::create_directory(path_));
-    }
-    ~TScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TScratchDir(const TScratchDir&) = delete;
-    TScratchDir& operator=(const TScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string path(const std::string& name) const { return path_ + "/" + name; }
-
-    // A name ending in a slash makes a folder.
-    void make(const std::string& name, const std::string& bytes) const {
-        if (name.ends_with('/')) {
-            fs::create_directories(path(name));
-            return;
-        }
-        fs::create_directories(fs::path(path(name)).parent_path());
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-
-private:
-    std::string path_;
-};
 
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -246,8 +214,8 @@ TEST(CommandLineTest, PrintsWhatMd5sumPrints) {
     if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
     for (const TCase& test : Cases) {
         SCOPED_TRACE(test.label);
-        TScratchDir dir;
-        for (const auto& [name, bytes] : test.files) dir.make(name, bytes);
+        TScratchDir dir("cli_test");
+        for (const auto& [name, bytes] : test.files) dir.file(name, bytes);
         const TPrinted theirs = RunMd5sum(dir, test.arguments, test.input);
         const TPrinted ours = RunOurs(dir, test.arguments, test.input);
         EXPECT_EQ(ours.out, theirs.out);
@@ -300,8 +268,8 @@ TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
     };
     for (const TOwnCase& test : cases) {
         SCOPED_TRACE(test.label);
-        TScratchDir dir;
-        for (const auto& [name, bytes] : test.files) dir.make(name, bytes);
+        TScratchDir dir("cli_test");
+        for (const auto& [name, bytes] : test.files) dir.file(name, bytes);
         const TPrinted ours = RunOurs(dir, test.arguments);
         EXPECT_EQ(ours.status, test.status);
         EXPECT_TRUE(ours.out.starts_with(test.out)) << ours.out;
