@@ -1,9 +1,11 @@
 // Check files: every form a line comes in, the encodings, how names become paths, files that are
 // no check file at all, and the round trip through coreutils' md5sum in both directions.
 #include "CheckFile.h"
-#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
+
+#include "ScratchDir.h"
+#include "Wording.h"
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -82,11 +84,17 @@ struct TExpectedItem {
     std::string path = {};  // empty: /base/name; "-": empty
 };
 
+// A line that names no file, with what the window says of it.
+struct TExpectedProblem {
+    std::size_t line;
+    std::string message;
+};
+
 struct TParseCase {
     const char* label;
     std::string bytes;
     std::vector<TExpectedItem> items;
-    std::vector<TCheckProblem> problems;
+    std::vector<TExpectedProblem> problems;
 };
 
 const std::string E = Empty;
@@ -137,8 +145,7 @@ const TParseCase ParseCases[] = {
      E + " --- /data/a.txt\r\n文件不存在 --- /data/gone.txt\r\n无法打开：拒绝访问 --- /data/x\r\n" +
          OfA + " --- b.txt\r\n",
      {{1, "/data/a.txt", E, "/data/a.txt"}, {4, "b.txt", OfA}},
-     {{2, "结果文件中这一行没有 MD5：文件不存在"},
-      {3, "结果文件中这一行没有 MD5：无法打开：拒绝访问"}}},
+     {{2, "结果文件中这一行没有 MD5"}, {3, "结果文件中这一行没有 MD5"}}},
     {"UTF-8 with byte order mark",
      "\xEF\xBB\xBF" + E + "  " + ChineseUtf8 + ".txt\n",
      {{1, std::string(ChineseUtf8) + ".txt", E}},
@@ -191,7 +198,6 @@ TEST(CheckFileTest, ReadsEveryForm) {
         SCOPED_TRACE(test.label);
         const TCheckFile read = ParseCheckFile(test.bytes, "/base");
         EXPECT_TRUE(read.usable());
-        EXPECT_EQ(read.error, "");
         ASSERT_EQ(read.items.size(), test.items.size());
         for (std::size_t i = 0; i < test.items.size(); ++i) {
             const TExpectedItem& expected = test.items[i];
@@ -204,7 +210,7 @@ TEST(CheckFileTest, ReadsEveryForm) {
         ASSERT_EQ(read.problems.size(), test.problems.size());
         for (std::size_t i = 0; i < test.problems.size(); ++i) {
             EXPECT_EQ(read.problems[i].line, test.problems[i].line);
-            EXPECT_EQ(read.problems[i].message, test.problems[i].message);
+            EXPECT_EQ(CheckProblemText(read.problems[i]), test.problems[i].message);
         }
     }
 }
@@ -229,7 +235,8 @@ TEST(CheckFileTest, NothingUsableIsAnError) {
         SCOPED_TRACE(bytes);
         const TCheckFile read = ParseCheckFile(bytes, "/base");
         EXPECT_EQ(read.failure, TCheckFileFailure::NoUsableLine);
-        EXPECT_EQ(read.error, "校验文件中没有可用的 MD5 行");
+        EXPECT_EQ(CheckFileErrorText("/base/list.md5", read),
+                  "校验文件“/base/list.md5”中没有可用的 MD5 行");
         EXPECT_TRUE(read.items.empty());
     }
 }
@@ -269,7 +276,7 @@ TEST(CheckFileTest, TakesTheReadingOfANameThatExists) {
         for (const std::string& name : test.files) dir.file(name, "");
         const std::string checkFile = dir.file("list.md5", E + "  " + test.name + "\n");
         const TCheckFile read = ReadCheckFile(checkFile);
-        ASSERT_EQ(read.items.size(), 1u) << read.error;
+        ASSERT_EQ(read.items.size(), 1u) << int(read.failure);
         EXPECT_EQ(read.items[0].path, dir.path(test.expectedPath));
     }
 }
@@ -314,7 +321,8 @@ TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
         SCOPED_TRACE(test.label);
         const TCheckFile read = ReadCheckFile(test.path);
         EXPECT_EQ(read.failure, test.failure);
-        EXPECT_NE(read.error.find(test.errorPart), std::string::npos) << read.error;
+        const std::string error = CheckFileErrorText(test.path, read);
+        EXPECT_NE(error.find(test.errorPart), std::string::npos) << error;
         EXPECT_TRUE(read.items.empty());
     }
 }
@@ -325,7 +333,7 @@ TEST(CheckFileTest, ReadsFromDiskAgainstItsOwnFolder) {
     const std::string checkFile =
         dir.file("sub/list.md5", E + "  a.txt\n" + E + "  ../b.txt\n" + E.substr(0, 12));
     const TCheckFile read = ReadCheckFile(checkFile);
-    ASSERT_TRUE(read.usable()) << read.error;
+    ASSERT_TRUE(read.usable()) << int(read.failure);
     ASSERT_EQ(read.items.size(), 2u);
     EXPECT_EQ(read.items[0].path, dir.path("sub/a.txt"));
     EXPECT_EQ(read.items[1].path, dir.path("sub/../b.txt"));
@@ -458,7 +466,7 @@ TEST(CheckFileTest, ReadsWhatMd5sumWrites) {
         ASSERT_EQ(std::system(command.c_str()), 0);
 
         const TCheckFile read = ReadCheckFile(dir.path("list.md5"));
-        ASSERT_TRUE(read.usable()) << read.error;
+        ASSERT_TRUE(read.usable()) << int(read.failure);
         EXPECT_TRUE(read.problems.empty());
         std::vector<std::string> expectedPaths;
         for (const std::string& name : AwkwardNames) expectedPaths.push_back(dir.path(name));

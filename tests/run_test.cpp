@@ -29,6 +29,7 @@
 #include "ReferenceDigest.h"
 #include "ResultsFile.h"
 #include "Session.h"
+#include "Wording.h"
 
 namespace {
 
@@ -200,7 +201,9 @@ TEST_P(RunSizeTest, DigestsEveryFileAndStepsTheBar) {
     }
 
     // The bar's steps, from the run itself.
-    TRun run(listed);
+    std::vector<TEntry> entries;
+    for (const std::string& path : listed) entries.push_back({path});
+    TRun run(entries);
     while (!run.progress().ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<int> steps;
     for (std::size_t i = 0; i < listed.size(); ++i) steps.push_back(run.steps(i));
@@ -224,17 +227,15 @@ TEST_P(RunSizeTest, DigestsEveryFileAndStepsTheBar) {
 // chunks are 16, 32, 48, 64, 80 and 96, and the last piece never moves the bar.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, RunSizeTest,
-    testing::Values(TSizeCase{"EmptyList", {}, {}, {}}, TSizeCase{"EmptyFile", {0}, {0}, {0}},
-                    TSizeCase{"OneByte", {1}, {0}, {0}},
-                    TSizeCase{"ExactlyOneChunk", {Chunk}, {0}, {0}},
-                    TSizeCase{"OneChunkAndOneByte", {Chunk + 1}, {0}, {1}},
-                    TSizeCase{"SixChunksAndAQuarter", {6 * Chunk + Chunk / 4}, {0}, {6}},
-                    TSizeCase{"TwoHundredChunks", {200 * Chunk}, {0}, {100}},
-                    TSizeCase{"SamePathTwice", {300000}, {0, 0}, {2, 2}},
-                    TSizeCase{"SeveralFiles",
-                              {0, Chunk + 1, 6 * Chunk + Chunk / 4},
-                              {2, 0, 1, 2},
-                              {6, 0, 1, 6}}),
+    testing::Values(
+        TSizeCase{"EmptyList", {}, {}, {}}, TSizeCase{"EmptyFile", {0}, {0}, {0}},
+        TSizeCase{"OneByte", {1}, {0}, {0}}, TSizeCase{"ExactlyOneChunk", {Chunk}, {0}, {0}},
+        TSizeCase{"OneChunkAndOneByte", {Chunk + 1}, {0}, {1}},
+        TSizeCase{"SixChunksAndAQuarter", {6 * Chunk + Chunk / 4}, {0}, {6}},
+        TSizeCase{"TwoHundredChunks", {200 * Chunk}, {0}, {100}},
+        TSizeCase{"SamePathTwice", {300000}, {0, 0}, {2, 2}},
+        TSizeCase{
+            "SeveralFiles", {0, Chunk + 1, 6 * Chunk + Chunk / 4}, {2, 0, 1, 2}, {6, 0, 1, 6}}),
     [](const testing::TestParamInfo<TSizeCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -418,9 +419,9 @@ TEST_P(RunFailureTest, SaysWhyAndGoesOn) {
               (std::vector<std::string>{ReferenceDigestOf(first), failure.line,
                                         ReferenceDigestOf(third)}));
     ASSERT_EQ(session.failures(), std::vector<std::size_t>{1});
-    EXPECT_EQ(FailureMessage(session.entries()[1]), std::string("Cannot ") + failure.action +
-                                                        " file \"" + badPath + "\". " +
-                                                        failure.reason);
+    EXPECT_EQ(
+        FailureMessage(session.entries()[1]),
+        std::string("Cannot ") + failure.action + " file \"" + badPath + "\". " + failure.reason);
     EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor) << "every file is closed";
 }
 
@@ -438,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
                          dir.hold(descriptor);
                          return path;
                      },
-                     nullptr, "无法打开：另一个程序正在使用此文件", "open", "另一个程序正在使用此文件"},
+                     nullptr, "无法打开：另一个程序正在使用此文件", "open",
+                     "另一个程序正在使用此文件"},
         TFailureCase{"LoopOfSymlinks",
                      [](TScratchDir& dir) {
                          fs::create_symlink(dir.path("loop2"), dir.path("loop1"));
@@ -476,11 +478,10 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(::rename(other.c_str(), path.c_str()), 0);
                      },
                      "读取时文件被修改", "read", "读取时文件被修改"},
-        TFailureCase{"Removed", VictimFile,
-                     [](const std::string& path, TScratchDir&) {
-                         EXPECT_EQ(::unlink(path.c_str()), 0);
-                     },
-                     "读取时文件被修改", "read", "读取时文件被修改"}),
+        TFailureCase{
+            "Removed", VictimFile,
+            [](const std::string& path, TScratchDir&) { EXPECT_EQ(::unlink(path.c_str()), 0); },
+            "读取时文件被修改", "read", "读取时文件被修改"}),
     [](const testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -522,6 +523,12 @@ TEST_P(RunStopTest, KeepsWhatWasFinishedAndNothingElse) {
         EXPECT_EQ(session.entries()[i].result.outcome, TOutcome::Pending);
     }
     EXPECT_EQ(session.entries().size(), paths.size()) << "the list itself stays";
+    // The stop does not wait for the worker, which closes its file as it leaves.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (LowestFreeDescriptor() != freeDescriptor &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor);
     // The next run starts over and reads them all.
     EXPECT_FALSE(RunToEnd(session).stopped);
@@ -533,17 +540,104 @@ INSTANTIATE_TEST_SUITE_P(Points, RunStopTest, testing::Values(0, 1, 3));
 TEST(RunStopTest, DestroyingASessionStopsItsRun) {
     TScratchDir dir;
     const std::string path = dir.file("big", SomeBytes(8 * Chunk, 9));
-    std::atomic<int> chunks{0};
+    // Shared with the workers, which may still be in the hook when the session is gone.
+    const auto chunks = std::make_shared<std::atomic<int>>(0);
     {
         TSession session = SessionOf({path, path, path, path});
         TRunOptions options;
-        options.afterChunk = [&](std::size_t, std::int64_t) {
-            ++chunks;
+        options.afterChunk = [chunks](std::size_t, std::int64_t) {
+            ++*chunks;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         };
         ASSERT_TRUE(session.start(options));
     }
-    EXPECT_LT(chunks.load(), 4 * 7) << "the workers stopped instead of reading on";
+    EXPECT_LT(chunks->load(), 4 * 7) << "the workers stopped instead of reading on";
+}
+
+// A worker may sit in a read that never comes back (a dead network mount). The stop must not
+// wait for it, and the list must be free to change while it sits there.
+TEST(RunStopTest, AWorkerHeldInAReadDoesNotHoldUpTheStop) {
+    TScratchDir dir;
+    const std::string held = dir.file("held", SomeBytes(3 * Chunk, 11));
+    const std::string other = dir.file("other", SomeBytes(Chunk + 5, 12));
+    struct THold {
+        std::atomic<bool> reached{false}, release{false}, left{false};
+    };
+    const auto hold = std::make_shared<THold>();
+    TSession session = SessionOf({held, other});
+    TRunOptions options;
+    options.workers = 1;
+    options.afterChunk = [hold](std::size_t index, std::int64_t) {
+        if (index != 0 || hold->left) return;
+        hold->reached = true;
+        WaitFor(hold->release);
+        hold->left = true;
+    };
+    ASSERT_TRUE(session.start(options));
+    while (!hold->reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    session.requestStop();
+    const TSession::TUpdate last = session.poll();
+    EXPECT_TRUE(last.ended) << "the first poll after the stop ends the run";
+    EXPECT_TRUE(last.stopped);
+    EXPECT_FALSE(session.running());
+    EXPECT_EQ(session.resultCount(), 0u);
+
+    // The list changes under the held worker, which then comes back and must leave it alone.
+    ASSERT_TRUE(session.clear());
+    ASSERT_TRUE(session.append(other));
+    hold->release = true;
+    while (!hold->left) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    RunToEnd(session);
+    EXPECT_EQ(ResultLines(session), std::vector<std::string>{ReferenceDigestOf(ReadWhole(other))});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading to the end
+
+// The size a file's look gives is no promise: files in /proc and /sys say 0, or 4096, and hold
+// something else. Each is read until a read returns nothing, as md5sum reads it.
+TEST(RunReadTest, ReadsPseudoFilesToTheirEnd) {
+    int checked = 0;
+    for (const char* path : {"/proc/version", "/proc/sys/kernel/ostype",
+                             "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        SCOPED_TRACE(path);
+        const std::string content = ReadWhole(path);
+        if (content.empty()) continue;  // not on this system
+        ++checked;
+        TSession session = SessionOf({path});
+        RunToEnd(session);
+        EXPECT_EQ(ResultLines(session), std::vector<std::string>{ReferenceDigestOf(content)});
+    }
+    if (checked == 0) GTEST_SKIP() << "no pseudo-file to read here";
+}
+
+// A file that was not there when the sizes were looked at, but is by its turn, is read.
+TEST(RunReadTest, AFileThatAppearsBeforeItsTurnIsRead) {
+    TScratchDir dir;
+    const std::string first = dir.file("first", SomeBytes(2 * Chunk, 21));
+    const std::string late = dir.path("late");
+    struct THold {
+        std::atomic<bool> reached{false}, release{false};
+    };
+    const auto hold = std::make_shared<THold>();
+    TSession session = SessionOf({first, late});
+    TRunOptions options;
+    options.workers = 1;
+    options.afterChunk = [hold](std::size_t index, std::int64_t) {
+        if (index != 0) return;
+        hold->reached = true;
+        WaitFor(hold->release);
+    };
+    ASSERT_TRUE(session.start(options));
+    TSession::TUpdate update;
+    while (!hold->reached || !update.progress.totalKnown) update = session.poll();
+    const std::string bytes = SomeBytes(Chunk / 2, 22);
+    dir.file("late", bytes);
+    hold->release = true;
+    while (!update.ended) update = session.poll();
+    EXPECT_EQ(ResultLines(session), (std::vector<std::string>{ReferenceDigestOf(ReadWhole(first)),
+                                                              ReferenceDigestOf(bytes)}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -555,9 +649,7 @@ TEST(SessionTest, NothingChangesTheListDuringARun) {
     TSession session = SessionOf({a, b});
     std::atomic<bool> release{false};
     TRunOptions options;
-    options.afterChunk = [&](std::size_t, std::int64_t) {
-        WaitFor(release);
-    };
+    options.afterChunk = [&](std::size_t, std::int64_t) { WaitFor(release); };
     ASSERT_TRUE(session.start(options));
 
     EXPECT_FALSE(session.append(b));
@@ -591,7 +683,7 @@ TEST(PathBytesTest, ANameInGbkGoesThroughRunAndResultsFileByteForByte) {
 
     EXPECT_EQ(ResultLines(session), std::vector<std::string>{ReferenceDigestOf("content")});
     const std::string target = dir.path("results.txt");
-    EXPECT_EQ(WriteFileWholeOrNothing(target, ResultsFileBytes(session.entries())), "");
+    EXPECT_EQ(WriteFileWholeOrNothing(target, ResultsFileBytes(session.entries(), ResultLine)), 0u);
     EXPECT_EQ(ReadWhole(target), ReferenceDigestOf("content") + " --- " + path + "\r\n");
     EXPECT_EQ(DisplayTextOf(path), dir.path("\\xB0\\xA1\\xC4\\xE3.txt"));
 }
@@ -601,12 +693,14 @@ TEST(PathBytesTest, DisplayTextShowsEveryByteThatIsNotUtf8) {
         std::string bytes, shown;
     } cases[] = {
         {"/数据/照片 1.jpg", "/数据/照片 1.jpg"},
-        {"a\xFF" "b", "a\\xFFb"},
-        {"\xC0\xAF", "\\xC0\\xAF"},             // an overlong "/"
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},    // a surrogate
-        {"\xE4\xB8", "\\xE4\\xB8"},             // cut short at the end
+        {"a\xFF"
+         "b",
+         "a\\xFFb"},
+        {"\xC0\xAF", "\\xC0\\xAF"},                    // an overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+        {"\xE4\xB8", "\\xE4\\xB8"},                    // cut short at the end
         {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},       // a four-byte character
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},      // a four-byte character
     };
     for (const auto& each : cases) EXPECT_EQ(DisplayTextOf(each.bytes), each.shown) << each.shown;
 }
@@ -622,12 +716,12 @@ TEST(ResultsFileTest, OneLinePerEntryWithItsResult) {
     entries[1].path = "/gone";
     entries[1].result.outcome = TOutcome::Missing;
     entries[2].path = "/locked";
-    entries[2].result = {TOutcome::OpenFailed, {}, "拒绝访问"};
-    EXPECT_EQ(ResultsFileBytes(entries),
+    entries[2].result = {TOutcome::OpenFailed, {}, EACCES};
+    EXPECT_EQ(ResultsFileBytes(entries, ResultLine),
               "000102030405060708090a0b0c0d0e0f --- /a b/中文.bin\r\n"
               "文件不存在 --- /gone\r\n"
               "无法打开：拒绝访问 --- /locked\r\n");
-    EXPECT_EQ(ResultsFileBytes({}), "");
+    EXPECT_EQ(ResultsFileBytes({}, ResultLine), "");
 }
 
 struct TSaveFailure {
@@ -649,12 +743,12 @@ TEST_P(ResultsFileFailureTest, KeepsTheOldFile) {
     rlimit limit = oldLimit;
     limit.rlim_cur = GetParam().sizeLimit;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const std::string error =
+    const std::uint32_t error =
         WriteFileWholeOrNothing(target, std::string(GetParam().contentSize, 'x'));
     ::setrlimit(RLIMIT_FSIZE, &oldLimit);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(error, "Cannot save file \"" + target + "\". 文件太大");
+    EXPECT_EQ(SaveErrorText(target, error), "Cannot save file \"" + target + "\". 文件太大");
     EXPECT_EQ(ReadWhole(target), "old contents");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("")), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
@@ -671,10 +765,11 @@ TEST(ResultsFileTest, ReplacesTheFileALinkPointsTo) {
     TScratchDir dir;
     const std::string real = dir.file("real.txt", "old");
     fs::create_symlink(real, dir.path("link.txt"));
-    EXPECT_EQ(WriteFileWholeOrNothing(dir.path("link.txt"), "new"), "");
+    EXPECT_EQ(WriteFileWholeOrNothing(dir.path("link.txt"), "new"), 0u);
     EXPECT_EQ(ReadWhole(real), "new");
     EXPECT_TRUE(fs::is_symlink(dir.path("link.txt")));
-    EXPECT_EQ(WriteFileWholeOrNothing(dir.path("no folder/x.txt"), "new"),
+    EXPECT_EQ(SaveErrorText(dir.path("no folder/x.txt"),
+                            WriteFileWholeOrNothing(dir.path("no folder/x.txt"), "new")),
               "Cannot save file \"" + dir.path("no folder/x.txt") + "\". 找不到文件");
 }
 
@@ -718,7 +813,8 @@ TEST(RunSlowTest, DigestsAFileBeyondFourGiBWhole) {
         reference.feed(piece.data(), length);
     }
 
-    TRun run({path});
+    const std::vector<TEntry> entries{{path}};
+    TRun run(entries);
     while (!run.progress().ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(run.readyCount(), 1u);
     EXPECT_EQ(ResultLine(run.takeResult(0)), reference.text());

@@ -19,6 +19,7 @@
 #include "FileAccess.h"
 #include "ResultsFile.h"
 #include "Session.h"
+#include "Wording.h"
 #include "md5.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST(WindowsRun, DigestsFilesOfEverySizeAndName) {
     const std::vector<TEntry> entries = RunOver(paths);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(entries[i].result.outcome, TOutcome::Digested)
-            << rows[i].label << ": " << entries[i].result.reason;
+            << rows[i].label << ": " << ResultLine(entries[i].result);
         EXPECT_EQ(ResultLine(entries[i].result), digests[i]) << rows[i].label;
     }
 }
@@ -335,10 +336,12 @@ TEST(WindowsInputFile, NoOtherProgramWritesRenamesOrDeletesTheFileWhileItIsRead)
     // Not even the thread that has it open gets in twice; it is refused, not kept waiting.
     TInputFile second;
     EXPECT_EQ(second.open(path), TOpenOutcome::Failed);
-    EXPECT_EQ(second.failureReason(), InUse);
+    EXPECT_EQ(ReasonText(second.systemError()), InUse);
 
     char bytes[8];
-    EXPECT_TRUE(file.read(bytes, sizeof bytes));
+    std::size_t filled = 0;
+    EXPECT_TRUE(file.read(bytes, sizeof bytes, filled));
+    EXPECT_EQ(filled, sizeof bytes);
     EXPECT_TRUE(file.unchanged());
     EXPECT_TRUE(file.stillNamedBy(path));
     file.close();
@@ -434,7 +437,7 @@ TEST(WindowsSave, ReplacesOrCreatesTheFileWholeAndLeavesNothingElse) {
         }
         const std::string contents = RandomBytes(70000, 9) + "\r\n";
 
-        EXPECT_EQ(WriteFileWholeOrNothing(target, contents), "") << row.label;
+        EXPECT_EQ(WriteFileWholeOrNothing(target, contents), 0u) << row.label;
         EXPECT_EQ(ContentsOf(target), contents) << row.label;
         EXPECT_EQ(folder.names(), std::vector<std::string>{row.name.substr(0, row.name.find('\\'))})
             << row.label;
@@ -467,14 +470,16 @@ TEST(WindowsSave, FailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
         }
         const std::vector<std::string> namesBefore = folder.names();
 
-        std::string error;
+        std::uint32_t error = 0;
         if (row.obstacle == TObstacle::HeldOpen) {
             const THeldOpen held(target);
             error = WriteFileWholeOrNothing(target, "new results\r\n");
         } else {
             error = WriteFileWholeOrNothing(target, "new results\r\n");
         }
-        EXPECT_EQ(error, "Cannot save file \"" + target + "\". " + row.reason) << row.label;
+        EXPECT_EQ(SaveErrorText(target, error),
+                  "Cannot save file \"" + target + "\". " + row.reason)
+            << row.label;
         EXPECT_EQ(folder.names(), namesBefore) << row.label;
         if (row.obstacle != TObstacle::MissingFolder) {
             EXPECT_EQ(ContentsOf(target), old) << row.label;
@@ -483,16 +488,16 @@ TEST(WindowsSave, FailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
 }
 
 TEST(WindowsResultsFile, WrittenInCodePage936) {
-    TFileResult digested{TOutcome::Digested, {}, {}};
+    TFileResult digested{TOutcome::Digested, {}, 0};
     digested.digest[0] = 0xab;
     const std::vector<TEntry> entries = {
         {"C:\\数据\\中文.txt", {}, digested},
-        {"D:\\résumé α.bin", {}, {TOutcome::OpenFailed, {}, "拒绝访问"}},
-        {"E:\\gone.txt", {}, {TOutcome::Missing, {}, {}}},
+        {"D:\\résumé α.bin", {}, {TOutcome::OpenFailed, {}, ERROR_ACCESS_DENIED}},
+        {"E:\\gone.txt", {}, {TOutcome::Missing, {}, 0}},
     };
-    std::string error = "not cleared";
-    const std::string bytes = ResultsFileBytes(entries, &error);
-    EXPECT_EQ(error, "");
+    std::string unwritable = "not cleared";
+    const std::string bytes = ResultsFileBytes(entries, ResultLine, &unwritable);
+    EXPECT_EQ(unwritable, "");
     EXPECT_EQ(bytes,
               "ab000000000000000000000000000000 --- C:\\\xCA\xFD\xBE\xDD\\\xD6\xD0\xCE\xC4.txt\r\n"
               "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xBA\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"
@@ -508,13 +513,14 @@ TEST(WindowsResultsFile, NameOutsideCodePage936IsRefusedNotGuessed) {
     };
     for (const char* path : paths) {
         const std::vector<TEntry> entries = {
-            {"C:\\fine.txt", {}, {TOutcome::Missing, {}, {}}},
-            {path, {}, {TOutcome::Missing, {}, {}}},
+            {"C:\\fine.txt", {}, {TOutcome::Missing, {}, 0}},
+            {path, {}, {TOutcome::Missing, {}, 0}},
         };
-        std::string error;
-        EXPECT_EQ(ResultsFileBytes(entries, &error), "") << path;
-        EXPECT_EQ(error, std::string("Cannot write the name \"") + path +
-                             "\" to the results file. 文件名中有 GBK（代码页 936）无法表示的字符");
+        std::string unwritable;
+        EXPECT_EQ(ResultsFileBytes(entries, ResultLine, &unwritable), "") << path;
+        EXPECT_EQ(UnwritableNameText(unwritable),
+                  std::string("Cannot write the name \"") + path +
+                      "\" to the results file. 文件名中有 GBK（代码页 936）无法表示的字符");
     }
 }
 
@@ -622,7 +628,7 @@ TEST(WindowsCommandLine, ChecksFilesAsMd5sumDoes) {
 TEST(WindowsReasons, SystemWordsStandInASentence) {
     // An error without a reason of our own is told in the system's words, without the line break
     // and full stop that would break the error box's line.
-    const std::string reason = ReasonForSystemError(ERROR_INVALID_FUNCTION);
+    const std::string reason = ReasonText(ERROR_INVALID_FUNCTION);
     ASSERT_FALSE(reason.empty());
     EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
     EXPECT_NE(reason.back(), '.') << reason;

@@ -52,11 +52,11 @@ struct TOptions {
     std::vector<std::string> checkFiles;
 };
 
-// What md5sum -c prints for a failure: the C library's English text for the system error
-// behind the core's reason. The core keeps only its Chinese reason, so the error is found again
-// by asking the core for the reason of each error that reading a file can meet.
-std::string EnglishReason(const std::string& reason) {
+// What md5sum -c prints for a system error: the C library's English text for it.
+std::string EnglishReason(std::uint32_t error) {
 #ifdef _WIN32
+    // The Windows errors a read can meet, in the words md5sum uses for their POSIX kin (the
+    // C library here words some of them differently).
     struct TCode {
         unsigned long code;
         const char* text;
@@ -70,24 +70,16 @@ std::string EnglishReason(const std::string& reason) {
         {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
         {ERROR_NOT_ENOUGH_MEMORY, "Cannot allocate memory"},
         {ERROR_CRC, "Input/output error"},
+        {ERROR_READ_FAULT, "Input/output error"},
+        {ERROR_GEN_FAILURE, "Input/output error"},
     };
     for (const TCode& code : Codes) {
-        if (ReasonForSystemError(code.code) == reason) return code.text;
+        if (code.code == error) return code.text;
     }
+    return SystemErrorText(error);
 #else
-    static const int Errors[] = {ENOENT,  ENOTDIR, EACCES, EPERM,        EWOULDBLOCK, EBUSY,
-                                 ETXTBSY, EIO,     EFBIG,  ENAMETOOLONG, ELOOP,       EISDIR,
-                                 EMFILE,  ENFILE,  ENOMEM, ENXIO,        ENODEV,      ESTALE};
-    for (const int error : Errors) {
-        if (ReasonForSystemError(static_cast<unsigned long>(error)) == reason) {
-            return std::strerror(error);
-        }
-    }
+    return std::strerror(static_cast<int>(error));
 #endif
-    // Reasons the core words itself; any other is the system's own text already.
-    if (reason == "读取时文件被修改") return "file changed as we read it";
-    if (reason == "文件比预期的短") return "file shrank as we read it";
-    return reason;
 }
 
 // What md5sum -c says of a file that could not be read.
@@ -99,7 +91,8 @@ std::string FailureText(const TCheckItem& item, const TFileResult& result) {
             if (std::filesystem::is_directory(item.path, ignored)) return std::strerror(EISDIR);
             return "Not a regular file";
         }
-        default: return EnglishReason(result.reason);
+        case TOutcome::Changed: return "file changed as we read it";
+        default: return EnglishReason(result.error);
     }
 }
 
@@ -144,7 +137,7 @@ TCheckFile ReadStandardInput(std::istream& in) {
     if (in.bad()) {
         TCheckFile failed;
         failed.failure = TCheckFileFailure::ReadFailed;
-        failed.reason = "read error";
+        failed.systemError = EIO;
         return failed;
     }
     return ParseCheckFile(bytes, "");
@@ -176,7 +169,7 @@ bool CheckOne(const std::string& checkFilePath, const TOptions& options, std::os
         }
         case TCheckFileFailure::OpenFailed:
         case TCheckFileFailure::ReadFailed:
-            err << prefix << quotedCheckFile << ": " << EnglishReason(read.reason) << '\n';
+            err << prefix << quotedCheckFile << ": " << EnglishReason(read.systemError) << '\n';
             return false;
         case TCheckFileFailure::TooLarge:
             err << prefix << quotedCheckFile << ": too large for a check file (over "

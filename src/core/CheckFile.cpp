@@ -12,34 +12,15 @@
 
 namespace {
 
-// What the user reads about a line that names no file to check.
-constexpr char UnknownLine[] = "无法识别的行";
-constexpr char NoName[] = "缺少文件名";
-constexpr char BadEscape[] = "文件名中有无法识别的转义（只认 \\\\、\\n 和 \\r）";
-constexpr char NulInName[] = "文件名中有空字符";
-constexpr char BadDigest[] = "MD5 值应是 32 位十六进制数";
-constexpr char NoDigestInResults[] = "结果文件中这一行没有 MD5：";
-constexpr char NoUsableLine[] = "校验文件中没有可用的 MD5 行";
-
 // Digests of other algorithms, told apart by their length; a check against them would report
 // every file as changed.
-struct TOtherDigest {
-    std::size_t hexDigits;
-    const char* message;
-};
-constexpr TOtherDigest OtherDigests[] = {
-    {40, "不是 MD5（看起来是 SHA-1）"},    {56, "不是 MD5（看起来是 SHA-224）"},
-    {64, "不是 MD5（看起来是 SHA-256）"},  {96, "不是 MD5（看起来是 SHA-384）"},
-    {128, "不是 MD5（看起来是 SHA-512）"},
-};
+constexpr std::size_t OtherDigestLengths[] = {40, 56, 64, 96, 128};
 
 constexpr std::size_t Md5HexDigits = 32;
 
-const char* OtherDigestMessage(std::size_t hexDigits) {
-    for (const TOtherDigest& other : OtherDigests) {
-        if (other.hexDigits == hexDigits) return other.message;
-    }
-    return nullptr;
+bool IsOtherDigestLength(std::size_t hexDigits) {
+    return std::find(std::begin(OtherDigestLengths), std::end(OtherDigestLengths), hexDigits) !=
+           std::end(OtherDigestLengths);
 }
 
 int HexValue(char digit) {
@@ -88,33 +69,36 @@ std::optional<std::string> Unescaped(std::string_view name) {
 // One line's meaning: a name with its digest, a problem, or nothing (blank, comment).
 struct TLine {
     enum { Nothing, Problem, Item } kind = Nothing;
-    std::string message;
+    TCheckProblemKind problem = TCheckProblemKind::UnknownLine;
+    std::size_t hexDigits = 0;  // with OtherDigest
     std::string name;
     TDigest digest{};
 };
 
-TLine Problem(std::string message) {
+TLine Problem(TCheckProblemKind kind) {
     TLine line;
     line.kind = TLine::Problem;
-    line.message = std::move(message);
+    line.problem = kind;
     return line;
 }
 
 TLine DigestProblem(std::size_t hexDigits) {
-    const char* other = OtherDigestMessage(hexDigits);
-    return Problem(other ? other : BadDigest);
+    if (!IsOtherDigestLength(hexDigits)) return Problem(TCheckProblemKind::BadDigest);
+    TLine line = Problem(TCheckProblemKind::OtherDigest);
+    line.hexDigits = hexDigits;
+    return line;
 }
 
 TLine Item(std::string_view name, std::string_view hex, bool escaped) {
     TLine line;
     if (escaped) {
         std::optional<std::string> plain = Unescaped(name);
-        if (!plain) return Problem(BadEscape);
+        if (!plain) return Problem(TCheckProblemKind::BadEscape);
         line.name = std::move(*plain);
     } else {
         line.name = name;
     }
-    if (line.name.find('\0') != std::string::npos) return Problem(NulInName);
+    if (line.name.find('\0') != std::string::npos) return Problem(TCheckProblemKind::NulInName);
     line.kind = TLine::Item;
     line.digest = DigestFromHex(hex);
     return line;
@@ -149,9 +133,9 @@ std::optional<TLine> TaggedLine(std::string_view text, bool escaped) {
     // md5sum takes the tag only as it writes it, in capitals.
     const std::string tag(text.substr(0, tagEnd));
     if (hexDigits != Md5HexDigits || tag != "MD5") {
-        if (OtherDigestMessage(hexDigits)) return DigestProblem(hexDigits);
-        if (tag == "MD5") return Problem(BadDigest);
-        return Problem(UnknownLine);
+        if (IsOtherDigestLength(hexDigits)) return DigestProblem(hexDigits);
+        if (tag == "MD5") return Problem(TCheckProblemKind::BadDigest);
+        return Problem(TCheckProblemKind::UnknownLine);
     }
     // "MD5 () = digest" names no file, yet md5sum lists it as one it could not read; so does
     // this program, so that the two agree on what failed.
@@ -169,7 +153,7 @@ TLine ParseLine(std::string_view text, TSpacing& fileSpacing) {
     std::size_t start = 0;
     while (start < text.size() && IsBlank(text[start])) ++start;
     text.remove_prefix(start);
-    if (text.empty()) return Problem(UnknownLine);
+    if (text.empty()) return Problem(TCheckProblemKind::UnknownLine);
 
     // Our own results files: "digest --- path", or a placeholder where a file had no digest.
     // They never indent; an indented line of this look is BSD's reversed form, as md5sum reads it.
@@ -191,11 +175,12 @@ TLine ParseLine(std::string_view text, TSpacing& fileSpacing) {
     if (digits == 0) {
         const std::size_t placeholderEnd = text.find(ResultsSeparator);
         if (!escaped && placeholderEnd != std::string_view::npos) {
-            return Problem(NoDigestInResults + std::string(text.substr(0, placeholderEnd)));
+            return Problem(TCheckProblemKind::ResultsLineWithoutDigest);
         }
-        return Problem(UnknownLine);
+        return Problem(TCheckProblemKind::UnknownLine);
     }
-    if (digits < text.size() && !IsBlank(text[digits])) return Problem(UnknownLine);
+    if (digits < text.size() && !IsBlank(text[digits]))
+        return Problem(TCheckProblemKind::UnknownLine);
     if (digits != Md5HexDigits) return DigestProblem(digits);
 
     // After the blank, md5sum's form has a mode mark (' ' or '*') before the name, BSD's
@@ -207,9 +192,9 @@ TLine ParseLine(std::string_view text, TSpacing& fileSpacing) {
     const TSpacing spacing = fileSpacing != TSpacing::Undecided
                                  ? fileSpacing
                                  : (marked ? TSpacing::Md5sum : TSpacing::Reversed);
-    if (spacing == TSpacing::Md5sum && !marked) return Problem(UnknownLine);
+    if (spacing == TSpacing::Md5sum && !marked) return Problem(TCheckProblemKind::UnknownLine);
     const std::size_t nameStart = spacing == TSpacing::Md5sum ? afterBlank + 1 : afterBlank;
-    if (nameStart >= text.size()) return Problem(NoName);
+    if (nameStart >= text.size()) return Problem(TCheckProblemKind::NoName);
     // Decided even if the name turns out unusable, as md5sum decides.
     fileSpacing = spacing;
     return Item(text.substr(nameStart), text.substr(0, digits), escaped);
@@ -344,7 +329,10 @@ void ParseLines(std::string_view text, TEncoding encoding, const std::string& fo
         if (gbk && !IsAscii(raw)) decoded = gbk->toUtf8(raw);
         TLine line = ParseLine(decoded ? std::string_view(*decoded) : raw, spacing);
         if (line.kind == TLine::Problem) {
-            result.problems.push_back({number, std::move(line.message)});
+            if (result.problems.size() < MaxProblemsKept) {
+                result.problems.push_back({number, line.problem, line.hexDigits});
+            }
+            ++result.problemCount;
         } else if (line.kind == TLine::Item) {
             std::optional<std::string> gbkName;
             if (decoded) gbkName = gbk->fromUtf8(line.name);
@@ -371,10 +359,7 @@ TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder) {
     } else {
         ParseLines(bytes, IsValidUtf8(bytes) ? TEncoding::Utf8 : TEncoding::Gbk, folder, result);
     }
-    if (result.items.empty()) {
-        result.failure = TCheckFileFailure::NoUsableLine;
-        result.error = NoUsableLine;
-    }
+    if (result.items.empty()) result.failure = TCheckFileFailure::NoUsableLine;
     return result;
 }
 
@@ -391,37 +376,30 @@ std::string FolderOf(const std::string& path) {
 
 TCheckFile ReadCheckFile(const std::string& checkFilePath) {
     TCheckFile result;
-    const auto fail = [&](TCheckFileFailure failure, const std::string& why) {
+    const auto fail = [&](TCheckFileFailure failure, std::uint32_t error = 0) {
         result.failure = failure;
-        result.error = "无法读取校验文件“" + DisplayTextOf(checkFilePath) + "”：" + why;
+        result.systemError = error;
         return result;
     };
 
     TInputFile file;
     switch (file.open(checkFilePath)) {
         case TOpenOutcome::Opened: break;
-        case TOpenOutcome::Missing: return fail(TCheckFileFailure::Missing, "文件不存在");
-        case TOpenOutcome::NotRegular:
-            return fail(TCheckFileFailure::NotRegular, "不是普通文件（是文件夹、设备或管道）");
-        case TOpenOutcome::Failed:
-            result.reason = file.failureReason();
-            return fail(TCheckFileFailure::OpenFailed, result.reason);
+        case TOpenOutcome::Missing: return fail(TCheckFileFailure::Missing);
+        case TOpenOutcome::NotRegular: return fail(TCheckFileFailure::NotRegular);
+        case TOpenOutcome::Failed: return fail(TCheckFileFailure::OpenFailed, file.systemError());
     }
     if (file.size() > static_cast<std::int64_t>(MaxCheckFileSize)) {
-        return fail(TCheckFileFailure::TooLarge, "文件太大（超过 64 MiB），不像是校验文件");
+        return fail(TCheckFileFailure::TooLarge);
     }
     std::string bytes(static_cast<std::size_t>(file.size()), '\0');
-    if (!file.read(bytes.data(), bytes.size())) {
-        result.reason = file.failureReason();
-        return fail(TCheckFileFailure::ReadFailed, result.reason);
+    std::size_t filled = 0;
+    if (!file.read(bytes.data(), bytes.size(), filled)) {
+        return fail(TCheckFileFailure::ReadFailed, file.systemError());
     }
+    bytes.resize(filled);
     file.close();
-
-    result = ParseCheckFile(bytes, FolderOf(checkFilePath));
-    if (!result.usable()) {
-        result.error = "校验文件“" + DisplayTextOf(checkFilePath) + "”中没有可用的 MD5 行";
-    }
-    return result;
+    return ParseCheckFile(bytes, FolderOf(checkFilePath));
 }
 
 namespace {

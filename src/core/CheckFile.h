@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,21 @@ struct TCheckItem {
     std::size_t line = 0;  // counted from 1
 };
 
+enum class TCheckProblemKind : std::uint8_t {
+    UnknownLine,               // no form of check line at all
+    NoName,                    // a digest and nothing after it
+    BadEscape,                 // an escaped name with an escape other than \\, \n and \r
+    NulInName,                 // a name no file system can hold
+    BadDigest,                 // an MD5 line whose digest is not 32 hexadecimal digits
+    OtherDigest,               // the digest of another algorithm (SHA-1, SHA-256, ...)
+    ResultsLineWithoutDigest,  // a results-file line for a file that had no digest
+};
+
 // A line that names no file to check; the rest of the file is still used.
 struct TCheckProblem {
-    std::size_t line = 0;
-    std::string message;  // in Chinese
+    std::size_t line = 0;  // counted from 1
+    TCheckProblemKind kind = TCheckProblemKind::UnknownLine;
+    std::size_t hexDigits = 0;  // with OtherDigest: tells which algorithm it looks like
 };
 
 enum class TCheckFileFailure {
@@ -39,12 +51,16 @@ enum class TCheckFileFailure {
     NoUsableLine,  // read, but not one line names a file with an MD5 digest
 };
 
+// A check file full of junk must not fill the memory with reports about it: the first lines
+// are enough to show what is wrong, the count says how much.
+inline constexpr std::size_t MaxProblemsKept = 100;
+
 struct TCheckFile {
     std::vector<TCheckItem> items;
-    std::vector<TCheckProblem> problems;
+    std::vector<TCheckProblem> problems;  // the first MaxProblemsKept of them
+    std::size_t problemCount = 0;         // all of them
     TCheckFileFailure failure = TCheckFileFailure::None;
-    std::string error;   // with a failure: the whole message for the error box, in Chinese
-    std::string reason;  // with OpenFailed and ReadFailed: the system's reason alone
+    std::uint32_t systemError = 0;  // with OpenFailed and ReadFailed: errno, or GetLastError
 
     bool usable() const { return failure == TCheckFileFailure::None; }
 };

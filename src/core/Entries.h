@@ -14,15 +14,15 @@ enum class TOutcome : std::uint8_t {
     Digested,    // the digest is the file's
     Missing,     // nothing at the path when its turn came
     NotRegular,  // a folder, a device, a FIFO or a socket: never read
-    OpenFailed,  // the reason says why
-    ReadFailed,  // the reason says why
+    OpenFailed,  // the system's error code says why
+    ReadFailed,  // the system's error code says why
     Changed,     // someone changed the file while it was read: the bytes read are no version of it
 };
 
 struct TFileResult {
     TOutcome outcome = TOutcome::Pending;
-    TDigest digest{};    // with Digested
-    std::string reason;  // with the failures, in Chinese
+    TDigest digest{};         // with Digested
+    std::uint32_t error = 0;  // with OpenFailed and ReadFailed: errno, or GetLastError on Windows
 
     bool failed() const {
         return outcome == TOutcome::OpenFailed || outcome == TOutcome::ReadFailed ||
@@ -35,13 +35,6 @@ struct TEntry {
     std::optional<TDigest> expected;  // the digest the file ought to have, when one is known
     TFileResult result;
 };
-
-// What the result list shows and the results file holds for a result: the digest text, or a line
-// that cannot be mistaken for one ("文件不存在", "无法打开：拒绝访问").
-std::string ResultLine(const TFileResult& result);
-
-// One line of the error box for a file that failed: Cannot open file "path". reason
-std::string FailureMessage(const TEntry& entry);
 
 // The path as a person reads it: UTF-8 as it stands, every byte that is not part of valid UTF-8
 // shown as \xNN, so that no two different paths look alike and nothing is lost from sight.

@@ -2,19 +2,13 @@
 #include "FileAccess.h"
 
 bool TInputFile::failWithSystemError(unsigned long error) {
-    reason_ = ReasonForSystemError(error);
+    error_ = static_cast<std::uint32_t>(error);
     changed_ = false;
     return false;
 }
 
 bool TInputFile::failByChange() {
-    reason_ = "读取时文件被修改";
+    error_ = 0;
     changed_ = true;
-    return false;
-}
-
-bool TInputFile::fail(const char* reason) {
-    reason_ = reason;
-    changed_ = false;
     return false;
 }

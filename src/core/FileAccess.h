@@ -47,7 +47,8 @@ struct TFileStamp {
 };
 
 // One file open for sequential reading; closed by close() or at the latest by the destructor.
-// Failures are returned, not thrown; failureReason() then tells why, in Chinese for the user.
+// Failures are returned, not thrown; systemError() then holds the system's error code, or
+// failedByChange() says that someone else changed the file.
 class TInputFile {
 public:
     TInputFile() = default;
@@ -58,13 +59,15 @@ public:
     // Opens only a regular file; what turns out to be anything else is not read, not even waited
     // for (a FIFO put in place of the file never blocks the open).
     TOpenOutcome open(const std::string& path);
-    // The size found at open; the reads must deliver exactly this many bytes in total.
+    // The size found at open. Only a guide: some files say 0 and have content (procfs, sysfs),
+    // and the reads go on to the file's real end whatever the size said.
     std::int64_t size() const { return opened_.size; }
-    // Fills the buffer with exactly length bytes. False when a read fails or the file ends early.
-    bool read(void* buffer, std::size_t length);
-    // Like read(), but stops where the rest is not in memory already and would have to come from
-    // the disk; filled says how far it got. False only for a failure, as read().
-    bool readCached(void* buffer, std::size_t length, std::size_t& filled);
+    // Fills the buffer with up to length bytes; filled < length only where the file ended (a read
+    // returned nothing). False when a read fails.
+    bool read(void* buffer, std::size_t length, std::size_t& filled);
+    // Like read(), but also stops where the rest is not in memory already and would have to come
+    // from the disk; ended tells the file's end from that.
+    bool readCached(void* buffer, std::size_t length, std::size_t& filled, bool& ended);
     // True while the file is still the one opened, untouched since. A write changes the size or
     // the modification time, so one look after the last read catches any change made during the
     // reading; looks in between only stop reading sooner.
@@ -74,14 +77,14 @@ public:
     bool stillNamedBy(const std::string& path);
     void close();
 
-    const std::string& failureReason() const { return reason_; }
-    // The last failure was a change to the file by someone else, not an error of the system.
+    // The system's error code (errno, or GetLastError on Windows) of the last failure; 0 when it
+    // was a change to the file by someone else.
+    std::uint32_t systemError() const { return error_; }
     bool failedByChange() const { return changed_; }
 
 private:
     bool failWithSystemError(unsigned long error);
     bool failByChange();
-    bool fail(const char* reason);
 
 #ifdef _WIN32
     void* handle_ = nullptr;
@@ -89,13 +92,13 @@ private:
     int descriptor_ = -1;
 #endif
     TFileStamp opened_;
-    std::string reason_;
+    std::uint32_t error_ = 0;
     bool changed_ = false;
 };
 
 // The names in a folder as the file system holds them; empty when it cannot be listed.
 std::vector<std::string> NamesIn(const std::string& folder);
 
-// The reason for a system error number (errno, or GetLastError on Windows), in Chinese for the
-// common causes and in the system's own words otherwise. Safe to call from any thread.
-std::string ReasonForSystemError(unsigned long error);
+// The system's own words for an error code (errno, or GetLastError on Windows), for the errors
+// that those who show failures have no words of their own for. Safe to call from any thread.
+std::string SystemErrorText(unsigned long error);

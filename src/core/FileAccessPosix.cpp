@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char EndedEarly[] = "文件比预期的短";
-
 TFileStamp StampOf(const struct stat& status) {
     TFileStamp stamp;
     stamp.device = status.st_dev;
@@ -35,7 +33,7 @@ bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 // strerror() may share one buffer between threads; strerror_r comes in two flavours, and the
 // overloads below take whichever this C library declares.
 [[maybe_unused]] const char* MessageFrom(int result, const char* buffer) {
-    return result == 0 ? buffer : "未知错误";
+    return result == 0 ? buffer : "Unknown error";
 }
 [[maybe_unused]] const char* MessageFrom(const char* result, const char*) { return result; }
 
@@ -47,8 +45,8 @@ std::string SystemText(int error) {
 bool ReadRotationalFlag(std::uint64_t device) {
     // /sys/dev/block/M:m is the disk or one of its partitions; a partition's queue is its
     // disk's, one folder up.
-    const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" +
-                             std::to_string(minor(device));
+    const std::string base =
+        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
         std::ifstream flag(base + queue);
         char value = 0;
@@ -59,30 +57,7 @@ bool ReadRotationalFlag(std::uint64_t device) {
 
 }  // namespace
 
-std::string ReasonForSystemError(unsigned long error) {
-    switch (static_cast<int>(error)) {
-        case ENOENT: return "找不到文件";
-        case ENOTDIR: return "路径中有一项不是文件夹";
-        case EACCES:
-        case EPERM: return "拒绝访问";
-        case EWOULDBLOCK:
-        case EBUSY:
-        case ETXTBSY: return "另一个程序正在使用此文件";
-        case EIO: return "输入/输出错误";
-        case ENOSPC:
-        case EDQUOT: return "磁盘空间不足";
-        case EFBIG: return "文件太大";
-        case ENAMETOOLONG: return "文件名太长";
-        case ELOOP: return "符号链接层数过多";
-        case EMLINK: return "链接数过多";
-        case EROFS: return "只读文件系统";
-        case EISDIR: return "这是一个文件夹";
-        case EMFILE:
-        case ENFILE: return "打开的文件过多";
-        case ENOMEM: return "内存不足";
-        default: return SystemText(static_cast<int>(error));
-    }
-}
+std::string SystemErrorText(unsigned long error) { return SystemText(static_cast<int>(error)); }
 
 TPathProbe ProbePath(const std::string& path) {
     struct stat status;
@@ -160,17 +135,17 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     return TOpenOutcome::Opened;
 }
 
-bool TInputFile::read(void* buffer, std::size_t length) {
+bool TInputFile::read(void* buffer, std::size_t length, std::size_t& filled) {
     auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t filled = 0;
+    filled = 0;
     // read() may deliver less than asked even from a regular file (a signal, a network file
-    // system), so it is asked again until the piece is whole or the file really ends.
+    // system), so only a read that returns nothing ends the file.
     while (filled < length) {
         const ssize_t got = ::read(descriptor_, bytes + filled, length - filled);
         if (got > 0) {
             filled += static_cast<std::size_t>(got);
         } else if (got == 0) {
-            return fail(EndedEarly);
+            return true;
         } else if (errno != EINTR) {
             return failWithSystemError(errno);
         }
@@ -178,9 +153,10 @@ bool TInputFile::read(void* buffer, std::size_t length) {
     return true;
 }
 
-bool TInputFile::readCached(void* buffer, std::size_t length, std::size_t& filled) {
+bool TInputFile::readCached(void* buffer, std::size_t length, std::size_t& filled, bool& ended) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     filled = 0;
+    ended = false;
     while (filled < length) {
         iovec piece{bytes + filled, length - filled};
         // Offset -1: from the file's own position, which advances as with read().
@@ -188,7 +164,8 @@ bool TInputFile::readCached(void* buffer, std::size_t length, std::size_t& fille
         if (got > 0) {
             filled += static_cast<std::size_t>(got);
         } else if (got == 0) {
-            return fail(EndedEarly);
+            ended = true;
+            return true;
         } else if (errno == EAGAIN || errno == EOPNOTSUPP || errno == ENOSYS) {
             return true;  // the rest is on the disk, or the system cannot tell
         } else if (errno != EINTR) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char EndedEarly[] = "文件比预期的短";
-
 TFileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
     const auto join = [](DWORD high, DWORD low) {
         return (static_cast<std::uint64_t>(high) << 32) | low;
@@ -45,7 +43,7 @@ std::string SystemText(DWORD error) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0 || text == nullptr) return "未知错误（代码 " + std::to_string(error) + "）";
+    if (length == 0 || text == nullptr) return "Error " + std::to_string(error);
     std::wstring message(text, length);
     ::LocalFree(text);
     // The system's messages end in a full stop and a line break; the reason stands in a sentence.
@@ -185,42 +183,7 @@ bool IsFolder(const std::wstring& path) {
 
 }  // namespace
 
-std::string ReasonForSystemError(unsigned long error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND: return "找不到文件";
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_DIRECTORY: return "找不到路径";
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME: return "找不到网络路径";
-        case ERROR_NETNAME_DELETED:
-        case ERROR_UNEXP_NET_ERR: return "网络连接已断开";
-        case ERROR_ACCESS_DENIED: return "拒绝访问";
-        case ERROR_SHARING_VIOLATION: return "另一个程序正在使用此文件";
-        case ERROR_LOCK_VIOLATION: return "文件的一部分已被另一个程序锁定";
-        case ERROR_CRC:
-        case ERROR_READ_FAULT:
-        case ERROR_WRITE_FAULT:
-        case ERROR_SECTOR_NOT_FOUND:
-        case ERROR_IO_DEVICE:
-        case ERROR_GEN_FAILURE: return "输入/输出错误";
-        case ERROR_NOT_READY:
-        case ERROR_DEVICE_NOT_CONNECTED: return "设备未就绪";
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
-        case ERROR_FILE_TOO_LARGE: return "文件太大";
-        case ERROR_FILENAME_EXCED_RANGE:
-        case ERROR_BUFFER_OVERFLOW: return "文件名太长";
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_NO_UNICODE_TRANSLATION: return "文件名无效";
-        case ERROR_WRITE_PROTECT: return "磁盘被写保护";
-        case ERROR_TOO_MANY_OPEN_FILES: return "打开的文件过多";
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-        case ERROR_NO_SYSTEM_RESOURCES: return "内存不足";
-        default: return SystemText(error);
-    }
-}
+std::string SystemErrorText(unsigned long error) { return SystemText(error); }
 
 TPathProbe ProbePath(const std::string& path) {
     if (NamesDevice(path)) return {TPathKind::NotRegular, 0};
@@ -332,27 +295,28 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     }
 }
 
-bool TInputFile::read(void* buffer, std::size_t length) {
+bool TInputFile::read(void* buffer, std::size_t length, std::size_t& filled) {
     auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t filled = 0;
+    filled = 0;
     // ReadFile may deliver less than asked (a network share hands over what it has), and takes
-    // at most a DWORD's worth per call.
+    // at most a DWORD's worth per call; only a read that returns nothing ends the file.
     while (filled < length) {
         const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length - filled, 1u << 30));
         DWORD got = 0;
         if (!::ReadFile(handle_, bytes + filled, asked, &got, nullptr)) {
             return failWithSystemError(::GetLastError());
         }
-        if (got == 0) return fail(EndedEarly);
+        if (got == 0) return true;
         filled += got;
     }
     return true;
 }
 
-bool TInputFile::readCached(void*, std::size_t, std::size_t& filled) {
+bool TInputFile::readCached(void*, std::size_t, std::size_t& filled, bool& ended) {
     // Windows has no read that declines to wait for the disk, so none is read here: a file on a
     // spinning disk takes its turn before its first read.
     filled = 0;
+    ended = false;
     return true;
 }
 

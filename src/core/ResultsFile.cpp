@@ -32,18 +32,16 @@ bool InResultsCodePage(const std::string& utf8, bool strict, std::string& encode
 
 }  // namespace
 
-std::string ResultsFileBytes(const std::vector<TEntry>& entries, std::string* error) {
-    if (error != nullptr) error->clear();
+std::string ResultsFileBytes(const std::vector<TEntry>& entries, const TResultLineText& lineText,
+                             std::string* unwritablePath) {
+    if (unwritablePath != nullptr) unwritablePath->clear();
     std::string bytes;
     std::string result;
     std::string path;
     for (const TEntry& entry : entries) {
-        InResultsCodePage(ResultLine(entry.result), false, result);
+        InResultsCodePage(lineText(entry.result), false, result);
         if (!InResultsCodePage(entry.path, true, path)) {
-            if (error != nullptr) {
-                *error = "Cannot write the name \"" + DisplayTextOf(entry.path) +
-                         "\" to the results file. 文件名中有 GBK（代码页 936）无法表示的字符";
-            }
+            if (unwritablePath != nullptr) *unwritablePath = entry.path;
             return {};
         }
         bytes += result;
@@ -56,11 +54,12 @@ std::string ResultsFileBytes(const std::vector<TEntry>& entries, std::string* er
 
 #else
 
-std::string ResultsFileBytes(const std::vector<TEntry>& entries, std::string* error) {
-    if (error != nullptr) error->clear();
+std::string ResultsFileBytes(const std::vector<TEntry>& entries, const TResultLineText& lineText,
+                             std::string* unwritablePath) {
+    if (unwritablePath != nullptr) unwritablePath->clear();
     std::string bytes;
     for (const TEntry& entry : entries) {
-        bytes += ResultLine(entry.result);
+        bytes += lineText(entry.result);
         bytes += " --- ";
         bytes += entry.path;
         bytes += "\r\n";

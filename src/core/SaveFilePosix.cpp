@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string SaveError(const std::string& target, int error) {
-    return "Cannot save file \"" + DisplayTextOf(target) + "\". " + ReasonForSystemError(error);
-}
-
 // Saving over a link replaces the file it points to, not the link.
 std::string ResolvedTarget(const std::string& target) {
     struct stat link;
@@ -28,19 +24,19 @@ std::string ResolvedTarget(const std::string& target) {
 
 }  // namespace
 
-std::string WriteFileWholeOrNothing(const std::string& target, const std::string& contents) {
+std::uint32_t WriteFileWholeOrNothing(const std::string& target, const std::string& contents) {
     // The bytes go to a temporary file beside the target, which takes the target's name only
     // once every byte is on the disk.
     const std::string path = ResolvedTarget(target);
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return SaveError(target, errno);
+    if (fd < 0) return static_cast<std::uint32_t>(errno);
 
     bool descriptorOpen = true;
     const auto fail = [&](int error) {
         if (descriptorOpen) ::close(fd);
         ::unlink(temporary.c_str());
-        return SaveError(target, error);
+        return static_cast<std::uint32_t>(error);
     };
     const char* next = contents.data();
     for (std::size_t left = contents.size(); left > 0;) {
@@ -67,7 +63,7 @@ std::string WriteFileWholeOrNothing(const std::string& target, const std::string
     descriptorOpen = false;
     if (::close(fd) != 0) return fail(errno);
     if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
-    return {};
+    return 0;
 }
 
 #endif  // _WIN32

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string SaveError(const std::string& target, DWORD error) {
-    return "Cannot save file \"" + DisplayTextOf(target) + "\". " + ReasonForSystemError(error);
-}
-
 // Saving over a link replaces the file it leads to, not the link.
 std::wstring ResolvedTarget(const std::wstring& path, DWORD attributes) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -68,11 +64,11 @@ bool WriteWhole(HANDLE file, const std::string& contents) {
 
 }  // namespace
 
-std::string WriteFileWholeOrNothing(const std::string& target, const std::string& contents) {
+std::uint32_t WriteFileWholeOrNothing(const std::string& target, const std::string& contents) {
     // Saved under a device's name the bytes would go to the device, or be lost in NUL.
-    if (NamesDevice(target)) return SaveError(target, ERROR_INVALID_NAME);
+    if (NamesDevice(target)) return ERROR_INVALID_NAME;
     std::wstring path = SystemPathOf(target);
-    if (path.empty()) return SaveError(target, ERROR_NO_UNICODE_TRANSLATION);
+    if (path.empty()) return ERROR_NO_UNICODE_TRANSLATION;
 
     DWORD existing = ::GetFileAttributesW(path.c_str());
     path = ResolvedTarget(path, existing);
@@ -80,7 +76,7 @@ std::string WriteFileWholeOrNothing(const std::string& target, const std::string
     // A read-only file is one its owner asked to keep: refused, as Windows refuses to write it.
     // The rename below would not ask, and replaces it.
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) {
-        return SaveError(target, ERROR_ACCESS_DENIED);
+        return ERROR_ACCESS_DENIED;
     }
 
     // The bytes go to a temporary file beside the target, which takes the target's name only once
@@ -93,13 +89,13 @@ std::string WriteFileWholeOrNothing(const std::string& target, const std::string
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (file == INVALID_HANDLE_VALUE) return SaveError(target, ::GetLastError());
+    if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
 
     bool fileOpen = true;
     const auto fail = [&](DWORD error) {
         if (fileOpen) ::CloseHandle(file);
         ::DeleteFileW(temporary.c_str());
-        return SaveError(target, error);
+        return error;
     };
     if (!WriteWhole(file, contents) || !::FlushFileBuffers(file)) return fail(::GetLastError());
     fileOpen = false;
@@ -122,7 +118,7 @@ std::string WriteFileWholeOrNothing(const std::string& target, const std::string
         if (error == ERROR_ACCESS_DENIED && InUse(path)) error = ERROR_SHARING_VIOLATION;
         return fail(error);
     }
-    return {};
+    return 0;
 }
 
 #endif  // _WIN32

@@ -33,14 +33,10 @@ bool TSession::clear() {
 
 bool TSession::start(TRunOptions options) {
     if (running()) return false;
-    std::vector<std::string> paths;
-    paths.reserve(entries_.size());
-    for (TEntry& entry : entries_) {
-        entry.result = {};
-        paths.push_back(entry.path);
-    }
+    for (TEntry& entry : entries_) entry.result = {};
     resultCount_ = 0;
-    run_ = std::make_unique<TRun>(std::move(paths), std::move(options));
+    // The run reads the paths from the entries, which cannot change while it runs.
+    run_ = std::make_unique<TRun>(entries_, std::move(options));
     return true;
 }
 
@@ -56,9 +52,10 @@ TSession::TUpdate TSession::poll() {
     for (const std::size_t ready = run_->readyCount(); resultCount_ < ready; ++resultCount_) {
         entries_[resultCount_].result = run_->takeResult(resultCount_);
     }
-    if (update.progress.ended) {
-        // Files finished out of order behind one that a stop left unread keep no result: results
-        // stay in list order.
+    // A stopped run is over at once, whatever its workers are doing: one may be held in a system
+    // call that never returns, and nobody should wait for that. Files finished out of order
+    // behind one that a stop left unread keep no result: results stay in list order.
+    if (update.progress.ended || run_->stopRequested()) {
         update.ended = true;
         update.stopped = resultCount_ < entries_.size();
         run_.reset();

@@ -32,7 +32,7 @@ public:
 
     // Forgets every result and starts reading the listed files.
     bool start(TRunOptions options = {});
-    // Asks the run to stop; poll() then reports its end.
+    // Asks the run to stop; the next poll() reports its end, without waiting for the workers.
     void requestStop();
 
     struct TUpdate {

@@ -45,23 +45,29 @@ bool IsHex(std::string_view text) {
     });
 }
 
+std::optional<TDigest> SingleCheckLineDigest(std::string_view line) {
+    const TCheckFile parsed = ParseCheckFile(line, {});
+    if (parsed.items.size() != 1) return std::nullopt;
+    return parsed.items.front().expected;
+}
+
 }  // namespace
 
 TPastedDigest DigestFromPastedText(std::string_view text) {
+    TPastedDigest pasted;
     const std::string_view trimmed = Trimmed(text);
-    if (trimmed.empty()) return {{}, "剪贴板中没有文字"};
-    if (const auto digest = DigestFromHexText(trimmed)) return {digest, {}};
-    if (IsHex(trimmed)) {
-        if (trimmed.size() == 40) return {{}, "剪贴板中是 SHA-1 值，不是 MD5 值"};
-        if (trimmed.size() == 64) return {{}, "剪贴板中是 SHA-256 值，不是 MD5 值"};
-        return {{}, "剪贴板中是 " + std::to_string(trimmed.size()) +
-                        " 位十六进制数，MD5 值是 32 位"};
+    if (trimmed.empty()) {
+        pasted.problem = TPasteProblem::NoText;
+    } else if ((pasted.digest = DigestFromHexText(trimmed))) {
+    } else if (IsHex(trimmed)) {
+        pasted.problem = TPasteProblem::OtherHex;
+        pasted.hexDigits = trimmed.size();
+    } else if (trimmed.find('\n') == std::string_view::npos &&
+               (pasted.digest = SingleCheckLineDigest(trimmed))) {
+    } else {
+        pasted.problem = TPasteProblem::NoDigest;
+        // One byte more than is shown, which tells whether there was more.
+        pasted.start = trimmed.substr(0, 41);
     }
-    if (trimmed.find('\n') == std::string_view::npos) {
-        const TCheckFile line = ParseCheckFile(trimmed, {});
-        if (line.items.size() == 1) return {line.items.front().expected, {}};
-    }
-    std::string start(trimmed.substr(0, 40));
-    if (trimmed.size() > start.size()) start += "…";
-    return {{}, "剪贴板中没有 MD5 值：" + start};
+    return pasted;
 }

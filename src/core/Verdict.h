@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@
 #include "Entries.h"
 
 enum class TVerdict {
-    Unchecked,   // no expected digest, or no result yet
+    Unchecked,  // no expected digest, or no result yet
     Matched,
     Mismatched,
     Unreadable,  // missing, not a regular file, or failed while read
@@ -28,11 +29,20 @@ struct TVerdictCounts {
 
 TVerdictCounts CountVerdicts(const std::vector<TEntry>& entries);
 
+enum class TPasteProblem : std::uint8_t {
+    None,
+    NoText,    // nothing but white space
+    OtherHex,  // a run of hexadecimal digits of another length (hexDigits says how many)
+    NoDigest,  // text with no digest in it (start holds its beginning)
+};
+
 // A digest as people paste it: 32 hexadecimal digits in either case with white space around them,
-// or one line of a check file. Otherwise no digest, and problem says in Chinese what the text is.
+// or one line of a check file. Otherwise no digest, and problem says what the text is.
 struct TPastedDigest {
     std::optional<TDigest> digest;
-    std::string problem;
+    TPasteProblem problem = TPasteProblem::None;
+    std::size_t hexDigits = 0;
+    std::string start;  // the text's first 41 bytes, with NoDigest
 };
 
 TPastedDigest DigestFromPastedText(std::string_view text);

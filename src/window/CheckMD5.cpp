@@ -20,13 +20,14 @@
 #include "FileAccess.h"
 #include "ResultsFile.h"
 #include "Verdict.h"
+#include "Wording.h"
 #include "ui_CheckMD5.h"
 
 namespace {
 
 constexpr int FadeOutMilliseconds = 500;
-constexpr int FrameMilliseconds = 33;           // the run's progress is drawn at 30 frames a second
-constexpr int FiguresEveryMilliseconds = 500;   // its speed and time left, twice a second
+constexpr int FrameMilliseconds = 33;          // the run's progress is drawn at 30 frames a second
+constexpr int FiguresEveryMilliseconds = 500;  // its speed and time left, twice a second
 constexpr int FailuresListed = 20;
 
 const QString WelcomeText = QStringLiteral("欢迎使用云杼 MD5校验工具！");
@@ -210,21 +211,21 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
 
     const auto& entries = session_.entries();
-    files_ = new TEntryListModel(
-        [this] { return int(session_.entries().size()); },
-        [&entries](int row, int role) -> QVariant {
-            const TEntry& entry = entries[size_t(row)];
-            if (role == Qt::DisplayRole) return QString::fromStdString(DisplayTextOf(entry.path));
-            if (role == Qt::ToolTipRole && entry.expected) {
-                return QStringLiteral("预期 MD5：") + hexText(*entry.expected);
-            }
-            return {};
-        },
-        this);
+    files_ =
+        new TEntryListModel([this] { return int(session_.entries().size()); },
+                            [&entries](int row, int role) -> QVariant {
+                                const TEntry& entry = entries[size_t(row)];
+                                if (role == Qt::DisplayRole)
+                                    return QString::fromStdString(DisplayTextOf(entry.path));
+                                if (role == Qt::ToolTipRole && entry.expected) {
+                                    return QStringLiteral("预期 MD5：") + hexText(*entry.expected);
+                                }
+                                return {};
+                            },
+                            this);
     results_ = new TEntryListModel(
         [this] { return int(session_.resultCount()); },
-        [&entries](int row, int role) { return resultData(entries[size_t(row)], role); },
-        this);
+        [&entries](int row, int role) { return resultData(entries[size_t(row)], role); }, this);
     ui->NeedCheckFileList->setModel(files_);
     ui->FileResultList->setModel(results_);
 
@@ -391,21 +392,22 @@ void TMD5Form::ImportCheckFile(const QString& path) {
     if (Calculating()) return;
     const TCheckFile checkFile = ReadCheckFile(pathBytesOf(QDir::toNativeSeparators(path)));
     if (!checkFile.usable()) {
-        ShowErrorBox(this, QString::fromStdString(checkFile.error));
+        ShowErrorBox(this, QString::fromStdString(CheckFileErrorText(
+                               pathBytesOf(QDir::toNativeSeparators(path)), checkFile)));
         return;
     }
     for (const TCheckItem& item : checkFile.items) session_.append(item.path, item.expected);
-    if (checkFile.problems.empty()) return;
+    if (checkFile.problemCount == 0) return;
     QStringList lines{QStringLiteral("%1 中有 %2 行没有用上：")
                           .arg(QFileInfo(path).fileName())
-                          .arg(checkFile.problems.size())};
+                          .arg(checkFile.problemCount)};
     for (std::size_t i = 0; i < checkFile.problems.size() && i < ProblemsListed; ++i) {
         const TCheckProblem& problem = checkFile.problems[i];
         lines << QStringLiteral("第 %1 行：%2")
                      .arg(problem.line)
-                     .arg(QString::fromStdString(problem.message));
+                     .arg(QString::fromStdString(CheckProblemText(problem)));
     }
-    if (checkFile.problems.size() > ProblemsListed) lines << QStringLiteral("……");
+    if (checkFile.problemCount > ProblemsListed) lines << QStringLiteral("……");
     ShowMessageBox(this, QMessageBox::Warning, lines.join(QLatin1Char('\n')));
 }
 
@@ -415,7 +417,8 @@ void TMD5Form::CompareWithClipboard() {
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
     const TPastedDigest pasted = DigestFromPastedText(text);
     if (!pasted.digest) {
-        ShowMessageBox(this, QMessageBox::Information, QString::fromStdString(pasted.problem));
+        ShowMessageBox(this, QMessageBox::Information,
+                       QString::fromStdString(PasteProblemText(pasted)));
         return;
     }
     session_.setExpected(size_t(row), *pasted.digest);
@@ -483,8 +486,8 @@ void TMD5Form::FileResultListClick() {
 // ---- the run
 
 void TMD5Form::setButtonsEnabled(bool enabled) {
-    for (QPushButton* button : {ui->CalculateBtn, ui->AddBtn, ui->DeleteBtn, ui->ClearBtn,
-                                ui->SaveBtn, ui->QuitBtn}) {
+    for (QPushButton* button :
+         {ui->CalculateBtn, ui->AddBtn, ui->DeleteBtn, ui->ClearBtn, ui->SaveBtn, ui->QuitBtn}) {
         button->setEnabled(enabled);
     }
 }
@@ -557,13 +560,14 @@ void TMD5Form::FinishRun(const TSession::TUpdate& last) {
     if (!last.stopped && counts.checked() > 0) {
         const bool allMatched = counts.matched == counts.checked();
         ShowMessageBox(this, allMatched ? QMessageBox::Information : QMessageBox::Warning,
-                       allMatched ? QStringLiteral("全部 %1 个文件与校验值一致。").arg(counts.matched)
-                                  : QStringLiteral("%1 个文件中，%2 个一致，%3 个不一致，"
-                                                   "%4 个缺失或无法读取。")
-                                        .arg(counts.checked())
-                                        .arg(counts.matched)
-                                        .arg(counts.mismatched)
-                                        .arg(counts.unreadable));
+                       allMatched
+                           ? QStringLiteral("全部 %1 个文件与校验值一致。").arg(counts.matched)
+                           : QStringLiteral("%1 个文件中，%2 个一致，%3 个不一致，"
+                                            "%4 个缺失或无法读取。")
+                                 .arg(counts.checked())
+                                 .arg(counts.matched)
+                                 .arg(counts.mismatched)
+                                 .arg(counts.unreadable));
     }
     showRunFailures();
 }
@@ -578,9 +582,9 @@ void TMD5Form::showVerdict() {
     const TVerdictCounts counts = CountVerdicts(session_.entries());
     if (counts.checked() == 0) return;
     showFigures(QStringLiteral("校验结果：%1 个一致，%2 个不一致，%3 个缺失或无法读取")
-                              .arg(counts.matched)
-                              .arg(counts.mismatched)
-                              .arg(counts.unreadable));
+                    .arg(counts.matched)
+                    .arg(counts.mismatched)
+                    .arg(counts.unreadable));
 }
 
 void TMD5Form::showRunFailures() {
@@ -616,11 +620,16 @@ void TMD5Form::SaveDialogFinished(int result) {
     const std::string targetBytes = QFile::encodeName(target).toStdString();
     std::size_t leftOut = 0;
     const bool asCheckFile = SaveDialog->selectedNameFilter() == CheckFileFilter;
-    std::string error;
+    std::string unwritable;
     const std::string contents =
         asCheckFile ? CheckFileBytes(session_.entries(), FolderOf(targetBytes), leftOut)
-                    : ResultsFileBytes(session_.entries(), &error);
-    if (error.empty()) error = WriteFileWholeOrNothing(targetBytes, contents);
+                    : ResultsFileBytes(session_.entries(), ResultLine, &unwritable);
+    std::string error;
+    if (!unwritable.empty()) {
+        error = UnwritableNameText(unwritable);
+    } else if (const std::uint32_t code = WriteFileWholeOrNothing(targetBytes, contents)) {
+        error = SaveErrorText(targetBytes, code);
+    }
     if (!error.empty()) {
         ShowErrorBox(this, QString::fromStdString(error));
     } else if (leftOut > 0) {

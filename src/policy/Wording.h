@@ -1,0 +1,37 @@
+// The window's words for what the core reports in codes: results, failures, check-file problems,
+// pasted text. One place, so that both faces say the same and a translation has one file to
+// change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CheckFile.h"
+#include "Entries.h"
+#include "Verdict.h"
+
+// The reason for a system error code (errno, or GetLastError on Windows): in Chinese for the
+// common causes, in the system's own words otherwise.
+std::string ReasonText(std::uint32_t error);
+
+// What the result list shows and the results file holds for a result: the digest text, or a line
+// that cannot be mistaken for one ("文件不存在", "无法打开：拒绝访问").
+std::string ResultLine(const TFileResult& result);
+
+// One line of the error box for a file that failed: Cannot open file "path". reason
+std::string FailureMessage(const TEntry& entry);
+
+// Why a line of a check file names no file ("无法识别的行").
+std::string CheckProblemText(const TCheckProblem& problem);
+
+// Why a check file gave nothing to check, for the error box.
+std::string CheckFileErrorText(const std::string& path, const TCheckFile& checkFile);
+
+// What the clipboard holds instead of a digest.
+std::string PasteProblemText(const TPastedDigest& pasted);
+
+// A save that failed: Cannot save file "target". reason
+std::string SaveErrorText(const std::string& target, std::uint32_t error);
+
+// A path that the results file's code page cannot hold (Windows).
+std::string UnwritableNameText(const std::string& path);
