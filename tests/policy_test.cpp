@@ -1,0 +1,424 @@
+// The window's behaviour without any toolkit: the policy driven as a face drives it, against a
+// fake face that keeps what it is told (the view, its own idea of each list's rows, the boxes
+// and the questions), over real files and real runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScratchDir.h"
+#include "WindowPolicy.h"
+
+namespace {
+
+constexpr char E[] = "d41d8cd98f00b204e9800998ecf8427e";    // MD5 of no bytes
+constexpr char OfA[] = "0cc175b9c0f1b6a831c399e269772661";  // MD5 of "a"
+constexpr char OfB[] = "92eb5ffee6ae2fec3ad71c777531578f";  // MD5 of "b"
+
+class TFakeFace : public IWindowFace {
+public:
+    void showView(const TWindowView& shown) override { view = shown; }
+    void rowsChanged(TList list, const TRowsChange& change) override {
+        std::size_t& rows = list == TList::Files ? fileRows : resultRows;
+        switch (change.kind) {
+            case TRowsChange::Appended:
+                EXPECT_GT(change.count, rows) << "rows appended to a list that did not grow";
+                rows = change.count;
+                break;
+            case TRowsChange::Removed: --rows; break;
+            case TRowsChange::Changed: ++changedRows; break;
+            case TRowsChange::Reset: rows = change.count; break;
+        }
+    }
+    void showBox(const TBox& box) override { boxes.push_back(box); }
+    void askForFiles(const TFileQuestion& question) override { asked.push_back(question); }
+    void askForCheckFile(const TFileQuestion& question) override { asked.push_back(question); }
+    void askForSaveTarget(const TFileQuestion& question) override { asked.push_back(question); }
+    void setFrameTimer(bool on) override { frameTimer = on; }
+    void wake() override { ++wakes; }
+    void openWebPage(const std::string& address) override { opened = address; }
+
+    TWindowView view;
+    std::size_t fileRows = 0, resultRows = 0, changedRows = 0;
+    std::vector<TBox> boxes;
+    std::vector<TFileQuestion> asked;
+    bool frameTimer = false;
+    std::atomic<int> wakes{0};
+    std::string opened;
+};
+
+class PolicyTest : public testing::Test {
+protected:
+    // The face's timer, until the run is over.
+    void runToEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (policy.Calculating() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            policy.frame();
+        }
+        ASSERT_FALSE(policy.Calculating()) << "the run did not end";
+    }
+
+    void add(const std::vector<std::string>& paths) {
+        policy.AddBtnClick();
+        policy.filesChosen(paths);
+    }
+
+    void calculate() {
+        policy.CalculateBtnClick();
+        runToEnd();
+    }
+
+    // The rows as the face would draw them, read through the face's own count of them.
+    std::vector<std::string> texts(TList list) const {
+        std::vector<std::string> shown;
+        const std::size_t rows = list == TList::Files ? face.fileRows : face.resultRows;
+        EXPECT_EQ(rows, policy.rowCount(list)) << "the face was not told of every change";
+        for (std::size_t i = 0; i < rows; ++i) shown.push_back(policy.row(list, i).text);
+        return shown;
+    }
+
+    std::string buttons() const {
+        std::string states;
+        for (const bool enabled : face.view.enabled) states += enabled ? '1' : '0';
+        return states;
+    }
+
+    std::string lastBoxText() const { return face.boxes.empty() ? "" : face.boxes.back().text; }
+
+    TScratchDir dir{"policy_test"};
+    TFakeFace face;
+    TWindowPolicy policy{face};
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// ---- buttons and the first panel through a user's day
+
+TEST_F(PolicyTest, ButtonsAndStatusFollowEachCommand) {
+    EXPECT_EQ(policy.view().statusText, "准备就绪");
+    EXPECT_EQ(policy.view().figuresText, "欢迎使用云杼 MD5校验工具！");
+    const std::string a = dir.file("a", "a"), b = dir.file("b", "b");
+    // Buttons in the order Add, Delete, Clear, Calculate, Save, Quit.
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        const char* buttons;
+        const char* status;
+    } steps[] = {
+        {"a cancelled dialog on an empty list changes nothing",
+         [&] {
+             add({});
+             face.view = policy.view();
+         },
+         "100001", "准备就绪"},
+        {"add two",
+         [&] {
+             add({a, b});
+         },
+         "111111", "待计算的文件总数:2"},
+        {"a cancelled dialog still brings the count up to date", [&] { add({}); }, "111111",
+         "待计算的文件总数:2"},
+        {"the run", [&] { calculate(); }, "111111", "计算完毕"},
+        {"clear", [&] { policy.ClearBtnClick(); }, "101001", "准备就绪"},
+        {"clear again", [&] { policy.ClearBtnClick(); }, "101001", "准备就绪"},
+        {"add one after clearing", [&] { add({a}); }, "111111", "待计算的文件总数:1"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        EXPECT_EQ(buttons(), step.buttons);
+        EXPECT_EQ(face.view.statusText, step.status);
+    }
+    EXPECT_EQ(face.view.currentBar, 0);
+    EXPECT_EQ(face.view.allBar, 0);
+    EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+}
+
+TEST_F(PolicyTest, ARunShowsEveryResultBesideItsFile) {
+    const std::string a = dir.file("a", "a"), empty = dir.file("empty", ""),
+                      gone = dir.path("gone"), folder = dir.file("folder/", "");
+    add({a, gone, empty, folder, a});
+    policy.CalculateBtnClick();
+    EXPECT_EQ(buttons(), "000000");
+    EXPECT_TRUE(face.view.busyCursor);
+    EXPECT_TRUE(face.frameTimer);
+    EXPECT_EQ(face.view.statusText, "正在计算，请稍候。");
+    EXPECT_FALSE(policy.FormClose()) << "no closing during a run";
+    runToEnd();
+
+    EXPECT_EQ(texts(TList::Results),
+              (std::vector<std::string>{OfA, "文件不存在", E, "不是普通文件", OfA}));
+    EXPECT_EQ(texts(TList::Files)[1], gone);
+    EXPECT_EQ(face.view.currentBar, 100);
+    EXPECT_EQ(face.view.allBar, 5);
+    EXPECT_EQ(face.view.allBarMaximum, 5);
+    EXPECT_EQ(face.view.selectedFile, 4);
+    EXPECT_EQ(face.view.selectedResult, 4);
+    EXPECT_FALSE(face.view.busyCursor);
+    EXPECT_FALSE(face.frameTimer);
+    EXPECT_GE(face.wakes, 1) << "the last worker wakes the face";
+    EXPECT_TRUE(face.view.figuresText.starts_with("共 ")) << face.view.figuresText;
+    EXPECT_TRUE(face.boxes.empty()) << "missing files and folders are no failures";
+    EXPECT_TRUE(policy.FormClose());
+
+    // A second run replaces the results instead of adding to them.
+    calculate();
+    EXPECT_EQ(texts(TList::Results).size(), 5u);
+}
+
+TEST_F(PolicyTest, AnEmptyListRunsToFullBars) {
+    policy.CalculateBtnClick();
+    runToEnd();
+    EXPECT_EQ(face.view.statusText, "计算完毕");
+    EXPECT_EQ(face.view.currentBar, 100);
+    EXPECT_EQ(face.view.allBar, 0);
+    EXPECT_EQ(face.view.allBarMaximum, 1) << "never a bar with minimum equal to maximum";
+    EXPECT_EQ(buttons(), "111111");
+}
+
+TEST_F(PolicyTest, AFileThatCannotBeReadIsListedAfterTheRun) {
+    const std::string locked = dir.file("locked", "x"), a = dir.file("a", "a");
+    const int holder = ::open(locked.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    add({locked, a});
+    calculate();
+    ::close(holder);
+    EXPECT_EQ(texts(TList::Results),
+              (std::vector<std::string>{"无法打开：另一个程序正在使用此文件", OfA}));
+    ASSERT_EQ(face.boxes.size(), 1u);
+    EXPECT_EQ(face.boxes[0].kind, TBoxKind::Error);
+    EXPECT_EQ(face.boxes[0].caption, "云杼 MD5校验工具");
+    EXPECT_EQ(face.boxes[0].text, "Cannot open file \"" + locked +
+                                      "\". 另一个程序正在使用此文件\n共 1 个文件无法读取.");
+}
+
+// ---- stopping
+
+TEST_F(PolicyTest, EscStopsTheRunAtTheNextFrame) {
+    // Mostly a hole: read at memory speed, yet far more than one frame's worth.
+    const std::string big = dir.path("big");
+    std::filesystem::resize_file(dir.file("big", ""), std::uintmax_t{8} << 30);
+    const std::string a = dir.file("a", "a");
+    add({a, big, a});
+    policy.CalculateBtnClick();
+    while (face.view.selectedFile < 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        policy.frame();
+    }
+    policy.EscapeKeyPress();
+    policy.frame();
+    EXPECT_FALSE(policy.Calculating());
+    EXPECT_EQ(face.view.statusText, "已停止");
+    EXPECT_EQ(buttons(), "111111");
+    EXPECT_FALSE(face.view.busyCursor);
+    EXPECT_EQ(texts(TList::Results), std::vector<std::string>{OfA});
+    EXPECT_EQ(face.view.allBar, 1);
+    EXPECT_TRUE(policy.FormClose());
+
+    policy.SaveBtnClick();
+    EXPECT_EQ(lastBoxText(), "还有 2 个文件没有校验结果，请先点击“计算”，再保存结果。");
+    EXPECT_TRUE(face.asked.size() == 1) << "only the Add dialog was asked for";
+}
+
+// ---- the two lists
+
+TEST_F(PolicyTest, ASelectionInOneListFollowsInTheOther) {
+    std::vector<std::string> paths;
+    for (const char* name : {"0", "1", "2"}) paths.push_back(dir.file(name, name));
+    add(paths);
+    calculate();
+    add({dir.file("3", "3"), dir.file("4", "4"), dir.file("5", "5")});
+    const struct {
+        long clicked;
+        long resultSelected;
+    } rows[] = {{2, 2}, {3, 2}, {5, 2}, {0, 0}, {-1, -1}};
+    for (const auto& row : rows) {
+        policy.NeedCheckFileListClick(row.clicked);
+        EXPECT_EQ(face.view.selectedFile, row.clicked);
+        EXPECT_EQ(face.view.selectedResult, row.resultSelected) << "file row " << row.clicked;
+    }
+    policy.FileResultListClick(1);
+    EXPECT_EQ(face.view.selectedFile, 1);
+}
+
+TEST_F(PolicyTest, DeleteKeepsTheListsPaired) {
+    const std::string a = dir.file("a", "a"), b = dir.file("b", "b"), c = dir.file("c", "c");
+    add({a, b, c});
+    // Before any run there are no results to keep paired with.
+    policy.NeedCheckFileListClick(0);
+    policy.DeleteBtnClick();
+    EXPECT_EQ(texts(TList::Files), (std::vector<std::string>{b, c}));
+
+    calculate();
+    policy.NeedCheckFileListClick(0);
+    policy.DeleteBtnClick();
+    EXPECT_EQ(texts(TList::Files), std::vector<std::string>{c});
+    EXPECT_EQ(texts(TList::Results), std::vector<std::string>{"4a8a08f09d37b73795649038408b5f33"});
+    EXPECT_EQ(face.view.selectedFile, -1);
+    EXPECT_EQ(buttons(), "111111") << "Delete never changes a button";
+
+    // Files added after the run have no result: nothing is deleted until the next run.
+    add({a});
+    policy.NeedCheckFileListClick(0);
+    policy.DeleteBtnClick();
+    EXPECT_EQ(texts(TList::Files).size(), 2u);
+}
+
+// ---- checking
+
+TEST_F(PolicyTest, ACheckFileGivesEveryFileItsVerdict) {
+    dir.file("a", "a");
+    dir.file("b", "changed");
+    const std::string sums = dir.file("SUMS.md5", "");  // beside the files
+    std::ofstream(sums) << OfA << "  a\n" << OfB << "  b\n" << E << "  gone\nnot a line\n";
+    add({sums});
+    ASSERT_EQ(face.boxes.size(), 1u);
+    EXPECT_EQ(face.boxes[0].kind, TBoxKind::Warning);
+    EXPECT_EQ(face.boxes[0].text, "SUMS.md5 中有 1 行没有用上：\n第 4 行：无法识别的行");
+    EXPECT_EQ(texts(TList::Files),
+              (std::vector<std::string>{dir.path("a"), dir.path("b"), dir.path("gone")}));
+    EXPECT_EQ(policy.row(TList::Files, 0).toolTip, dir.path("a") + "\n预期 MD5：" + OfA);
+
+    calculate();
+    const TRow matched = policy.row(TList::Results, 0), mismatched = policy.row(TList::Results, 1),
+               missing = policy.row(TList::Results, 2);
+    EXPECT_EQ(matched.text, std::string("✓ ") + OfA);
+    EXPECT_EQ(matched.tone, TRowTone::Matched);
+    EXPECT_EQ(mismatched.text.substr(0, 4), "✗ ");
+    EXPECT_EQ(mismatched.tone, TRowTone::Mismatched);
+    EXPECT_EQ(mismatched.toolTip,
+              std::string("预期：") + OfB + "\n实际：" + mismatched.text.substr(4));
+    EXPECT_EQ(missing.text, "文件不存在");
+    EXPECT_EQ(missing.tone, TRowTone::Unreadable);
+    EXPECT_EQ(face.view.figuresText, "校验结果：1 个一致，1 个不一致，1 个缺失或无法读取");
+    EXPECT_EQ(lastBoxText(), "3 个文件中，1 个一致，1 个不一致，1 个缺失或无法读取。");
+    EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
+}
+
+TEST_F(PolicyTest, AnUnusableCheckFileIsRefusedWithItsReason) {
+    const std::string junk = dir.file("junk.md5", "nothing to see\n");
+    add({junk});
+    EXPECT_EQ(lastBoxText(), "校验文件“" + junk + "”中没有可用的 MD5 行.");
+    EXPECT_EQ(face.boxes.back().kind, TBoxKind::Error);
+    EXPECT_EQ(policy.rowCount(TList::Files), 0u);
+    EXPECT_EQ(buttons(), "100001");
+}
+
+TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
+    const std::string a = dir.file("a", "a");
+    add({a});
+    calculate();
+    const struct {
+        std::string clipboard;
+        std::string box;      // empty: taken as the expected digest
+        std::string verdict;  // the result row's text after it
+    } cases[] = {
+        {"  " + std::string(OfA) + "\n", "", std::string("✓ ") + OfA},
+        {std::string(OfB) + "  a\n", "", std::string("✗ ") + OfA},
+        {"", "剪贴板中没有文字", ""},
+        {std::string(40, 'a'), "剪贴板中是 SHA-1 值，不是 MD5 值", ""},
+        {"hello", "剪贴板中没有 MD5 值：hello", ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.clipboard);
+        face.boxes.clear();
+        policy.NeedCheckFileListClick(0);
+        policy.CompareWithClipboard(test.clipboard);
+        if (test.box.empty()) {
+            EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+            EXPECT_EQ(policy.row(TList::Results, 0).text, test.verdict);
+        } else {
+            EXPECT_EQ(lastBoxText(), test.box);
+            EXPECT_EQ(face.boxes.back().kind, TBoxKind::Information);
+        }
+    }
+    policy.NeedCheckFileListClick(-1);
+    face.boxes.clear();
+    policy.CompareWithClipboard(OfA);
+    EXPECT_TRUE(face.boxes.empty()) << "nothing selected, nothing compared";
+}
+
+// ---- saving
+
+TEST_F(PolicyTest, SaveWritesTheResultsOrSaysWhyNot) {
+    const std::string a = dir.file("a b", "a"), gone = dir.path("gone");
+    add({a, gone});
+    policy.SaveBtnClick();
+    EXPECT_EQ(lastBoxText(), "还有 2 个文件没有校验结果，请先点击“计算”，再保存结果。");
+
+    calculate();
+    face.asked.clear();
+    policy.SaveBtnClick();
+    ASSERT_EQ(face.asked.size(), 1u);
+    const TFileQuestion& question = face.asked[0];
+    EXPECT_EQ(question.title, "结果另存为");
+    EXPECT_TRUE(question.save);
+    EXPECT_EQ(question.proposedPath, "OrlixMD5.txt");
+    ASSERT_EQ(question.filters.size(), 2u);
+    EXPECT_EQ(question.filters[0].description, "文本文件 (*.txt)");
+    EXPECT_EQ(question.filters[1].description, "MD5 校验文件 (*.md5)");
+
+    const std::string results = dir.path("results");
+    policy.saveTargetChosen(results, 0);
+    EXPECT_EQ(ReadWhole(results),
+              std::string(OfA) + " --- " + a + "\r\n文件不存在 --- " + gone + "\r\n");
+    const std::string sums = dir.path("sums.md5");
+    policy.saveTargetChosen(sums, 1);
+    EXPECT_EQ(ReadWhole(sums), std::string(OfA) + "  a b\n");
+    EXPECT_EQ(lastBoxText(), "1 个文件没有 MD5 值，没有写入校验文件。");
+
+    policy.SaveBtnClick();
+    EXPECT_EQ(face.asked.back().proposedPath, sums) << "the dialog offers the last name chosen";
+
+    const std::string nowhere = dir.path("no folder/x.txt");
+    policy.saveTargetChosen(nowhere, 0);
+    EXPECT_EQ(lastBoxText(), "Cannot save file \"" + nowhere + "\". 找不到文件.");
+    EXPECT_EQ(face.boxes.back().kind, TBoxKind::Error);
+}
+
+// ---- the window itself
+
+TEST_F(PolicyTest, TheLogoOpensTheHomePage) {
+    policy.MD5LogoClick();
+    EXPECT_EQ(face.opened, FixedTexts().homePage);
+}
+
+TEST_F(PolicyTest, NothingChangesTheListDuringARun) {
+    const std::string big = dir.path("big");
+    std::filesystem::resize_file(dir.file("big", ""), std::uintmax_t{8} << 30);
+    add({big});
+    policy.CalculateBtnClick();
+    const std::size_t asked = face.asked.size();
+    policy.AddBtnClick();
+    policy.filesChosen({big});
+    policy.ImportCheckFileClick();
+    policy.NeedCheckFileListClick(0);
+    policy.DeleteBtnClick();
+    policy.ClearBtnClick();
+    policy.SaveBtnClick();
+    policy.CompareWithClipboard(OfA);
+    EXPECT_EQ(face.asked.size(), asked) << "no dialog opens during a run";
+    EXPECT_EQ(policy.rowCount(TList::Files), 1u);
+    EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+    EXPECT_TRUE(policy.Calculating());
+    policy.EscapeKeyPress();
+    policy.frame();
+    EXPECT_FALSE(policy.Calculating());
+}
+
+}  // namespace
