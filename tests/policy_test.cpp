@@ -3,7 +3,10 @@
 // and the questions), over real files and real runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -67,9 +70,21 @@ protected:
         ASSERT_FALSE(policy.Calculating()) << "the run did not end";
     }
 
+    // Frames until the paths are in, as the face's timer gives them.
+    void waitForAdding() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (policy.Adding() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            policy.frame();
+        }
+        ASSERT_FALSE(policy.Adding()) << "the paths did not come in";
+        EXPECT_FALSE(face.frameTimer);
+    }
+
     void add(const std::vector<std::string>& paths) {
         policy.AddBtnClick();
         policy.filesChosen(paths);
+        waitForAdding();
     }
 
     void calculate() {
@@ -150,10 +165,12 @@ TEST_F(PolicyTest, ButtonsAndStatusFollowEachCommand) {
 
 TEST_F(PolicyTest, ARunShowsEveryResultBesideItsFile) {
     const std::string a = dir.file("a", "a"), empty = dir.file("empty", ""),
-                      gone = dir.path("gone"), folder = dir.file("folder/", "");
-    add({a, gone, empty, folder, a});
+                      gone = dir.path("gone"), fifo = dir.path("fifo"), b = dir.file("b", "a");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    add({a, gone, empty, fifo, b});
     policy.CalculateBtnClick();
-    EXPECT_EQ(buttons(), "000000");
+    EXPECT_EQ(buttons(), "000100") << "only the button that now stops the run";
+    EXPECT_EQ(face.view.calculateText, "停止");
     EXPECT_TRUE(face.view.busyCursor);
     EXPECT_TRUE(face.frameTimer);
     EXPECT_EQ(face.view.statusText, "正在计算，请稍候。");
@@ -181,6 +198,10 @@ TEST_F(PolicyTest, ARunShowsEveryResultBesideItsFile) {
 }
 
 TEST_F(PolicyTest, AnEmptyListRunsToFullBars) {
+    // Delete changes no button, so Calculate stays enabled over the emptied list.
+    add({dir.file("a", "a")});
+    policy.NeedCheckFileListClick(0);
+    policy.DeleteBtnClick();
     policy.CalculateBtnClick();
     runToEnd();
     EXPECT_EQ(face.view.statusText, "计算完毕");
@@ -209,30 +230,140 @@ TEST_F(PolicyTest, AFileThatCannotBeReadIsListedAfterTheRun) {
 
 // ---- stopping
 
-TEST_F(PolicyTest, EscStopsTheRunAtTheNextFrame) {
-    // Mostly a hole: read at memory speed, yet far more than one frame's worth.
-    const std::string big = dir.path("big");
-    std::filesystem::resize_file(dir.file("big", ""), std::uintmax_t{8} << 30);
-    const std::string a = dir.file("a", "a");
-    add({a, big, a});
-    policy.CalculateBtnClick();
-    while (face.view.selectedFile < 1) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        policy.frame();
-    }
-    policy.EscapeKeyPress();
-    policy.frame();
-    EXPECT_FALSE(policy.Calculating());
-    EXPECT_EQ(face.view.statusText, "已停止");
-    EXPECT_EQ(buttons(), "111111");
-    EXPECT_FALSE(face.view.busyCursor);
-    EXPECT_EQ(texts(TList::Results), std::vector<std::string>{OfA});
-    EXPECT_EQ(face.view.allBar, 1);
-    EXPECT_TRUE(policy.FormClose());
+// Mostly a hole: read at memory speed, yet far more than one frame's worth.
+std::string BigFile(const TScratchDir& dir) {
+    const std::string big = dir.file("big", "");
+    std::filesystem::resize_file(big, std::uintmax_t{8} << 30);
+    return big;
+}
 
-    policy.SaveBtnClick();
-    EXPECT_EQ(lastBoxText(), "还有 2 个文件没有校验结果，请先点击“计算”，再保存结果。");
-    EXPECT_TRUE(face.asked.size() == 1) << "only the Add dialog was asked for";
+TEST_F(PolicyTest, ARunStopsByEscOrByItsButtonAtTheNextFrame) {
+    const std::string a = dir.file("a", "a"), big = BigFile(dir), b = dir.file("b", "b");
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "the Stop button" : "Esc");
+        face.boxes.clear();
+        if (policy.rowCount(TList::Files) == 0) add({a, big, b});
+        policy.CalculateBtnClick();
+        while (face.view.selectedFile < 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            policy.frame();
+        }
+        EXPECT_EQ(face.view.calculateText, "停止");
+        if (byButton) {
+            policy.CalculateBtnClick();
+        } else {
+            policy.EscapeKeyPress();
+        }
+        policy.frame();
+        EXPECT_FALSE(policy.Calculating());
+        EXPECT_EQ(face.view.statusText, "已停止");
+        EXPECT_EQ(face.view.calculateText, "计算");
+        EXPECT_EQ(buttons(), "111111");
+        EXPECT_FALSE(face.view.busyCursor);
+        EXPECT_FALSE(face.frameTimer);
+        // Every file keeps a row beside it; those the run did not come to say so, in grey.
+        EXPECT_EQ(texts(TList::Results), (std::vector<std::string>{OfA, "未计算", "未计算"}));
+        EXPECT_EQ(policy.row(TList::Results, 2).tone, TRowTone::NotDone);
+        EXPECT_EQ(face.view.allBar, 1);
+        EXPECT_TRUE(policy.FormClose());
+
+        // Save says why it cannot, before any dialog opens.
+        const std::size_t asked = face.asked.size();
+        policy.SaveBtnClick();
+        EXPECT_EQ(lastBoxText(), "还有 2 个文件没有校验结果，请先点击“计算”，再保存结果。");
+        EXPECT_EQ(face.asked.size(), asked);
+    }
+}
+
+// ---- the one way in
+
+// A folder as the user points at it: names in byte order in each folder, files and subfolders
+// taken together; links to folders not followed (one of them a loop); only regular files.
+TEST_F(PolicyTest, AFolderBringsEveryRegularFileBelowIt) {
+    const std::string root = dir.path("root");
+    for (const char* name :
+         {"b.txt", "B.txt", "a/2", "a/1", "a/sub/deep", "c", "\xFF\xFE.bin", "空 格/文件.dat"}) {
+        dir.file(std::string("root/") + name, name);
+    }
+    const std::string outside = dir.file("outside/x", "x");
+    std::filesystem::create_symlink(root, root + "/loop");  // the files are made by now
+    std::filesystem::create_symlink(dir.path("outside"), root + "/linked folder");
+    std::filesystem::create_symlink(outside, root + "/linked file");
+    ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0600), 0);
+
+    const std::string single = dir.file("single", "s");
+    add({single, root, single});
+    const std::vector<std::string> expected = {
+        single,
+        root + "/B.txt",
+        root + "/a/1",
+        root + "/a/2",
+        root + "/a/sub/deep",
+        root + "/b.txt",
+        root + "/c",
+        root + "/linked file",
+        root + "/空 格/文件.dat",
+        root + "/\\xFF\\xFE.bin",  // shown byte for byte, listed as the file system has it
+    };
+    EXPECT_EQ(texts(TList::Files), expected);
+    EXPECT_EQ(policy.session().entries().back().path, root + "/\xFF\xFE.bin");
+    EXPECT_EQ(face.view.statusText, "待计算的文件总数:10（1 个重复）");
+    EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+
+    // Each path is listed once, however often it comes.
+    add({root});
+    EXPECT_EQ(policy.rowCount(TList::Files), expected.size());
+    EXPECT_EQ(face.view.statusText, "待计算的文件总数:10（9 个重复）");
+}
+
+// Root reads every folder whatever its mode says; the test gives that power up for a while, so
+// that a folder can be unreadable for it too.
+class TWithoutFileCapabilities {
+public:
+    TWithoutFileCapabilities() {
+        if (::geteuid() != 0) return;
+        header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~TWithoutFileCapabilities() {
+        if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+
+TEST_F(PolicyTest, AFolderThatCannotBeReadIsReportedOnce) {
+    dir.file("tree/open/a", "a");
+    dir.file("tree/shut/b", "b");
+    dir.file("tree/z", "z");
+    const std::string shut = dir.path("tree/shut");
+    ::chmod(shut.c_str(), 0);
+    {
+        const TWithoutFileCapabilities unprivileged;
+        add({dir.path("tree")});
+    }
+    ::chmod(shut.c_str(), 0700);
+    EXPECT_EQ(texts(TList::Files),
+              (std::vector<std::string>{dir.path("tree/open/a"), dir.path("tree/z")}));
+    ASSERT_EQ(face.boxes.size(), 1u);
+    EXPECT_EQ(face.boxes[0].kind, TBoxKind::Warning);
+    EXPECT_EQ(face.boxes[0].text,
+              "以下文件夹无法读取，其中的文件没有添加：\n“" + shut + "”：拒绝访问\n共 1 个文件夹");
+}
+
+TEST_F(PolicyTest, ACheckFileGivesItsDigestToAFileListedAlready) {
+    const std::string a = dir.file("a", "a");
+    add({a});
+    add({dir.file("sums.md5", std::string(OfA) + "  a\n")});
+    EXPECT_EQ(policy.rowCount(TList::Files), 1u);
+    calculate();
+    EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Matched);
 }
 
 // ---- the two lists
@@ -302,7 +433,7 @@ TEST_F(PolicyTest, ACheckFileGivesEveryFileItsVerdict) {
     EXPECT_EQ(mismatched.text.substr(0, 4), "✗ ");
     EXPECT_EQ(mismatched.tone, TRowTone::Mismatched);
     EXPECT_EQ(mismatched.toolTip,
-              std::string("预期：") + OfB + "\n实际：" + mismatched.text.substr(4));
+              std::string("预期 ") + OfB + "\n实际 " + mismatched.text.substr(4));
     EXPECT_EQ(missing.text, "文件不存在");
     EXPECT_EQ(missing.tone, TRowTone::Unreadable);
     EXPECT_EQ(face.view.figuresText, "校验结果：1 个一致，1 个不一致，1 个缺失或无法读取");
@@ -387,8 +518,44 @@ TEST_F(PolicyTest, SaveWritesTheResultsOrSaysWhyNot) {
 
     const std::string nowhere = dir.path("no folder/x.txt");
     policy.saveTargetChosen(nowhere, 0);
-    EXPECT_EQ(lastBoxText(), "Cannot save file \"" + nowhere + "\". 找不到文件.");
+    EXPECT_EQ(lastBoxText(), "无法保存文件“" + nowhere + "”：找不到文件.");
     EXPECT_EQ(face.boxes.back().kind, TBoxKind::Error);
+}
+
+TEST_F(PolicyTest, ACheckFileSavedAfterACheckKeepsTheExpectedDigests) {
+    dir.file("good", "a");
+    dir.file("bad", "damaged");
+    add({dir.file("list.md5", std::string(OfA) + "  good\n" + OfB + "  bad\n" + E + "  gone\n")});
+    calculate();
+    const std::string saved = dir.path("again.md5");
+    policy.saveTargetChosen(saved, 1);
+    EXPECT_EQ(ReadWhole(saved), std::string(OfA) + "  good\n" + OfB + "  bad\n" + E + "  gone\n");
+    EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
+    EXPECT_EQ(lastBoxText(),
+              "1 个文件与预期的 MD5 不一致：校验文件中写入的是预期的值，不是这些文件现在的值。");
+}
+
+TEST_F(PolicyTest, TheMenusCopyWhatIsSelected) {
+    const std::string plain = dir.file("plain", "a"), odd = dir.file("back\\slash", "a");
+    add({plain, odd, dir.path("gone")});
+    EXPECT_EQ(policy.copyText(TCopy::Path), "") << "nothing selected";
+    calculate();
+    const struct {
+        long row;
+        TCopy what;
+        std::string text;
+    } cases[] = {
+        {0, TCopy::Digest, OfA},
+        {0, TCopy::Md5sumLine, std::string(OfA) + "  " + plain},
+        {0, TCopy::Path, plain},
+        {1, TCopy::Md5sumLine, std::string(1, '\\') + OfA + "  " + dir.path("back\\\\slash")},
+        {2, TCopy::Digest, ""},  // a missing file has no digest to copy
+    };
+    for (const auto& test : cases) {
+        policy.FileResultListClick(test.row);
+        EXPECT_EQ(policy.copyText(test.what), test.text) << test.row;
+    }
+    EXPECT_EQ(policy.selectedFileFolder(), dir.path());
 }
 
 // ---- the window itself
@@ -399,13 +566,13 @@ TEST_F(PolicyTest, TheLogoOpensTheHomePage) {
 }
 
 TEST_F(PolicyTest, NothingChangesTheListDuringARun) {
-    const std::string big = dir.path("big");
-    std::filesystem::resize_file(dir.file("big", ""), std::uintmax_t{8} << 30);
+    const std::string big = BigFile(dir);
     add({big});
     policy.CalculateBtnClick();
     const std::size_t asked = face.asked.size();
     policy.AddBtnClick();
     policy.filesChosen({big});
+    EXPECT_FALSE(policy.Adding());
     policy.ImportCheckFileClick();
     policy.NeedCheckFileListClick(0);
     policy.DeleteBtnClick();

@@ -202,7 +202,7 @@ TEST_P(RunSizeTest, DigestsEveryFileAndStepsTheBar) {
 
     // The bar's steps, from the run itself.
     std::vector<TEntry> entries;
-    for (const std::string& path : listed) entries.push_back({path});
+    for (const std::string& path : listed) entries.push_back({path, {}, {}});
     TRun run(entries);
     while (!run.progress().ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<int> steps;
@@ -419,9 +419,11 @@ TEST_P(RunFailureTest, SaysWhyAndGoesOn) {
               (std::vector<std::string>{ReferenceDigestOf(first), failure.line,
                                         ReferenceDigestOf(third)}));
     ASSERT_EQ(session.failures(), std::vector<std::size_t>{1});
-    EXPECT_EQ(
-        FailureMessage(session.entries()[1]),
-        std::string("Cannot ") + failure.action + " file \"" + badPath + "\". " + failure.reason);
+    // An open failure keeps the program's old English form; the rest is said in Chinese.
+    EXPECT_EQ(FailureMessage(session.entries()[1]),
+              std::string(failure.action) == "open"
+                  ? "Cannot open file \"" + badPath + "\". " + failure.reason
+                  : "无法读取文件“" + badPath + "”：" + failure.reason);
     EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor) << "every file is closed";
 }
 
@@ -748,7 +750,7 @@ TEST_P(ResultsFileFailureTest, KeepsTheOldFile) {
     ::setrlimit(RLIMIT_FSIZE, &oldLimit);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(SaveErrorText(target, error), "Cannot save file \"" + target + "\". 文件太大");
+    EXPECT_EQ(SaveErrorText(target, error), "无法保存文件“" + target + "”：文件太大");
     EXPECT_EQ(ReadWhole(target), "old contents");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("")), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
@@ -770,7 +772,7 @@ TEST(ResultsFileTest, ReplacesTheFileALinkPointsTo) {
     EXPECT_TRUE(fs::is_symlink(dir.path("link.txt")));
     EXPECT_EQ(SaveErrorText(dir.path("no folder/x.txt"),
                             WriteFileWholeOrNothing(dir.path("no folder/x.txt"), "new")),
-              "Cannot save file \"" + dir.path("no folder/x.txt") + "\". 找不到文件");
+              "无法保存文件“" + dir.path("no folder/x.txt") + "”：找不到文件");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -813,7 +815,7 @@ TEST(RunSlowTest, DigestsAFileBeyondFourGiBWhole) {
         reference.feed(piece.data(), length);
     }
 
-    const std::vector<TEntry> entries{{path}};
+    const std::vector<TEntry> entries{{path, {}, {}}};
     TRun run(entries);
     while (!run.progress().ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(run.readyCount(), 1u);

@@ -690,7 +690,7 @@ private slots:
         QTRY_VERIFY(seen->shown);
         QCOMPARE(seen->title, title());
         QCOMPARE(seen->icon, QMessageBox::Critical);
-        QCOMPARE(seen->text, "Cannot save file \"" + target + "\". 文件太大.");
+        QCOMPARE(seen->text, "无法保存文件“" + target + "”：文件太大.");
         QCOMPARE(readAll(target), QByteArray("old"));
     }
 

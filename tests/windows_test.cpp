@@ -477,8 +477,7 @@ TEST(WindowsSave, FailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
         } else {
             error = WriteFileWholeOrNothing(target, "new results\r\n");
         }
-        EXPECT_EQ(SaveErrorText(target, error),
-                  "Cannot save file \"" + target + "\". " + row.reason)
+        EXPECT_EQ(SaveErrorText(target, error), "无法保存文件“" + target + "”：" + row.reason)
             << row.label;
         EXPECT_EQ(folder.names(), namesBefore) << row.label;
         if (row.obstacle != TObstacle::MissingFolder) {
@@ -519,8 +518,8 @@ TEST(WindowsResultsFile, NameOutsideCodePage936IsRefusedNotGuessed) {
         std::string unwritable;
         EXPECT_EQ(ResultsFileBytes(entries, ResultLine, &unwritable), "") << path;
         EXPECT_EQ(UnwritableNameText(unwritable),
-                  std::string("Cannot write the name \"") + path +
-                      "\" to the results file. 文件名中有 GBK（代码页 936）无法表示的字符");
+                  std::string("无法把文件名“") + path +
+                      "”写入结果文件：其中有 GBK（代码页 936）无法表示的字符");
     }
 }
 

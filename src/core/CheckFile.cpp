@@ -439,18 +439,26 @@ std::string EscapedName(std::string_view name) {
 }
 
 std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string& checkFileFolder,
-                           std::size_t& leftOut) {
+                           std::size_t& leftOut, std::size_t* mismatched) {
     leftOut = 0;
+    if (mismatched != nullptr) *mismatched = 0;
     std::string bytes;
     for (const TEntry& entry : entries) {
-        if (entry.result.outcome != TOutcome::Digested) {
+        // What the file ought to hold, where that is known: a check file written after a failed
+        // check must not pass off the damaged file's digest as the good one.
+        const bool digested = entry.result.outcome == TOutcome::Digested;
+        if (!entry.expected && !digested) {
             ++leftOut;
             continue;
+        }
+        const TDigest& digest = entry.expected ? *entry.expected : entry.result.digest;
+        if (mismatched != nullptr && entry.expected && digested && entry.result.digest != digest) {
+            ++*mismatched;
         }
         const std::string name = NameFor(entry.path, checkFileFolder);
         const bool escaped = name.find_first_of("\\\n\r") != std::string::npos;
         if (escaped) bytes += '\\';
-        bytes += DigestToText(entry.result.digest);
+        bytes += DigestToText(digest);
         bytes += "  ";
         bytes += escaped ? EscapedName(name) : name;
         bytes += '\n';

@@ -87,9 +87,11 @@ std::optional<TDigest> DigestFromHexText(std::string_view text);
 // The folder part of a path, without the last separator; empty for a bare name.
 std::string FolderOf(const std::string& path);
 
-// A check file over the entries that have a digest, in md5sum's form: "digest  name" lines, LF,
-// UTF-8 without byte order mark, names with a backslash, a newline or a carriage return escaped
-// as md5sum escapes them. Names are relative to checkFileFolder when the file lies below it,
-// absolute otherwise. leftOut counts the entries without a digest, which are not written.
+// A check file over the entries, in md5sum's form: "digest  name" lines, LF, UTF-8 without byte
+// order mark, names with a backslash, a newline or a carriage return escaped as md5sum escapes
+// them. Names are relative to checkFileFolder when the file lies below it, absolute otherwise.
+// Each entry is written with its expected digest where it has one, else with the digest it was
+// found to have; leftOut counts the entries with neither, which are not written, and mismatched
+// (where given) the entries whose file did not match the expected digest written for it.
 std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string& checkFileFolder,
-                           std::size_t& leftOut);
+                           std::size_t& leftOut, std::size_t* mismatched = nullptr);

@@ -10,7 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Session.h"
@@ -18,8 +20,9 @@
 enum class TButton : std::uint8_t { Add, Delete, Clear, Calculate, Save, Quit };
 inline constexpr std::size_t ButtonCount = 6;
 
-// How a row is coloured: its verdict against an expected digest, where there is one.
-enum class TRowTone : std::uint8_t { Plain, Matched, Mismatched, Unreadable };
+// How a row is coloured: its verdict against an expected digest, where there is one; NotDone for
+// a file that a stopped run did not come to.
+enum class TRowTone : std::uint8_t { Plain, Matched, Mismatched, Unreadable, NotDone };
 
 struct TRow {
     std::string text;
@@ -44,6 +47,8 @@ struct TRowsChange {
 // Everything the window shows apart from the rows.
 struct TWindowView {
     std::array<bool, ButtonCount> enabled{true, false, false, false, false, true};
+    std::string calculateText;  // the Calculate button's caption: "停止" while it stops
+    std::string calculateToolTip;
     std::string statusText;   // the first status panel
     std::string figuresText;  // the third status panel
     std::string figuresToolTip;
@@ -78,9 +83,12 @@ struct TFileQuestion {
     std::string title;
     std::vector<TFileFilter> filters;
     std::size_t selectedFilter = 0;
-    std::string proposedPath;  // the file name (or whole path) offered in the name box
-    bool several = false;      // more than one file may be chosen
-    bool save = false;         // a save dialog: the file need not exist, no overwrite question
+    // The file name (or whole path) offered in the name box, or the folder to start in; empty:
+    // the user's home folder (Documents on Windows).
+    std::string proposedPath;
+    bool several = false;  // more than one file may be chosen
+    bool save = false;     // a save dialog: the file need not exist, no overwrite question
+    bool folder = false;   // a folder is chosen, not a file
 };
 
 // The texts that never change: captions of the window, its labels, buttons and panels, the logo's
@@ -92,11 +100,36 @@ struct TFixedTexts {
     const char* currentProgressLabel;
     const char* allProgressLabel;
     std::array<const char*, ButtonCount> buttons;
+    std::array<const char*, ButtonCount> buttonToolTips;  // naming each button's key
     const char* makerPanel;
     const char* logoToolTip;
+    // The file list's menu.
+    const char* addFolderAction;
     const char* importCheckFileAction;
     const char* compareWithClipboardAction;
+    const char* copyPathAction;
+    const char* openFolderAction;
+    // The result list's menu.
+    const char* copyDigestAction;
+    const char* copyMd5sumLineAction;
     const char* homePage;
+};
+
+// The keys that press the buttons, each only while its button is enabled (Esc also stops).
+struct TButtonKey {
+    TButton button;
+    const char* key;  // as the faces spell it: "Ctrl+O", "F5", "Delete"
+};
+inline constexpr TButtonKey ButtonKeys[] = {
+    {TButton::Add, "Ctrl+O"},  {TButton::Calculate, "F5"},  {TButton::Save, "Ctrl+S"},
+    {TButton::Quit, "Ctrl+Q"}, {TButton::Delete, "Delete"},
+};
+
+// What the list menus copy.
+enum class TCopy : std::uint8_t {
+    Digest,      // the bare digest of the selected result ("复制 MD5", Ctrl+C)
+    Md5sumLine,  // "digest  path" as md5sum writes it ("复制为 md5sum 行")
+    Path,        // the selected file's path ("复制路径")
 };
 
 const TFixedTexts& FixedTexts();
@@ -131,6 +164,8 @@ public:
     TRow row(TList list, std::size_t index) const;
     const TSession& session() const { return session_; }
     bool Calculating() const { return session_.running(); }
+    // Paths are being brought in (a folder walked, check files read).
+    bool Adding() const { return adding_ != nullptr; }
 
     // What the user did. Each may be refused (a disabled button's command, anything that would
     // change the list during a run); a refused command changes nothing.
@@ -140,6 +175,7 @@ public:
     void CalculateBtnClick();
     void SaveBtnClick();
     void EscapeKeyPress();
+    void AddFolderClick();
     void ImportCheckFileClick();
     void MD5LogoClick();
     // The clipboard's text compared with the selected file: it becomes that file's expected digest.
@@ -149,8 +185,19 @@ public:
     // Asked whenever the window is to close (the Quit button, the title bar, the keyboard). True:
     // the face fades the window out and the program ends; false: the window stays as it is.
     bool FormClose();
+    // The text for the clipboard (empty: nothing to copy), from the selected row.
+    std::string copyText(TCopy what) const;
+    // The folder holding the selected file, for the face to show; empty without a selection.
+    std::string selectedFileFolder() const;
+
+    // The one way paths come in: the open dialog, a drop, the command line, a second start.
+    // A file is appended; a folder stands for every regular file below it; a check file (by its
+    // name, or every path with asCheckFiles) for the files it lists. A path already listed is
+    // not listed again. Off the face's thread, with frames to show the count; Esc stops it.
+    void addPaths(std::vector<std::string> paths, bool asCheckFiles = false);
 
     // The answers to the face's dialogs; paths are the file system's bytes (UTF-8 on Windows).
+    // A cancelled open dialog answers with no paths.
     void filesChosen(const std::vector<std::string>& paths);
     void checkFileChosen(const std::string& path);
     void saveTargetChosen(const std::string& path, std::size_t filter);
@@ -158,10 +205,13 @@ public:
     // The face's timer tick, and its answer to wake().
     void frame();
 
+    struct TAdding;
+
 private:
     void show();
-    void filesAdded(std::size_t rowsBefore);
-    void importCheckFile(const std::string& path);
+    void takeAdded();
+    void finishAdding();
+    void setResultRows(std::size_t rows);
     void finishRun(const TSession::TUpdate& last);
     void showFigures(const std::string& text, bool withToolTip);
     void showVerdictCounts();
@@ -171,7 +221,16 @@ private:
     IWindowFace& face_;
     TSession session_;
     TWindowView view_;
-    std::size_t shownResults_ = 0;  // result rows the face has been told of
+    // The result list's rows: the results in list order, and after a stopped run also a row for
+    // each file it did not come to, so that the lists stay side by side.
+    std::size_t resultRows_ = 0;
+    std::shared_ptr<TAdding> adding_;
+    // While paths come in: the listed paths by hash (to list each once), how many came in
+    // before, how many were already listed, and the window as it was.
+    std::unordered_multimap<std::size_t, std::size_t> knownPaths_;
+    std::size_t addedBefore_ = 0;
+    std::size_t skipped_ = 0;
+    TWindowView viewBeforeAdding_;
     std::string proposedOpenPath_;
     std::string proposedSavePath_;
     double figuresShownAt_ = -1;  // the run's clock when its figures were last written

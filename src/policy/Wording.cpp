@@ -91,11 +91,13 @@ std::string ResultLine(const TFileResult& result) {
 
 std::string FailureMessage(const TEntry& entry) {
     const TFileResult& result = entry.result;
-    const char* action = result.outcome == TOutcome::OpenFailed ? "open" : "read";
+    const std::string path = DisplayTextOf(entry.path);
+    if (result.outcome == TOutcome::OpenFailed) {
+        return "Cannot open file \"" + path + "\". " + ReasonText(result.error);
+    }
     const std::string reason =
         result.outcome == TOutcome::Changed ? ChangedWhileRead : ReasonText(result.error);
-    return std::string("Cannot ") + action + " file \"" + DisplayTextOf(entry.path) + "\". " +
-           reason;
+    return "无法读取文件“" + path + "”：" + reason;
 }
 
 std::string CheckProblemText(const TCheckProblem& problem) {
@@ -157,10 +159,10 @@ std::string PasteProblemText(const TPastedDigest& pasted) {
 }
 
 std::string SaveErrorText(const std::string& target, std::uint32_t error) {
-    return "Cannot save file \"" + DisplayTextOf(target) + "\". " + ReasonText(error);
+    return "无法保存文件“" + DisplayTextOf(target) + "”：" + ReasonText(error);
 }
 
 std::string UnwritableNameText(const std::string& path) {
-    return "Cannot write the name \"" + DisplayTextOf(path) +
-           "\" to the results file. 文件名中有 GBK（代码页 936）无法表示的字符";
+    return "无法把文件名“" + DisplayTextOf(path) +
+           "”写入结果文件：其中有 GBK（代码页 936）无法表示的字符";
 }

@@ -18,7 +18,8 @@ std::string ReasonText(std::uint32_t error);
 // that cannot be mistaken for one ("文件不存在", "无法打开：拒绝访问").
 std::string ResultLine(const TFileResult& result);
 
-// One line of the error box for a file that failed: Cannot open file "path". reason
+// One line of the error box for a file that failed: Cannot open file "path". reason (the form
+// this program has always used for a file it cannot open), or a read that failed, in Chinese.
 std::string FailureMessage(const TEntry& entry);
 
 // Why a line of a check file names no file ("无法识别的行").
@@ -30,7 +31,7 @@ std::string CheckFileErrorText(const std::string& path, const TCheckFile& checkF
 // What the clipboard holds instead of a digest.
 std::string PasteProblemText(const TPastedDigest& pasted);
 
-// A save that failed: Cannot save file "target". reason
+// A save that failed, and why.
 std::string SaveErrorText(const std::string& target, std::uint32_t error);
 
 // A path that the results file's code page cannot hold (Windows).

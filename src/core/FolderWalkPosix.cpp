@@ -1,0 +1,88 @@
+#include "FolderWalk.h"
+
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+struct TName {
+    std::string name;
+    unsigned char type;  // d_type: DT_UNKNOWN where the file system does not say
+};
+
+// The folder's names, or false with errno set.
+bool ListFolder(const std::string& folder, std::vector<TName>& names) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return false;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        names.push_back({name, entry->d_type});
+    }
+    const int error = errno;
+    ::closedir(listing);
+    errno = error;
+    return error == 0;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
+void Walk(const std::string& folder, const TWalkListener& listener, const std::atomic<bool>& stop) {
+    std::vector<TName> names;
+    if (!ListFolder(folder, names)) {
+        listener.unreadable(folder, static_cast<std::uint32_t>(errno));
+        return;
+    }
+    std::sort(names.begin(), names.end(),
+              [](const TName& a, const TName& b) { return a.name < b.name; });
+    for (TName& entry : names) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        std::string path = Joined(folder, entry.name);
+        unsigned char type = entry.type;
+        if (type == DT_UNKNOWN) {
+            struct stat status;
+            if (::lstat(path.c_str(), &status) != 0) continue;  // gone since it was listed
+            type = S_ISDIR(status.st_mode)   ? DT_DIR
+                   : S_ISREG(status.st_mode) ? DT_REG
+                   : S_ISLNK(status.st_mode) ? DT_LNK
+                                             : DT_FIFO;
+        }
+        if (type == DT_DIR) {
+            Walk(path, listener, stop);
+        } else if (type == DT_REG) {
+            listener.file(std::move(path));
+        } else if (type == DT_LNK) {
+            // A link to a file is that file; a link to a folder is not followed.
+            struct stat target;
+            if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+                listener.file(std::move(path));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TPointedKind KindOfPointedPath(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return TPointedKind::Folder;
+    return TPointedKind::Other;
+}
+
+void WalkFolder(const std::string& folder, const TWalkListener& listener,
+                const std::atomic<bool>& stop) {
+    Walk(folder, listener, stop);
+}
+
+#endif  // _WIN32
