@@ -1,0 +1,151 @@
+#include "md5_lanes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cassert>
+
+#include "md5_lanes_kernels.h"
+
+namespace {
+
+// A plain 32-bit word as a lane type of one lane: the interleaved kernel, and the fallback on
+// processors without vector kernels. Built with the project's default flags.
+struct TScalarLane {
+    using R = std::uint32_t;
+    static constexpr std::size_t Lanes = 1;
+    static constexpr bool HasTernary = false;
+
+    static R Add(R x, R y) { return x + y; }
+    static R And(R x, R y) { return x & y; }
+    static R AndNot(R x, R y) { return ~x & y; }
+    static R Or(R x, R y) { return x | y; }
+    static R Xor(R x, R y) { return x ^ y; }
+    static R Not(R x) { return ~x; }
+    template <int S>
+    static R Rotl(R x) {
+        return std::rotl(x, S);
+    }
+    static R Barrier(R x) {
+#if defined(__GNUC__)
+        asm("" : "+r"(x));
+#endif
+        return x;
+    }
+    static R LoadWords(const std::uint32_t* words) { return *words; }
+    static void StoreWords(R x, std::uint32_t* words) { *words = x; }
+    static void LoadBlocks(const std::uint8_t* const data[], std::size_t offset, R x[16]) {
+        LoadWordsLE(data[0] + offset, x, 64);
+    }
+};
+
+}  // namespace
+
+#include "md5_lanes_rounds.h"
+
+void md5_lanes::CompressPortable(std::uint32_t* const states[], const std::uint8_t* const data[],
+                                 std::size_t count, std::size_t blocks) {
+    CompressLanesUpTo<TScalarLane, MaxGroups>(states, data, count, blocks);
+}
+
+namespace {
+
+using TCompress = void (*)(std::uint32_t* const[], const std::uint8_t* const[], std::size_t,
+                           std::size_t);
+
+void CompressOneByOne(std::uint32_t* const states[], const std::uint8_t* const data[],
+                      std::size_t count, std::size_t blocks) {
+    for (std::size_t i = 0; i < count; ++i) DigestCompressBlocks(states[i], data[i], blocks);
+}
+
+struct TKernelInfo {
+    const char* name;
+    TCompress compress;
+    std::size_t width;  // messages per pass: lanes times the groups found fastest
+};
+
+// The widths were measured (bench/lanes_bench.sh) on a Zen 5 core, where every vector integer
+// operation takes two cycles: one group of lanes waits on its own chain, a few groups side by
+// side keep the units busy, and more than that spill registers.
+TKernelInfo Info(TLaneKernel kernel) {
+    switch (kernel) {
+        case TLaneKernel::Scalar: return {"scalar", CompressOneByOne, 1};
+        case TLaneKernel::Interleaved: return {"interleaved", md5_lanes::CompressPortable, 2};
+#if defined(__x86_64__) || defined(__i386__)
+        case TLaneKernel::Avx2: return {"avx2", md5_lanes::CompressAvx2, 4 * md5_lanes::Avx2Lanes};
+        case TLaneKernel::Avx512:
+            return {"avx512", md5_lanes::CompressAvx512, 2 * md5_lanes::Avx512Lanes};
+#else
+        case TLaneKernel::Avx2: return {"avx2", nullptr, 0};
+        case TLaneKernel::Avx512: return {"avx512", nullptr, 0};
+#endif
+    }
+    return {"?", nullptr, 0};
+}
+
+constexpr int NotForced = -1;
+std::atomic<int> forcedKernel{NotForced};
+
+}  // namespace
+
+bool LaneKernelSupported(TLaneKernel kernel) {
+    switch (kernel) {
+        case TLaneKernel::Scalar:
+        case TLaneKernel::Interleaved: return true;
+#if defined(__x86_64__) || defined(__i386__)
+        // These also ask whether the operating system saves the wider registers.
+        case TLaneKernel::Avx2: return __builtin_cpu_supports("avx2");
+        case TLaneKernel::Avx512: return __builtin_cpu_supports("avx512f");
+#else
+        case TLaneKernel::Avx2:
+        case TLaneKernel::Avx512: return false;
+#endif
+    }
+    return false;
+}
+
+TLaneKernel BestLaneKernel() {
+    static const TLaneKernel best = [] {
+        for (TLaneKernel kernel : {TLaneKernel::Avx512, TLaneKernel::Avx2})
+            if (LaneKernelSupported(kernel)) return kernel;
+        return TLaneKernel::Interleaved;
+    }();
+    return best;
+}
+
+bool ForceLaneKernel(TLaneKernel kernel) {
+    if (!LaneKernelSupported(kernel)) return false;
+    forcedKernel.store(int(kernel), std::memory_order_relaxed);
+    return true;
+}
+
+TLaneKernel ActiveLaneKernel() {
+    const int forced = forcedKernel.load(std::memory_order_relaxed);
+    return forced == NotForced ? BestLaneKernel() : TLaneKernel(forced);
+}
+
+std::size_t LaneKernelWidth(TLaneKernel kernel) { return Info(kernel).width; }
+
+const char* LaneKernelName(TLaneKernel kernel) { return Info(kernel).name; }
+
+void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const data[],
+                     std::size_t count, std::size_t blocks) {
+    if (blocks == 0) return;
+    const TKernelInfo kernel = Info(ActiveLaneKernel());
+    const std::uint64_t bits = std::uint64_t(blocks) * 512;
+    constexpr std::size_t Batch = 64;  // at least any kernel's width
+    std::uint32_t* states[Batch];
+    for (std::size_t first = 0; first < count; first += kernel.width) {
+        const std::size_t n = std::min(kernel.width, count - first);
+        for (std::size_t i = 0; i < n; ++i) {
+            TDigestContext& context = *contexts[first + i];
+            assert(context.count[0] % 512 == 0);
+            states[i] = context.state;
+            const std::uint64_t total =
+                (std::uint64_t(context.count[1]) << 32 | context.count[0]) + bits;
+            context.count[0] = std::uint32_t(total);
+            context.count[1] = std::uint32_t(total >> 32);
+        }
+        kernel.compress(states, data + first, n, blocks);
+    }
+}
