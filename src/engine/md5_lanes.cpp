@@ -61,26 +61,29 @@ void CompressOneByOne(std::uint32_t* const states[], const std::uint8_t* const d
 struct TKernelInfo {
     const char* name;
     TCompress compress;
-    std::size_t width;  // messages per pass: lanes times the groups found fastest
+    std::size_t lanes;   // messages per group
+    std::size_t groups;  // groups per pass, as many as measured fastest
 };
 
-// The widths were measured (bench/lanes_bench.sh) on a Zen 5 core, where every vector integer
-// operation takes two cycles: one group of lanes waits on its own chain, a few groups side by
-// side keep the units busy, and more than that spill registers.
+// The group counts were measured with bench/lanes_bench.sh (Groups) on a Zen 5 core, where
+// every vector integer operation takes two cycles: one group waits on its own chain of steps
+// at a third of the vector units' pace; with three or four groups the units are nearly full.
+// Two or three scalar streams fill the integer units; a fourth no longer fits the registers.
 TKernelInfo Info(TLaneKernel kernel) {
     switch (kernel) {
-        case TLaneKernel::Scalar: return {"scalar", CompressOneByOne, 1};
-        case TLaneKernel::Interleaved: return {"interleaved", md5_lanes::CompressPortable, 2};
+        case TLaneKernel::Scalar: return {"scalar", CompressOneByOne, 1, 1};
+        case TLaneKernel::Interleaved:
+            return {"interleaved", md5_lanes::CompressPortable, md5_lanes::PortableLanes, 3};
 #if defined(__x86_64__) || defined(__i386__)
-        case TLaneKernel::Avx2: return {"avx2", md5_lanes::CompressAvx2, 4 * md5_lanes::Avx2Lanes};
+        case TLaneKernel::Avx2: return {"avx2", md5_lanes::CompressAvx2, md5_lanes::Avx2Lanes, 4};
         case TLaneKernel::Avx512:
-            return {"avx512", md5_lanes::CompressAvx512, 2 * md5_lanes::Avx512Lanes};
+            return {"avx512", md5_lanes::CompressAvx512, md5_lanes::Avx512Lanes, 4};
 #else
-        case TLaneKernel::Avx2: return {"avx2", nullptr, 0};
-        case TLaneKernel::Avx512: return {"avx512", nullptr, 0};
+        case TLaneKernel::Avx2: return {"avx2", nullptr, 8, 0};
+        case TLaneKernel::Avx512: return {"avx512", nullptr, 16, 0};
 #endif
     }
-    return {"?", nullptr, 0};
+    return {"?", nullptr, 1, 0};
 }
 
 constexpr int NotForced = -1;
@@ -124,19 +127,28 @@ TLaneKernel ActiveLaneKernel() {
     return forced == NotForced ? BestLaneKernel() : TLaneKernel(forced);
 }
 
-std::size_t LaneKernelWidth(TLaneKernel kernel) { return Info(kernel).width; }
+std::size_t LaneKernelWidth(TLaneKernel kernel) {
+    const TKernelInfo info = Info(kernel);
+    return info.lanes * info.groups;
+}
 
 const char* LaneKernelName(TLaneKernel kernel) { return Info(kernel).name; }
 
 void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const data[],
                      std::size_t count, std::size_t blocks) {
-    if (blocks == 0) return;
+    if (blocks == 0 || count == 0) return;
     const TKernelInfo kernel = Info(ActiveLaneKernel());
+    // More messages than one pass takes are shared out evenly in whole groups: 80 messages in
+    // groups of 16, 4 at most per pass, go as 48 and 32, not as 64 and a lone group of 16,
+    // which would run at half the pace.
+    const std::size_t groups = (count + kernel.lanes - 1) / kernel.lanes;
+    const std::size_t passes = (groups + kernel.groups - 1) / kernel.groups;
     const std::uint64_t bits = std::uint64_t(blocks) * 512;
-    constexpr std::size_t Batch = 64;  // at least any kernel's width
-    std::uint32_t* states[Batch];
-    for (std::size_t first = 0; first < count; first += kernel.width) {
-        const std::size_t n = std::min(kernel.width, count - first);
+    std::uint32_t* states[md5_lanes::MaxGroups * 16];
+    std::size_t first = 0;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        const std::size_t passGroups = groups / passes + (pass < groups % passes ? 1 : 0);
+        const std::size_t n = std::min(passGroups * kernel.lanes, count - first);
         for (std::size_t i = 0; i < n; ++i) {
             TDigestContext& context = *contexts[first + i];
             assert(context.count[0] % 512 == 0);
@@ -147,5 +159,6 @@ void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const
             context.count[1] = std::uint32_t(total >> 32);
         }
         kernel.compress(states, data + first, n, blocks);
+        first += n;
     }
 }
