@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "md5.h"
@@ -60,15 +61,16 @@ private:
     std::vector<TDigestContext*> contextPointers_;
 };
 
-// Forces the kernel for the benchmark's life, and puts the best one back afterwards.
-bool UseKernel(benchmark::State& state, TLaneKernel kernel) {
+// Forces the kernel for the benchmark's life; the benchmark lets it go at its end.
+bool UseKernel(benchmark::State& state, std::optional<TLaneKernel> kernel) {
     if (ForceLaneKernel(kernel)) return true;
     state.SkipWithError("this processor cannot run the kernel");
     return false;
 }
 
 // DigestFeedLanes over state.range(0) messages of 64 KiB each, all in flight together.
-void InFlight(benchmark::State& state, TLaneKernel kernel) {
+// With no kernel forced, DigestFeedLanes picks one by the count, as in the program.
+void InFlight(benchmark::State& state, std::optional<TLaneKernel> kernel) {
     if (!UseKernel(state, kernel)) return;
     const auto count = std::size_t(state.range(0));
     TMessages messages(TLayout::Staggered);
@@ -77,7 +79,7 @@ void InFlight(benchmark::State& state, TLaneKernel kernel) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * count * MessageSize));
-    ForceLaneKernel(BestLaneKernel());
+    ForceLaneKernel(std::nullopt);
 }
 
 // The kernels below the public interface with their groups all full, range(0) groups woven
@@ -110,7 +112,7 @@ void Groups(benchmark::State& state, TLaneKernel kernel) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * count * MessageSize));
 }
 
-// The best kernel over 32 messages whose buffers lie in different ways.
+// The kernel chosen for 32 messages, whose buffers lie in different ways.
 void Layout(benchmark::State& state, TLayout layout) {
     constexpr std::size_t Count = 32;
     TMessages messages(layout);
@@ -166,7 +168,7 @@ void SideBySide(benchmark::State& state, TLaneKernel kernel) {
     state.counters["openssl_MBps"] = megabytes / opensslSeconds;
     state.counters["ratio"] = opensslSeconds / oursSeconds;
     for (auto* context : openssl) EVP_MD_CTX_free(context);
-    ForceLaneKernel(BestLaneKernel());
+    ForceLaneKernel(std::nullopt);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -200,6 +202,7 @@ BENCHMARK_CAPTURE(InFlight, scalar, TLaneKernel::Scalar)->Apply(InFlightCounts);
 BENCHMARK_CAPTURE(InFlight, interleaved, TLaneKernel::Interleaved)->Apply(InFlightCounts);
 BENCHMARK_CAPTURE(InFlight, avx2, TLaneKernel::Avx2)->Apply(InFlightCounts);
 BENCHMARK_CAPTURE(InFlight, avx512, TLaneKernel::Avx512)->Apply(InFlightCounts);
+BENCHMARK_CAPTURE(InFlight, automatic, std::nullopt)->Apply(InFlightCounts);
 
 BENCHMARK_CAPTURE(Groups, interleaved, TLaneKernel::Interleaved)
     ->DenseRange(1, md5_lanes::MaxGroups);

@@ -6,7 +6,8 @@
 #                                               against OpenSSL's MD5 on the same messages, in
 #                                               alternating turns; the last line is the ratio of
 #                                               the fastest kernel to OpenSSL
-#   bench/lanes_bench.sh table [repetitions]    GB/s of each kernel by messages in flight
+#   bench/lanes_bench.sh table [repetitions]    GB/s of each kernel by messages in flight, and
+#                                               of the kernel chosen for each count
 #   bench/lanes_bench.sh groups [repetitions]   GB/s of each kernel by groups woven together
 #   bench/lanes_bench.sh layout [repetitions]   GB/s by where the 32 buffers lie
 #
@@ -47,7 +48,7 @@ awk -v mode="$mode" '
     name == "ClockCalibration" && /"items_per_second":/ { clock = $2 + 0 }
     END {
         if (clock > 0) printf "clock %.2f GHz\n", clock / 1e9
-        split("scalar interleaved avx2 avx512", kernels, " ")
+        split("scalar interleaved avx2 avx512 automatic", kernels, " ")
         if (mode == "ratio") {
             printf "%-12s %10s %10s %8s %8s\n", "kernel", "GB/s", "openssl", "c/B", "ratio"
             best = ""
@@ -64,12 +65,12 @@ awk -v mode="$mode" '
             printf "ratio %s/openssl %.2f\n", best, ours["SideBySide/" best] / openssl["SideBySide/" best]
         } else if (mode == "table") {
             printf "%-9s", "messages"
-            for (k = 1; k <= 4; ++k) printf " %11s", kernels[k]
+            for (k = 1; k <= 5; ++k) printf " %11s", kernels[k]
             printf "\n"
             split("1 2 3 4 8 16 32 48 64", counts, " ")
             for (c = 1; c <= 9; ++c) {
                 printf "%-9s", counts[c]
-                for (k = 1; k <= 4; ++k) {
+                for (k = 1; k <= 5; ++k) {
                     n = "InFlight/" kernels[k] "/" counts[c]
                     if (n in rate && !skipped[n]) printf " %11.2f", rate[n] / 1e9; else printf " %11s", "-"
                 }

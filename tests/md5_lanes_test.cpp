@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -42,16 +43,22 @@ std::string ExpectedDigest(const std::uint8_t* message, std::size_t size) {
 #endif
 }
 
-const TLaneKernel AllKernels[] = {TLaneKernel::Scalar, TLaneKernel::Interleaved, TLaneKernel::Avx2,
-                                  TLaneKernel::Avx512};
+// Each kernel forced, and none: chosen by the number of messages, as the program runs.
+const std::optional<TLaneKernel> AllKernels[] = {TLaneKernel::Scalar, TLaneKernel::Interleaved,
+                                                 TLaneKernel::Avx2, TLaneKernel::Avx512,
+                                                 std::nullopt};
 
-class EachKernel : public testing::TestWithParam<TLaneKernel> {
+std::string KernelName(std::optional<TLaneKernel> kernel) {
+    return kernel ? LaneKernelName(*kernel) : "automatic";
+}
+
+class EachKernel : public testing::TestWithParam<std::optional<TLaneKernel>> {
 protected:
     void SetUp() override {
         if (!ForceLaneKernel(GetParam()))
-            GTEST_SKIP() << "this processor has no " << LaneKernelName(GetParam());
+            GTEST_SKIP() << "this processor cannot run " << KernelName(GetParam());
     }
-    void TearDown() override { ForceLaneKernel(BestLaneKernel()); }
+    void TearDown() override { ForceLaneKernel(std::nullopt); }
 };
 
 struct TBatch {
@@ -179,7 +186,7 @@ TEST_P(EachKernel, BitCountCarriesLikeTheSingleStream) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lanes, EachKernel, testing::ValuesIn(AllKernels),
-                         [](const auto& info) { return std::string(LaneKernelName(info.param)); });
+                         [](const auto& info) { return KernelName(info.param); });
 
 // Below the public interface: each kernel at every group count it has, with every number of
 // lanes filled, from random chaining values, against the single-stream compression.

@@ -116,15 +116,23 @@ TLaneKernel BestLaneKernel() {
     return best;
 }
 
-bool ForceLaneKernel(TLaneKernel kernel) {
-    if (!LaneKernelSupported(kernel)) return false;
-    forcedKernel.store(int(kernel), std::memory_order_relaxed);
+bool ForceLaneKernel(std::optional<TLaneKernel> kernel) {
+    if (kernel && !LaneKernelSupported(*kernel)) return false;
+    forcedKernel.store(kernel ? int(*kernel) : NotForced, std::memory_order_relaxed);
     return true;
 }
 
-TLaneKernel ActiveLaneKernel() {
+TLaneKernel LaneKernelFor(std::size_t count) {
     const int forced = forcedKernel.load(std::memory_order_relaxed);
-    return forced == NotForced ? BestLaneKernel() : TLaneKernel(forced);
+    if (forced != NotForced) return TLaneKernel(forced);
+    // Crossovers measured with bench/lanes_bench.sh (table) on a Zen 5 core: one group of
+    // vector lanes runs at a third of its full pace, so a half-empty one loses to two or three
+    // scalar streams. Processors with faster vector operations would cross over sooner.
+    const TLaneKernel best = BestLaneKernel();
+    if (count <= 1) return TLaneKernel::Scalar;
+    if (best == TLaneKernel::Avx512 && count >= 4) return best;
+    if (best == TLaneKernel::Avx2 && count >= 7) return best;
+    return TLaneKernel::Interleaved;
 }
 
 std::size_t LaneKernelWidth(TLaneKernel kernel) {
@@ -137,7 +145,7 @@ const char* LaneKernelName(TLaneKernel kernel) { return Info(kernel).name; }
 void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const data[],
                      std::size_t count, std::size_t blocks) {
     if (blocks == 0 || count == 0) return;
-    const TKernelInfo kernel = Info(ActiveLaneKernel());
+    const TKernelInfo kernel = Info(LaneKernelFor(count));
     // More messages than one pass takes are shared out evenly in whole groups: 80 messages in
     // groups of 16, 4 at most per pass, go as 48 and 32, not as 64 and a lone group of 16,
     // which would run at half the pace.

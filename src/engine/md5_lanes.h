@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "md5.h"
 
@@ -21,23 +22,28 @@ enum class TLaneKernel {
     Avx512,       // 16 messages per register, x86-64 with AVX-512F
 };
 
-// The fastest kernel this processor (and its operating system) can run, found once.
+// The fastest kernel this processor (and its operating system) can run when many messages
+// are in flight, found once.
 TLaneKernel BestLaneKernel();
 // Whether this processor can run the kernel.
 bool LaneKernelSupported(TLaneKernel kernel);
-// Makes DigestFeedLanes use the kernel from now on, for every thread; returns false, changing
-// nothing, when the processor cannot run it. For tests and benchmarks.
-bool ForceLaneKernel(TLaneKernel kernel);
-// The kernel DigestFeedLanes uses now: the forced one, else BestLaneKernel().
-TLaneKernel ActiveLaneKernel();
+// Makes DigestFeedLanes use the kernel for any count from now on, in every thread, or with
+// std::nullopt choose by the count again. Returns false, changing nothing, when the processor
+// cannot run the kernel. For tests and benchmarks.
+bool ForceLaneKernel(std::optional<TLaneKernel> kernel);
+// The kernel DigestFeedLanes uses for `count` messages: the forced one, else the fastest for
+// that many on this processor. With a single message that is the single-stream engine; with
+// fewer than a vector kernel fills well, the interleaved scalar streams.
+TLaneKernel LaneKernelFor(std::size_t count);
 // How many messages the kernel takes in one pass at its best; fewer leave lanes idle, more are
 // done in several passes.
 std::size_t LaneKernelWidth(TLaneKernel kernel);
 const char* LaneKernelName(TLaneKernel kernel);
 
 // Compresses `blocks` whole 64-byte blocks from data[i] into contexts[i] for every i < count,
-// all together, with the active kernel. Every context must be on a block boundary (started,
+// all together, with LaneKernelFor(count). Every context must be on a block boundary (started,
 // or fed a multiple of 64 bytes so far). Any count works; each data[i] must hold blocks * 64
-// bytes, at any alignment, and the buffers may be anywhere.
+// bytes, at any alignment, and the buffers may be anywhere, though buffers that all start at
+// the same offset in a page compete for the same cache sets (a few per cent here).
 void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const data[],
                      std::size_t count, std::size_t blocks);
