@@ -2,7 +2,8 @@
 # Each of the engine's objects holds only the instructions its processors are sure to have:
 # the AVX2 kernel no AVX-512 (EVEX-only registers and masks), everything outside the vector
 # kernels no 256- or 512-bit registers at all; and the kernels define no symbol the linker
-# could merge with a copy compiled for another target (weak, as inline functions are).
+# could merge with a copy compiled for another target (weak, as inline functions are; the
+# exception-handling personality's reference holds no code and does not count).
 #   kernel_isa_check.sh objdump nm object...
 set -eu
 objdump=$1 nm=$2
@@ -25,7 +26,7 @@ for object in "$@"; do
   esac
   case $object in
     *md5_lanes*)
-      weak=$("$nm" --defined-only "$object" | awk '$2 ~ /^[WVuw]$/ { print $3 }')
+      weak=$("$nm" --defined-only "$object" | awk '$2 ~ /^[WVuw]$/ && $3 !~ /^DW\.ref\./ { print $3 }')
       [ -z "$weak" ] || fail "$object: weak symbols: $weak" ;;
   esac
 done

@@ -6,8 +6,9 @@
 #include <immintrin.h>
 
 // GCC 12's AVX-512 intrinsics start their results from a deliberately undefined register
-// (_mm512_undefined_epi32), which its own uninitialised-use warning then reports at every use.
+// (_mm512_undefined_epi32), which its own uninitialised-use warnings then report at every use.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace {
 
