@@ -41,7 +41,7 @@ struct TAvx512 {
         R r[16], t[16];
         for (int i = 0; i < 16; ++i) r[i] = _mm512_loadu_si512(data[i] + offset);
         // Pairs of rows interleaved by word, then by pairs of words: u[4 * i + m] holds, in
-        // its 128-bit part L, word 4 * L + m of rows 4 * i to 4 * i + 3.
+        // its 128-bit quarter L, word 4 * L + m of rows 4 * i to 4 * i + 3.
         for (int i = 0; i < 16; i += 2) {
             t[i] = _mm512_unpacklo_epi32(r[i], r[i + 1]);
             t[i + 1] = _mm512_unpackhi_epi32(r[i], r[i + 1]);
@@ -52,7 +52,7 @@ struct TAvx512 {
             r[i + 2] = _mm512_unpacklo_epi64(t[i + 1], t[i + 3]);
             r[i + 3] = _mm512_unpackhi_epi64(t[i + 1], t[i + 3]);
         }
-        // Then a 4 x 4 transpose of 128-bit parts across r[m], r[4 + m], r[8 + m], r[12 + m].
+        // Then a 4 x 4 transpose of 128-bit quarters across r[m], r[4 + m], r[8 + m], r[12 + m].
         for (int m = 0; m < 4; ++m) {
             const R v0 = _mm512_shuffle_i32x4(r[m], r[4 + m], 0x44);
             const R v1 = _mm512_shuffle_i32x4(r[m], r[4 + m], 0xee);

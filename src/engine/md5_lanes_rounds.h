@@ -59,7 +59,7 @@ constexpr TStepParams StepParams[64] = {
 // last step. As in the single-stream engine, a block is one chain of 64 steps each waiting for
 // the b of the one before, so whatever does not need b is summed into a first, behind a
 // barrier that keeps the compiler from moving those additions after f(b, c, d). With a
-// ternary-logic instruction f is one operation; without it, each round keeps the b-free part
+// ternary-logic instruction f is one operation; without it, each round keeps the b-free terms
 // of f off the chain.
 template <class V, int I>
 CHECKMD5_ALWAYS_INLINE void Step(typename V::R& a, typename V::R b, typename V::R c,
@@ -76,7 +76,7 @@ CHECKMD5_ALWAYS_INLINE void Step(typename V::R& a, typename V::R b, typename V::
         f = V::Xor(d, V::And(b, V::Xor(c, d)));  // (b & c) | (~b & d)
     } else if constexpr (round == 1) {
         // (b & d) | (c & ~d): the two terms have no bit in common, so the OR is a sum, and
-        // c & ~d joins the early part.
+        // c & ~d joins the early sum.
         early = V::Add(early, V::AndNot(d, c));
         f = V::And(b, d);
     } else if constexpr (round == 2) {
