@@ -186,6 +186,10 @@ void DigestCompressBlock(std::uint32_t state[4], const std::uint8_t block[64]) {
     CompressBlocks(state, block, 1);
 }
 
+void DigestCompressBlocks(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t count) {
+    CompressBlocks(state, blocks, count);
+}
+
 void DigestStart(TDigestContext& context) {
     context.state[0] = 0x67452301;
     context.state[1] = 0xefcdab89;

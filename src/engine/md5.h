@@ -29,5 +29,6 @@ std::string DigestToText(TDigest digest);
 
 // The building blocks, exposed for tests and benchmarks.
 void DigestCompressBlock(std::uint32_t state[4], const std::uint8_t block[64]);
+void DigestCompressBlocks(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t count);
 void LoadWordsLE(const std::uint8_t* bytes, std::uint32_t* words, std::size_t byteCount);
 void StoreWordsLE(const std::uint32_t* words, std::uint8_t* bytes, std::size_t wordCount);

@@ -1,0 +1,172 @@
+#include "md5_lanes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cassert>
+
+#include "md5_lanes_kernels.h"
+
+namespace {
+
+// A plain 32-bit word as a lane type of one lane: the interleaved kernel, and the fallback on
+// processors without vector kernels. Built with the project's default flags.
+struct TScalarLane {
+    using R = std::uint32_t;
+    static constexpr std::size_t Lanes = 1;
+    static constexpr bool HasTernary = false;
+
+    static R Add(R x, R y) { return x + y; }
+    static R And(R x, R y) { return x & y; }
+    static R AndNot(R x, R y) { return ~x & y; }
+    static R Or(R x, R y) { return x | y; }
+    static R Xor(R x, R y) { return x ^ y; }
+    static R Not(R x) { return ~x; }
+    template <int S>
+    static R Rotl(R x) {
+        return std::rotl(x, S);
+    }
+    static R Barrier(R x) {
+#if defined(__GNUC__)
+        asm("" : "+r"(x));
+#endif
+        return x;
+    }
+    static R LoadWords(const std::uint32_t* words) { return *words; }
+    static void StoreWords(R x, std::uint32_t* words) { *words = x; }
+    static void LoadBlocks(const std::uint8_t* const data[], std::size_t offset, R x[16]) {
+        LoadWordsLE(data[0] + offset, x, 64);
+    }
+};
+
+}  // namespace
+
+#include "md5_lanes_rounds.h"
+
+void md5_lanes::CompressPortable(std::uint32_t* const states[], const std::uint8_t* const data[],
+                                 std::size_t count, std::size_t blocks) {
+    CompressLanesUpTo<TScalarLane, MaxGroups>(states, data, count, blocks);
+}
+
+namespace {
+
+using TCompress = void (*)(std::uint32_t* const[], const std::uint8_t* const[], std::size_t,
+                           std::size_t);
+
+void CompressOneByOne(std::uint32_t* const states[], const std::uint8_t* const data[],
+                      std::size_t count, std::size_t blocks) {
+    for (std::size_t i = 0; i < count; ++i) DigestCompressBlocks(states[i], data[i], blocks);
+}
+
+struct TKernelInfo {
+    const char* name;
+    TCompress compress;
+    std::size_t lanes;   // messages per group
+    std::size_t groups;  // groups per pass, as many as measured fastest
+};
+
+// The group counts were measured with bench/lanes_bench.sh (Groups) on a Zen 5 core, where
+// every vector integer operation takes two cycles: one group waits on its own chain of steps
+// at a third of the vector units' pace; with three or four groups the units are nearly full.
+// Two or three scalar streams fill the integer units; a fourth no longer fits the registers.
+TKernelInfo Info(TLaneKernel kernel) {
+    switch (kernel) {
+        case TLaneKernel::Scalar: return {"scalar", CompressOneByOne, 1, 1};
+        case TLaneKernel::Interleaved:
+            return {"interleaved", md5_lanes::CompressPortable, md5_lanes::PortableLanes, 3};
+#if defined(__x86_64__) || defined(__i386__)
+        case TLaneKernel::Avx2: return {"avx2", md5_lanes::CompressAvx2, md5_lanes::Avx2Lanes, 4};
+        case TLaneKernel::Avx512:
+            return {"avx512", md5_lanes::CompressAvx512, md5_lanes::Avx512Lanes, 4};
+#else
+        case TLaneKernel::Avx2: return {"avx2", nullptr, 8, 0};
+        case TLaneKernel::Avx512: return {"avx512", nullptr, 16, 0};
+#endif
+    }
+    return {"?", nullptr, 1, 0};
+}
+
+constexpr int NotForced = -1;
+std::atomic<int> forcedKernel{NotForced};
+
+}  // namespace
+
+bool LaneKernelSupported(TLaneKernel kernel) {
+    switch (kernel) {
+        case TLaneKernel::Scalar:
+        case TLaneKernel::Interleaved: return true;
+#if defined(__x86_64__) || defined(__i386__)
+        // These also ask whether the operating system saves the wider registers.
+        case TLaneKernel::Avx2: return __builtin_cpu_supports("avx2");
+        case TLaneKernel::Avx512: return __builtin_cpu_supports("avx512f");
+#else
+        case TLaneKernel::Avx2:
+        case TLaneKernel::Avx512: return false;
+#endif
+    }
+    return false;
+}
+
+TLaneKernel BestLaneKernel() {
+    static const TLaneKernel best = [] {
+        for (TLaneKernel kernel : {TLaneKernel::Avx512, TLaneKernel::Avx2})
+            if (LaneKernelSupported(kernel)) return kernel;
+        return TLaneKernel::Interleaved;
+    }();
+    return best;
+}
+
+bool ForceLaneKernel(std::optional<TLaneKernel> kernel) {
+    if (kernel && !LaneKernelSupported(*kernel)) return false;
+    forcedKernel.store(kernel ? int(*kernel) : NotForced, std::memory_order_relaxed);
+    return true;
+}
+
+TLaneKernel LaneKernelFor(std::size_t count) {
+    const int forced = forcedKernel.load(std::memory_order_relaxed);
+    if (forced != NotForced) return TLaneKernel(forced);
+    // Crossovers measured with bench/lanes_bench.sh (table) on a Zen 5 core: one group of
+    // vector lanes runs at a third of its full pace, so a half-empty one loses to two or three
+    // scalar streams. Processors with faster vector operations would cross over sooner.
+    const TLaneKernel best = BestLaneKernel();
+    if (count <= 1) return TLaneKernel::Scalar;
+    if (best == TLaneKernel::Avx512 && count >= 4) return best;
+    if (best == TLaneKernel::Avx2 && count >= 7) return best;
+    return TLaneKernel::Interleaved;
+}
+
+std::size_t LaneKernelWidth(TLaneKernel kernel) {
+    const TKernelInfo info = Info(kernel);
+    return info.lanes * info.groups;
+}
+
+const char* LaneKernelName(TLaneKernel kernel) { return Info(kernel).name; }
+
+void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const data[],
+                     std::size_t count, std::size_t blocks) {
+    if (blocks == 0 || count == 0) return;
+    const TKernelInfo kernel = Info(LaneKernelFor(count));
+    // More messages than one pass takes are shared out evenly in whole groups: 80 messages in
+    // groups of 16, 4 at most per pass, go as 48 and 32, not as 64 and a lone group of 16,
+    // which would run at half the pace.
+    const std::size_t groups = (count + kernel.lanes - 1) / kernel.lanes;
+    const std::size_t passes = (groups + kernel.groups - 1) / kernel.groups;
+    const std::uint64_t bits = std::uint64_t(blocks) * 512;
+    std::uint32_t* states[md5_lanes::MaxGroups * 16];
+    std::size_t first = 0;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        const std::size_t passGroups = groups / passes + (pass < groups % passes ? 1 : 0);
+        const std::size_t n = std::min(passGroups * kernel.lanes, count - first);
+        for (std::size_t i = 0; i < n; ++i) {
+            TDigestContext& context = *contexts[first + i];
+            assert(context.count[0] % 512 == 0);
+            states[i] = context.state;
+            const std::uint64_t total =
+                (std::uint64_t(context.count[1]) << 32 | context.count[0]) + bits;
+            context.count[0] = std::uint32_t(total);
+            context.count[1] = std::uint32_t(total >> 32);
+        }
+        kernel.compress(states, data + first, n, blocks);
+        first += n;
+    }
+}
