@@ -357,6 +357,23 @@ TEST_F(PolicyTest, AFolderThatCannotBeReadIsReportedOnce) {
               "以下文件夹无法读取，其中的文件没有添加：\n“" + shut + "”：拒绝访问\n共 1 个文件夹");
 }
 
+// What a file manager hands over: URLs, percent-encoded, CR LF; a name that is not UTF-8 must
+// arrive byte for byte, and what is no local file is named instead of added.
+TEST_F(PolicyTest, DroppedFilesComeInByTheirBytes) {
+    const std::string gbk = dir.file("\xD6\xD0\xCE\xC4 name.txt", "gbk");
+    const std::string folder = dir.file("dropped folder/inner", "x");
+    const std::string uriList = "# a comment\r\nfile://" + dir.path() +
+                                "/%D6%D0%CE%C4%20name.txt\r\nfile://localhost" + dir.path() +
+                                "/dropped%20folder\r\nhttp://example.com/a.iso\r\n";
+    policy.Dropped(uriList);
+    waitForAdding();
+    ASSERT_EQ(policy.rowCount(TList::Files), 2u);
+    EXPECT_EQ(policy.session().entries()[0].path, gbk);
+    EXPECT_EQ(policy.session().entries()[1].path, folder);
+    ASSERT_EQ(face.boxes.size(), 1u);
+    EXPECT_EQ(face.boxes[0].text, "只能添加本机上的文件，这些没有添加：\nhttp://example.com/a.iso");
+}
+
 TEST_F(PolicyTest, ACheckFileGivesItsDigestToAFileListedAlready) {
     const std::string a = dir.file("a", "a");
     add({a});

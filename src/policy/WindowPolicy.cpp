@@ -12,6 +12,7 @@
 #include "CheckFile.h"
 #include "FolderWalk.h"
 #include "ResultsFile.h"
+#include "UriList.h"
 #include "Verdict.h"
 #include "Wording.h"
 
@@ -354,6 +355,20 @@ void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) 
     std::thread([adding = adding_, paths = std::move(paths), asCheckFiles] {
         adding->bringIn(paths, asCheckFiles);
     }).detach();
+}
+
+void TWindowPolicy::Dropped(const std::string& uriList) {
+    if (Calculating() || Adding()) return;
+    TDroppedPaths dropped = PathsFromUriList(uriList);
+    if (!dropped.others.empty()) {
+        std::string text = "只能添加本机上的文件，这些没有添加：";
+        for (std::size_t i = 0; i < dropped.others.size() && i < FailuresListed; ++i) {
+            text += "\n" + DisplayTextOf(dropped.others[i]);
+        }
+        if (dropped.others.size() > FailuresListed) text += "\n……";
+        showBox(TBoxKind::Information, text);
+    }
+    if (!dropped.paths.empty()) addPaths(std::move(dropped.paths));
 }
 
 void TWindowPolicy::takeAdded() {

@@ -195,6 +195,9 @@ public:
     // name, or every path with asCheckFiles) for the files it lists. A path already listed is
     // not listed again. Off the face's thread, with frames to show the count; Esc stops it.
     void addPaths(std::vector<std::string> paths, bool asCheckFiles = false);
+    // Files dropped on the window, as a text/uri-list's bytes; what names no local file (a web
+    // address) is named in a box instead.
+    void Dropped(const std::string& uriList);
 
     // The answers to the face's dialogs; paths are the file system's bytes (UTF-8 on Windows).
     // A cancelled open dialog answers with no paths.
