@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "HandOver.h"
 #include "ScratchDir.h"
 #include "WindowPolicy.h"
 
@@ -381,6 +382,23 @@ TEST_F(PolicyTest, ACheckFileGivesItsDigestToAFileListedAlready) {
     EXPECT_EQ(policy.rowCount(TList::Files), 1u);
     calculate();
     EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Matched);
+}
+
+TEST(HandOverTest, PathsGoThroughWholeAndAnythingElseIsRefused) {
+    const std::vector<std::string> paths = {"/a", "", "/with\nnewline", "/\xFF\xFE", "相对/路径"};
+    const std::string message = HandOverMessage(paths);
+    bool malformed = true;
+    EXPECT_EQ(PathsFromHandOver(message, malformed), paths);
+    EXPECT_FALSE(malformed);
+    for (std::size_t cut = 0; cut < message.size(); ++cut) {
+        EXPECT_FALSE(PathsFromHandOver(message.substr(0, cut), malformed)) << cut;
+        EXPECT_FALSE(malformed) << "a message still arriving is no bad one, cut at " << cut;
+    }
+    for (const std::string& bad : {std::string("GET / HTTP/1.1\r\n"), message + "x",
+                                   std::string("CheckMD5 paths 1\n-1\n")}) {
+        EXPECT_FALSE(PathsFromHandOver(bad, malformed));
+        EXPECT_TRUE(malformed) << bad;
+    }
 }
 
 // ---- the two lists
