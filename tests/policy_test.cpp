@@ -605,8 +605,9 @@ TEST_F(PolicyTest, NothingChangesTheListDuringARun) {
     add({big});
     policy.CalculateBtnClick();
     const std::size_t asked = face.asked.size();
+    const std::string handedOver = dir.file("handed over", "a");
     policy.AddBtnClick();
-    policy.filesChosen({big});
+    policy.addPaths({handedOver});
     EXPECT_FALSE(policy.Adding());
     policy.ImportCheckFileClick();
     policy.NeedCheckFileListClick(0);
@@ -621,6 +622,9 @@ TEST_F(PolicyTest, NothingChangesTheListDuringARun) {
     policy.EscapeKeyPress();
     policy.frame();
     EXPECT_FALSE(policy.Calculating());
+    // What was handed over meanwhile comes in once the run is over.
+    waitForAdding();
+    EXPECT_EQ(texts(TList::Files), (std::vector<std::string>{big, handedOver}));
 }
 
 }  // namespace

@@ -335,7 +335,10 @@ void TWindowPolicy::checkFileChosen(const std::string& path) {
 }
 
 void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) {
-    if (Calculating() || Adding()) return;
+    if (Calculating() || Adding()) {
+        if (!paths.empty()) waitingPaths_.emplace_back(std::move(paths), asCheckFiles);
+        return;
+    }
     adding_ = std::make_shared<TAdding>();
     adding_->wake = [&face = face_] { face.wake(); };
     knownPaths_.clear();
@@ -358,17 +361,25 @@ void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) 
 }
 
 void TWindowPolicy::Dropped(const std::string& uriList) {
-    if (Calculating() || Adding()) return;
     TDroppedPaths dropped = PathsFromUriList(uriList);
     if (!dropped.others.empty()) {
         std::string text = "只能添加本机上的文件，这些没有添加：";
         for (std::size_t i = 0; i < dropped.others.size() && i < FailuresListed; ++i) {
-            text += "\n" + DisplayTextOf(dropped.others[i]);
+            // Appended in two steps: g++ 12 warns falsely about a "\n" + std::string.
+            text += '\n';
+            text += DisplayTextOf(dropped.others[i]);
         }
         if (dropped.others.size() > FailuresListed) text += "\n……";
         showBox(TBoxKind::Information, text);
     }
     if (!dropped.paths.empty()) addPaths(std::move(dropped.paths));
+}
+
+void TWindowPolicy::addWaitingPaths() {
+    if (waitingPaths_.empty()) return;
+    auto [paths, asCheckFiles] = std::move(waitingPaths_.front());
+    waitingPaths_.erase(waitingPaths_.begin());
+    addPaths(std::move(paths), asCheckFiles);
 }
 
 void TWindowPolicy::takeAdded() {
@@ -470,6 +481,7 @@ void TWindowPolicy::finishAdding() {
         text += "\n共 " + std::to_string(unreadableCount) + " 个文件夹";
         showBox(TBoxKind::Warning, text);
     }
+    addWaitingPaths();
 }
 
 void TWindowPolicy::CompareWithClipboard(const std::string& clipboardText) {
@@ -660,7 +672,11 @@ void TWindowPolicy::finishRun(const TSession::TUpdate& last) {
     }
     showVerdictCounts();
     show();
+    reportRun(last);
+    addWaitingPaths();
+}
 
+void TWindowPolicy::reportRun(const TSession::TUpdate& last) {
     const TVerdictCounts counts = CountVerdicts(session_.entries());
     if (!last.stopped && counts.checked() > 0) {
         if (counts.matched == counts.checked()) {

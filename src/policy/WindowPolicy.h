@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Session.h"
@@ -194,6 +195,8 @@ public:
     // A file is appended; a folder stands for every regular file below it; a check file (by its
     // name, or every path with asCheckFiles) for the files it lists. A path already listed is
     // not listed again. Off the face's thread, with frames to show the count; Esc stops it.
+    // Paths that come while a run or another add goes on wait for its end: the list never
+    // changes under a run, and nothing handed over is lost.
     void addPaths(std::vector<std::string> paths, bool asCheckFiles = false);
     // Files dropped on the window, as a text/uri-list's bytes; what names no local file (a web
     // address) is named in a box instead.
@@ -214,8 +217,10 @@ private:
     void show();
     void takeAdded();
     void finishAdding();
+    void addWaitingPaths();
     void setResultRows(std::size_t rows);
     void finishRun(const TSession::TUpdate& last);
+    void reportRun(const TSession::TUpdate& last);
     void showFigures(const std::string& text, bool withToolTip);
     void showVerdictCounts();
     void showBox(TBoxKind kind, const std::string& text);
@@ -234,6 +239,7 @@ private:
     std::size_t addedBefore_ = 0;
     std::size_t skipped_ = 0;
     TWindowView viewBeforeAdding_;
+    std::vector<std::pair<std::vector<std::string>, bool>> waitingPaths_;
     std::string proposedOpenPath_;
     std::string proposedSavePath_;
     double figuresShownAt_ = -1;  // the run's clock when its figures were last written
