@@ -10,9 +10,7 @@ int main(int argc, char* argv[]) {
     // where no display is: it never touches Qt.
     const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     if (!IsWindowStart(arguments)) {
-        // Its own buffers, flushed line by line as results come in, rather than C's.
-        std::ios::sync_with_stdio(false);
-        return RunCommandLine(arguments, std::cout, std::cerr);
+        return RunCommandLineOnStandardStreams(arguments);
     }
     if (!CanShowWindow(arguments)) {
         std::cerr << ProgramName

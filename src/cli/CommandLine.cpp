@@ -220,6 +220,7 @@ void TChecker::runBatch() {
         std::condition_variable woken;
         bool ended = false;
         TRunOptions run;
+        run.lookAtSizes = false;
         run.onEnded = [&] {
             const std::lock_guard guard(lock);
             ended = true;
@@ -508,6 +509,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         allMatched = checker.check(checkFile, in) && allMatched;
     }
     return allMatched ? 0 : 1;
+}
+
+int RunCommandLineOnStandardStreams(const std::vector<std::string>& arguments) {
+    std::ios::sync_with_stdio(false);
+    std::cerr.unsetf(std::ios::unitbuf);
+    const int status = RunCommandLine(arguments, std::cout, std::cerr);
+    std::cout.flush();
+    std::cerr.flush();
+    return status;
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char* argv[]) {

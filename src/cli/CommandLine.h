@@ -15,6 +15,10 @@ inline constexpr char ProgramName[] = "CheckMD5";
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    std::istream& in = std::cin);
 
+// RunCommandLine on the process's standard streams, both buffered: the check flushes them each
+// time lines are done, rather than once per piece of a line.
+int RunCommandLineOnStandardStreams(const std::vector<std::string>& arguments);
+
 // Whether the arguments open the window: none at all, or only paths (for the window's list),
 // with Qt's own "-platform NAME" among them. Anything else is for the command line.
 bool IsWindowStart(const std::vector<std::string>& arguments);

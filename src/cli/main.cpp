@@ -4,7 +4,5 @@
 #include "CommandLine.h"
 
 int main(int argc, char* argv[]) {
-    // Its own buffers, flushed line by line as results come in, rather than C's.
-    std::ios::sync_with_stdio(false);
-    return RunCommandLine(CommandLineArguments(argc, argv), std::cout, std::cerr);
+    return RunCommandLineOnStandardStreams(CommandLineArguments(argc, argv));
 }
