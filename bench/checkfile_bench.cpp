@@ -8,7 +8,6 @@
 // million lines divided by the program's: above 1 means faster than md5sum.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -51,10 +50,14 @@ struct TProcessRun {
 };
 
 // Runs a program in folder with its output thrown away, as a script that wants the status alone.
+// Its peak memory comes from /usr/bin/time, whose own small image is what the program starts
+// from: a child of this process would count this process's memory as its own until its exec.
 TProcessRun RunProcess(const std::vector<std::string>& arguments, const std::string& folder) {
+    const std::string peakFile = folder + "/peak";
+    std::vector<std::string> command = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& argument : command) argv.push_back(argument.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -65,14 +68,13 @@ TProcessRun RunProcess(const std::vector<std::string>& arguments, const std::str
     TProcessRun run;
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        rusage usage{};
-        ::wait4(child, &status, 0, &usage);
+        ::waitpid(child, &status, 0);
         run.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.peakKiB = usage.ru_maxrss;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream(peakFile) >> run.peakKiB;
     }
     fs::current_path(before);
     posix_spawn_file_actions_destroy(&actions);
