@@ -141,6 +141,18 @@ const TParseCase ParseCases[] = {
      E + "\t a\n" + E + " b\n" + E + " *c\n",
      {{1, "a", E}, {3, "c", E}},
      {{2, "无法识别的行"}}},
+    {"our results file: md5sum reads its lines as BSD's reversed form, so the rest is read so",
+     E + " --- a.txt\n" + E + "  b.txt\n" + E + " *c\n",
+     {{1, "a.txt", E}, {2, " b.txt", E}, {3, "*c", E}},
+     {}},
+    {"UTF-8 lines, then GBK from the first line that is not UTF-8",
+     E + "  " + ChineseUtf8 + "\n" + E + "  " + ChineseGbk + "\n",
+     {{1, ChineseUtf8, E}, {2, ChineseGbk, E, "/base/中文"}},
+     {}},
+    {"a line too long to name any file",
+     E + "  " + std::string(3u << 20, 'x') + "\n" + E + "  a.txt\n",
+     {{2, "a.txt", E}},
+     {{1, "无法识别的行"}}},
     {"our results file",
      E + " --- /data/a.txt\r\n文件不存在 --- /data/gone.txt\r\n无法打开：拒绝访问 --- /data/x\r\n" +
          OfA + " --- b.txt\r\n",
@@ -202,7 +214,7 @@ TEST(CheckFileTest, ReadsEveryForm) {
         for (std::size_t i = 0; i < test.items.size(); ++i) {
             const TExpectedItem& expected = test.items[i];
             EXPECT_EQ(read.items[i].line, expected.line);
-            EXPECT_EQ(read.items[i].name, expected.name);
+            EXPECT_EQ(read.items[i].listedName(), expected.name);
             EXPECT_EQ(Hex(read.items[i].expected), expected.hex);
             const std::string path = expected.path == "-" ? "" : expected.path;
             EXPECT_EQ(read.items[i].path, expected.path.empty() ? "/base/" + expected.name : path);
@@ -215,10 +227,44 @@ TEST(CheckFileTest, ReadsEveryForm) {
     }
 }
 
+// The reader takes the bytes in pieces; wherever they are cut (inside a line, a byte order mark,
+// a UTF-16 character or a GBK one), the lines are the same as from the whole.
+TEST(CheckFileTest, ReadsTheSameLinesWhereverThePiecesAreCut) {
+    struct TCollector : TCheckFileParser::TSink {
+        std::vector<std::string> seen;
+        void item(TCheckItem&& item) override {
+            seen.push_back(std::to_string(item.line) + " " + Hex(item.expected) + " " + item.path +
+                           "|" + item.listedName());
+        }
+        void problem(const TCheckProblem& problem) override {
+            seen.push_back(std::to_string(problem.line) + " " + CheckProblemText(problem));
+        }
+    };
+    const auto linesOf = [](std::string_view bytes, std::size_t pieceSize) {
+        TCollector collector;
+        TCheckFileParser parser("/base", collector);
+        for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+            parser.feed(bytes.substr(at, pieceSize));
+        }
+        parser.finish();
+        return collector.seen;
+    };
+    for (const TParseCase& test : ParseCases) {
+        if (test.bytes.size() > 4096) continue;  // one byte at a time would take long
+        SCOPED_TRACE(test.label);
+        const std::vector<std::string> whole = linesOf(test.bytes, test.bytes.size() + 1);
+        EXPECT_EQ(whole.size(), test.items.size() + test.problems.size());
+        for (const std::size_t pieceSize : {1, 2, 3, 7}) {
+            EXPECT_EQ(linesOf(test.bytes, pieceSize), whole) << pieceSize;
+        }
+    }
+}
+
 TEST(CheckFileTest, NamesStayRelativeWithoutAFolder) {
     const TCheckFile read = ParseCheckFile(E + "  a.txt\n" + E + "  /b.txt\n", "");
     ASSERT_EQ(read.items.size(), 2u);
     EXPECT_EQ(read.items[0].path, "a.txt");
+    EXPECT_EQ(read.items[0].listedName(), "a.txt");
     EXPECT_EQ(read.items[1].path, "/b.txt");
     EXPECT_EQ(ParseCheckFile(E + "  a.txt\n", "/").items.at(0).path, "/a.txt");
 }
@@ -288,9 +334,6 @@ TEST(CheckFileTest, TakesTheReadingOfANameThatExists) {
 
 TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
     TScratchDir dir("checkfile_test");
-    // Sparse, so that it costs no disk space; its size alone must refuse it.
-    const std::string huge = dir.file("huge.md5", "");
-    fs::resize_file(huge, 100 << 20);
 #ifndef _WIN32
     const std::string fifo = dir.path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -312,7 +355,6 @@ TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
         {"FIFO without a writer", fifo, TCheckFileFailure::NotRegular, "不是普通文件"},
         {"endless device", "/dev/zero", TCheckFileFailure::NotRegular, "不是普通文件"},
 #endif
-        {"100 MB", huge, TCheckFileFailure::TooLarge, "文件太大"},
         {"binary junk", dir.file("junk.md5", junk), TCheckFileFailure::NoUsableLine,
          "没有可用的 MD5 行"},
         {"empty", dir.file("empty.md5", ""), TCheckFileFailure::NoUsableLine, "没有可用的 MD5 行"},
@@ -340,6 +382,40 @@ TEST(CheckFileTest, ReadsFromDiskAgainstItsOwnFolder) {
     ASSERT_EQ(read.problems.size(), 1u);
     EXPECT_EQ(read.problems[0].line, 3u);
 }
+
+TEST(CheckFileTest, ReadsAgainstTheFolderItIsGiven) {
+    TScratchDir dir("checkfile_test");
+    const std::string checkFile = dir.file("sub/list.md5", E + "  a.txt\n" + E + "  /b.txt\n");
+    for (const std::string& folder : {std::string(), dir.path("other")}) {
+        SCOPED_TRACE(folder);
+        const TCheckFile read = ReadCheckFile(checkFile, {.folder = folder});
+        ASSERT_EQ(read.items.size(), 2u);
+        EXPECT_EQ(read.items[0].path, folder.empty() ? "a.txt" : folder + "/a.txt");
+        EXPECT_EQ(read.items[0].listedName(), "a.txt");
+        EXPECT_EQ(read.items[1].path, "/b.txt");
+    }
+}
+
+#ifndef _WIN32
+// What the window refuses (a FIFO may never be written), a command line reads, as md5sum does.
+TEST(CheckFileTest, ReadsAFifoWhenAskedTo) {
+    TScratchDir dir("checkfile_test");
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::FILE* file = std::fopen(fifo.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string bytes = E + "  a.txt\njunk\n";
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    });
+    const TCheckFile read = ReadCheckFile(fifo, {.folder = "", .regularOnly = false});
+    writer.join();
+    ASSERT_EQ(read.items.size(), 1u);
+    EXPECT_EQ(read.items[0].path, "a.txt");
+    EXPECT_EQ(read.problemCount, 1u);
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Writing

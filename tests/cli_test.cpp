@@ -1,9 +1,15 @@
 // The command line against coreutils' md5sum: over a table of folders and check files, both are
 // run on the same arguments, and what they print (with md5sum's name swapped for ours) and their
-// exit status must agree byte for byte. A few cases md5sum has no answer for are held to ours.
+// exit status must agree byte for byte. The program itself is run too, as a script runs it: with
+// check files that are pipes, without a display, and printing each line as soon as it is done.
+// A few cases md5sum has no answer for are held to ours.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +46,20 @@ struct TPrinted {
     std::string err;
 };
 
+// md5sum's messages with its name swapped for ours.
+std::string AsOurs(const std::string& err) {
+    std::string ours;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("md5sum: ")) line = std::string(ProgramName) + line.substr(6);
+        if (line == "Try 'md5sum --help' for more information.") {
+            line = "Try '" + std::string(ProgramName) + " --help' for more information.";
+        }
+        ours += line + '\n';
+    }
+    return ours;
+}
+
 // md5sum in the folder, its own name in its messages replaced by ours. The UTF-8 locale makes
 // it show Chinese names as they are, as ours does.
 TPrinted RunMd5sum(const TScratchDir& dir, const std::vector<std::string>& arguments,
@@ -54,11 +74,7 @@ TPrinted RunMd5sum(const TScratchDir& dir, const std::vector<std::string>& argum
     TPrinted printed;
     printed.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     printed.out = Contents(outPath);
-    std::istringstream lines(Contents(errPath));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("md5sum: ")) line = std::string(ProgramName) + line.substr(6);
-        printed.err += line + '\n';
-    }
+    printed.err = AsOurs(Contents(errPath));
     for (const std::string& path : {outPath, errPath, inPath}) fs::remove(path);
     return printed;
 }
@@ -208,6 +224,27 @@ const TCase Cases[] = {
      {"--check", "-w", "one.md5", "-"},
      "junk\n"},
     {"-- ends the options", {{"a.txt", ""}, {"-w", Empty + "  a.txt\n"}}, {"-c", "--", "-w"}},
+    {"-- then - for standard input", {{"a.txt", ""}}, {"-c", "--", "-"}, Empty + "  a.txt\n"},
+    {"options after the names, grouped", MixedFolder, {"list.md5", "-wc"}},
+    {"long options shortened", MixedFolder, {"--ch", "--qui", "list.md5"}},
+    {"a relative name is taken from the current folder, not the check file's",
+     {{"a.txt", "a"}, {"sub/a.txt", ""}, {"sub/list.md5", Empty + "  a.txt\n"}},
+     {"-c", "sub/list.md5"}},
+    {"the spacing one check file decides holds for the next",
+     {{"a", ""}, {"one.md5", Empty + " a\n"}, {"two.md5", Empty + "  a\n"}},
+     {"-c", "one.md5", "two.md5"}},
+    {"a device for a check file", {}, {"-c", "/dev/null"}},
+    {"an unknown option", {}, {"-c", "--bogus", "x"}},
+    {"an unknown letter", {}, {"-cx", "x"}},
+    {"an ambiguous prefix", {}, {"--st", "-c", "x"}},
+    {"an argument to an option that takes none", {}, {"--check=yes", "x"}},
+    {"--zero when checking", {}, {"--tag", "-cz", "x"}},
+    {"--tag when checking", {}, {"--tag", "-c", "-b", "x"}},
+    {"--binary when checking", {}, {"-bc", "x"}},
+    {"--text when checking", {}, {"--text", "-c", "x"}},
+    {"--warn without -c", {}, {"-w", "x"}},
+    {"--ignore-missing is named first without -c", {}, {"--status", "--ignore-missing", "x"}},
+    {"--strict without -c", {}, {"--strict", "x"}},
 };
 
 TEST(CommandLineTest, PrintsWhatMd5sumPrints) {
@@ -249,22 +286,16 @@ TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
          0,
          "a.txt: OK\n",
          ""},
-        {"a device",
-         {},
-         {"--check", "/dev/zero"},
+        {"a results-file line, then an md5sum line read as md5sum reads it",
+         {{"a.txt", ""}, {"list.md5", Empty + " --- a.txt\n" + Empty + "  a.txt\n"}},
+         {"-c", "list.md5"},
          1,
-         "",
-         "CheckMD5: /dev/zero: Not a regular file\n"},
+         "a.txt: OK\n a.txt: FAILED open or read\n",
+         "CheckMD5: ' a.txt': No such file or directory\n"},
         {"--version", {}, {"--version"}, 0, "CheckMD5 1.3.0\n", ""},
-        {"--help", {}, {"--help"}, 0, "Usage: CheckMD5 --check", ""},
-        {"an unknown option",
-         {},
-         {"--check", "--bogus", "x"},
-         2,
-         "",
-         "CheckMD5: unrecognized option '--bogus'\nTry 'CheckMD5 --help' for more information.\n"},
-        {"an unknown letter", {}, {"-cx", "x"}, 2, "", "invalid option -- 'x'"},
-        {"no --check", {{"list.md5", ""}}, {"list.md5"}, 2, "", "nothing to do"},
+        {"--help", {}, {"--help"}, 0, "Usage: CheckMD5 -c", ""},
+        {"--help answers before a mistake after it", {}, {"--help", "--bogus"}, 0, "Usage:", ""},
+        {"no --check", {{"list.md5", ""}}, {"list.md5"}, 1, "", "nothing to do"},
     };
     for (const TOwnCase& test : cases) {
         SCOPED_TRACE(test.label);
@@ -280,5 +311,147 @@ TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
         }
     }
 }
+
+TEST(CommandLineTest, TellsAWindowStartFromTheCommandLine) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool window;
+    } cases[] = {
+        {{}, true},
+        {{"a.txt", "folder/b c.iso"}, true},
+        {{"-platform", "offscreen"}, true},
+        {{"a.txt", "-platform", "xcb", "b.txt"}, true},
+        {{"-platform"}, false},
+        {{"-c", "list.md5"}, false},
+        {{"list.md5", "-c"}, false},
+        {{"--check"}, false},
+        {{"-"}, false},
+        {{"--"}, false},
+        {{"--help"}, false},
+        {{"-cw", "list.md5"}, false},
+        {{"-platform", "offscreen", "-c", "list.md5"}, false},
+    };
+    for (const auto& test : cases) {
+        std::string shown;
+        for (const std::string& argument : test.arguments) shown += argument + ' ';
+        EXPECT_EQ(IsWindowStart(test.arguments), test.window) << shown;
+    }
+}
+
+#ifdef CHECKMD5_PROGRAM
+// What a shell command prints and its exit status; in it, {P} stands for the program itself.
+TPrinted RunShell(const TScratchDir& dir, std::string command) {
+    for (std::size_t at; (at = command.find("{P}")) != std::string::npos;) {
+        command.replace(at, 3, Quoted(CHECKMD5_PROGRAM));
+    }
+    const std::string outPath = dir.path() + ".out", errPath = dir.path() + ".err";
+    const std::string shell = "cd " + Quoted(dir.path()) + " && bash -c " + Quoted(command) + " >" +
+                              Quoted(outPath) + " 2>" + Quoted(errPath);
+    const int raw = std::system(shell.c_str());
+    TPrinted printed;
+    printed.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    printed.out = Contents(outPath);
+    printed.err = AsOurs(Contents(errPath));
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return printed;
+}
+
+constexpr char NoDisplay[] = "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; ";
+
+// The program run as scripts run md5sum: check files through pipes, FIFOs and /dev/stdin, which
+// it reads as md5sum does, and with no display, which the command line never needs.
+TEST(CommandLineTest, TheProgramRunsAsMd5sumDoes) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
+    const char* commands[] = {
+        "{P} -c list.md5",
+        "cat list.md5 | {P} -c",
+        "cat list.md5 | {P} -wc -",
+        "{P} -c - < list.md5",
+        "cat list.md5 | {P} -c /dev/stdin",
+        "{P} -c <(cat list.md5) --quiet",
+        "rm -f fifo; mkfifo fifo; (cat list.md5 >fifo &); {P} -c fifo; s=$?; rm fifo; exit $s",
+        "cd sub && {P} --check ../list.md5",
+    };
+    TScratchDir dir("cli_test");
+    for (const auto& [name, bytes] : MixedFolder) dir.file(name, bytes);
+    dir.file("sub/a.txt", "a");
+    for (const std::string command : commands) {
+        for (const std::string& environment : {std::string(), std::string(NoDisplay)}) {
+            SCOPED_TRACE(environment + command);
+            std::string theirs = command;
+            theirs.replace(theirs.find("{P}"), 3, "LC_ALL=C.UTF-8 md5sum");
+            const TPrinted expected = RunShell(dir, theirs);
+            const TPrinted ours = RunShell(dir, environment + command);
+            EXPECT_EQ(ours.out, expected.out);
+            EXPECT_EQ(ours.err, expected.err);
+            EXPECT_EQ(ours.status, expected.status);
+        }
+    }
+}
+
+// With no display a window cannot open: one line says so, instead of Qt aborting.
+TEST(CommandLineTest, AWindowStartWithoutADisplaySaysSo) {
+    TScratchDir dir("cli_test");
+    for (const char* arguments : {"", "a.txt b.txt"}) {
+        SCOPED_TRACE(arguments);
+        const TPrinted printed = RunShell(dir, NoDisplay + std::string("{P} ") + arguments);
+        EXPECT_EQ(printed.status, 1);
+        EXPECT_EQ(printed.out, "");
+        EXPECT_TRUE(printed.err.starts_with("CheckMD5: no display")) << printed.err;
+        EXPECT_EQ(std::count(printed.err.begin(), printed.err.end(), '\n'), 1) << printed.err;
+    }
+}
+
+// Each line is printed as soon as it and the lines before it are done, not when the check ends:
+// here the rest of the check waits on a FIFO that is written only once the first line has been
+// seen, so a program that held its output back would never get there. (A stuck run is ended by
+// timeout, so that the test fails rather than hangs.)
+TEST(CommandLineTest, PrintsEachLineAsSoonAsItIsDone) {
+    const struct {
+        const char* label;
+        const char* arguments;  // fifo: the FIFO
+        std::string first;      // written before the first line is read back
+        std::string rest;       // written after
+        std::string out;
+    } cases[] = {
+        {"a line of a check file that is still being written", "-c fifo", Empty + "  a.txt\n",
+         Empty + "  b.txt\n", "a.txt: OK\nb.txt: FAILED\n"},
+        {"the check file after one that is done", "-c first.md5 fifo", "", Empty + "  b.txt\n",
+         "a.txt: OK\nb.txt: FAILED\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        TScratchDir dir("cli_test");
+        dir.file("a.txt", "");
+        dir.file("b.txt", "b");
+        dir.file("first.md5", Empty + "  a.txt\n");
+        const std::string fifo = dir.path("fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string command = "cd " + Quoted(dir.path()) + " && exec timeout 60 " +
+                                    Quoted(CHECKMD5_PROGRAM) + " " + test.arguments +
+                                    " 2>/dev/null";
+        std::FILE* program = ::popen(command.c_str(), "r");
+        ASSERT_NE(program, nullptr);
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::write(writer, test.first.data(), test.first.size()),
+                  static_cast<ssize_t>(test.first.size()));
+        char line[256] = {};
+        const bool gotFirst = std::fgets(line, sizeof line, program) != nullptr;
+        EXPECT_TRUE(gotFirst);
+        std::string out = line;
+        if (gotFirst) {
+            EXPECT_EQ(::write(writer, test.rest.data(), test.rest.size()),
+                      static_cast<ssize_t>(test.rest.size()));
+        }
+        ::close(writer);
+        for (int c; (c = std::fgetc(program)) != EOF;) out += static_cast<char>(c);
+        const int raw = ::pclose(program);
+        EXPECT_EQ(out, test.out);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    }
+}
+#endif  // CHECKMD5_PROGRAM
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include <QApplication>
 #include <iostream>
-#include <string_view>
 
 #include "CheckMD5.h"
 #include "CommandLine.h"
 #include "Desktop.h"
 
 int main(int argc, char* argv[]) {
-    // Long options ask for the command line, which needs no display; Qt's own options take one
-    // dash ("-platform offscreen") and still reach the window.
-    if (argc > 1 && std::string_view(argv[1]).starts_with("--")) {
-        return RunCommandLine(CommandLineArguments(argc, argv), std::cout, std::cerr);
+    // Options (other than Qt's "-platform NAME") ask for the command line, which must work
+    // where no display is: it never touches Qt.
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    if (!IsWindowStart(arguments)) {
+        return RunCommandLineOnStandardStreams(arguments);
+    }
+    if (!CanShowWindow(arguments)) {
+        std::cerr << ProgramName
+                  << ": no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "to check files without one: "
+                  << ProgramName << " -c FILE...\n";
+        return 1;
     }
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8(ApplicationTitle));

@@ -4,5 +4,5 @@
 #include "CommandLine.h"
 
 int main(int argc, char* argv[]) {
-    return RunCommandLine(CommandLineArguments(argc, argv), std::cout, std::cerr);
+    return RunCommandLineOnStandardStreams(CommandLineArguments(argc, argv));
 }

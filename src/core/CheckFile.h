@@ -4,12 +4,13 @@
 // Read: md5sum's lines ("digest  name", "digest *name", a leading backslash for escaped names),
 // the tagged BSD and OpenSSL lines ("MD5 (name) = digest", "MD5(name)= digest"), BSD's reversed
 // lines ("digest name") and this program's own results files ("digest --- path"). The text may be
-// UTF-8 (with or without a byte order mark), UTF-16 with a byte order mark, or, when it is not
-// valid UTF-8, GBK as Chinese Windows writes it.
+// UTF-8 (with or without a byte order mark), UTF-16 with a byte order mark, or GBK as Chinese
+// Windows writes it, taken from the first line that is not valid UTF-8 on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +19,16 @@
 #include "Entries.h"
 
 struct TCheckItem {
-    std::string path;  // the file system's bytes, resolved against the check file's folder
-    std::string name;  // as the line gives it, unescaped: what md5sum -c would print
+    std::string
+        path;  // the file system's bytes, relative names resolved against the reader's folder
+    // As the line gives it, unescaped (what md5sum -c prints), only where that differs from path;
+    // empty where it is path itself, so that a list read against the working folder holds each
+    // name once.
+    std::string name;
     TDigest expected{};
     std::size_t line = 0;  // counted from 1
+
+    const std::string& listedName() const { return name.empty() ? path : name; }
 };
 
 enum class TCheckProblemKind : std::uint8_t {
@@ -44,10 +51,9 @@ struct TCheckProblem {
 enum class TCheckFileFailure {
     None,
     Missing,       // nothing at the path
-    NotRegular,    // a folder, a device, a FIFO or a socket: never read
+    NotRegular,    // a folder; or, where only regular files are read, a device, a FIFO or a socket
     OpenFailed,    // reason says why
     ReadFailed,    // reason says why
-    TooLarge,      // over MaxCheckFileSize
     NoUsableLine,  // read, but not one line names a file with an MD5 digest
 };
 
@@ -65,12 +71,55 @@ struct TCheckFile {
     bool usable() const { return failure == TCheckFileFailure::None; }
 };
 
-// A check file lists one line per file; even a million files stay far below this, while a
-// mistaken pick (a disk image, a video) is refused before it fills the memory.
-inline constexpr std::size_t MaxCheckFileSize = 64u << 20;
+// How the untagged lines separate digest and name: md5sum's "digest  name" (or "digest *name")
+// or BSD's reversed "digest name". The first such line decides for every line after it, as
+// md5sum decides, and md5sum keeps that decision from one check file to the next.
+enum class TCheckSpacing : std::uint8_t { Undecided, Md5sum, Reversed };
 
-// Reads only a regular file; a FIFO or a device at the path is refused without waiting for it.
-TCheckFile ReadCheckFile(const std::string& checkFilePath);
+// Reads a check file's lines as its bytes come in, piece by piece, and hands each line's meaning
+// to the sink in file order; a line split between two pieces waits for the rest. However the
+// bytes are cut, the same lines come out, so neither the whole text nor the parsed list need be
+// held at once.
+class TCheckFileParser {
+public:
+    class TSink {
+    public:
+        virtual void item(TCheckItem&& item) = 0;
+        virtual void problem(const TCheckProblem& problem) = 0;
+
+    protected:
+        ~TSink() = default;
+    };
+
+    // Relative names resolve against folder; empty: they stay relative, that is, relative to the
+    // working folder, as md5sum takes them.
+    TCheckFileParser(std::string folder, TSink& sink,
+                     TCheckSpacing spacing = TCheckSpacing::Undecided);
+    ~TCheckFileParser();
+    TCheckFileParser(const TCheckFileParser&) = delete;
+    TCheckFileParser& operator=(const TCheckFileParser&) = delete;
+
+    void feed(std::string_view piece);
+    // The last line, when the file does not end with a line break.
+    void finish();
+    TCheckSpacing spacing() const;
+
+    struct TState;
+
+private:
+    std::unique_ptr<TState> state_;
+};
+
+struct TCheckFileReading {
+    // Relative names resolve against this folder; unset: the check file's own folder, so that a
+    // list keeps working wherever it was moved with its files.
+    std::optional<std::string> folder;
+    // Read only a regular file, so that a FIFO or a device picked by mistake is refused without
+    // waiting for it. Off: whatever the path gives is read, as a command-line tool reads it.
+    bool regularOnly = true;
+};
+
+TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReading& reading = {});
 
 // The parsing alone, over a check file's bytes. Relative names resolve against folder (empty:
 // left relative). Where a name could mean more than one path (a backslash that may be a

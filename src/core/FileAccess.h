@@ -59,12 +59,22 @@ public:
     // Opens only a regular file; what turns out to be anything else is not read, not even waited
     // for (a FIFO put in place of the file never blocks the open).
     TOpenOutcome open(const std::string& path);
+    // Opens whatever the path gives bytes from, as any command-line reader would: a regular file,
+    // a FIFO (waiting for its writer), a device, a terminal. Only a folder is refused, as
+    // NotRegular. No lock is taken and no change is watched for: what is read is a stream.
+    TOpenOutcome openStream(const std::string& path);
+    // The process's standard input, as a stream of its own (closing it leaves standard input
+    // open).
+    TOpenOutcome openStandardInput();
     // The size found at open. Only a guide: some files say 0 and have content (procfs, sysfs),
     // and the reads go on to the file's real end whatever the size said.
     std::int64_t size() const { return opened_.size; }
     // Fills the buffer with up to length bytes; filled < length only where the file ended (a read
     // returned nothing). False when a read fails.
     bool read(void* buffer, std::size_t length, std::size_t& filled);
+    // One read: whatever is there now, up to length (a pipe or a terminal hands over what has
+    // been written so far); filled == 0 only at the end. False when the read fails.
+    bool readSome(void* buffer, std::size_t length, std::size_t& filled);
     // Like read(), but also stops where the rest is not in memory already and would have to come
     // from the disk; ended tells the file's end from that.
     bool readCached(void* buffer, std::size_t length, std::size_t& filled, bool& ended);

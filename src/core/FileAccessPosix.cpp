@@ -135,6 +135,54 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     return TOpenOutcome::Opened;
 }
 
+TOpenOutcome TInputFile::openStream(const std::string& path) {
+    close();
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        if (IsMissing(errno)) return TOpenOutcome::Missing;
+        failWithSystemError(errno);
+        return TOpenOutcome::Failed;
+    }
+    descriptor_ = descriptor;
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0) {
+        failWithSystemError(errno);
+        close();
+        return TOpenOutcome::Failed;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        close();
+        return TOpenOutcome::NotRegular;
+    }
+    opened_ = StampOf(status);
+    return TOpenOutcome::Opened;
+}
+
+TOpenOutcome TInputFile::openStandardInput() {
+    close();
+    descriptor_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) {
+        failWithSystemError(errno);
+        return TOpenOutcome::Failed;
+    }
+    return TOpenOutcome::Opened;
+}
+
+bool TInputFile::readSome(void* buffer, std::size_t length, std::size_t& filled) {
+    filled = 0;
+    for (;;) {
+        const ssize_t got = ::read(descriptor_, buffer, length);
+        if (got >= 0) {
+            filled = static_cast<std::size_t>(got);
+            return true;
+        }
+        if (errno != EINTR) return failWithSystemError(errno);
+    }
+}
+
 bool TInputFile::read(void* buffer, std::size_t length, std::size_t& filled) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     filled = 0;

@@ -295,6 +295,55 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     }
 }
 
+TOpenOutcome TInputFile::openStream(const std::string& path) {
+    close();
+    const std::wstring wide = SystemPathOf(path);
+    if (wide.empty()) {
+        failWithSystemError(ERROR_NO_UNICODE_TRANSLATION);
+        return TOpenOutcome::Failed;
+    }
+    if (IsFolder(wide)) return TOpenOutcome::NotRegular;
+    // Shared with everyone: a stream is read as it comes, not guarded against change.
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (IsMissing(error)) return TOpenOutcome::Missing;
+        failWithSystemError(error);
+        return TOpenOutcome::Failed;
+    }
+    handle_ = handle;
+    return TOpenOutcome::Opened;
+}
+
+TOpenOutcome TInputFile::openStandardInput() {
+    close();
+    HANDLE copy = nullptr;
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS)) {
+        failWithSystemError(::GetLastError());
+        return TOpenOutcome::Failed;
+    }
+    handle_ = copy;
+    return TOpenOutcome::Opened;
+}
+
+bool TInputFile::readSome(void* buffer, std::size_t length, std::size_t& filled) {
+    filled = 0;
+    DWORD got = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
+    if (!::ReadFile(handle_, buffer, asked, &got, nullptr)) {
+        // The writer of a pipe has gone: that is the stream's end, not a failure.
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_BROKEN_PIPE) return true;
+        return failWithSystemError(error);
+    }
+    filled = got;
+    return true;
+}
+
 bool TInputFile::read(void* buffer, std::size_t length, std::size_t& filled) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     filled = 0;

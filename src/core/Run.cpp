@@ -204,7 +204,7 @@ TRun::TRun(const std::vector<TEntry>& entries, TRunOptions options)
     workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), entries.size()));
     shared_->workersLeft = workers;
     // Each thread holds the state it works on, so none of them is ever waited for.
-    std::thread([run = shared_] { LookAtSizes(run); }).detach();
+    if (options.lookAtSizes) std::thread([run = shared_] { LookAtSizes(run); }).detach();
     for (unsigned i = 0; i < workers; ++i) {
         // Each worker gets its own copy of the hook, so that it is never shared.
         std::thread([run = shared_, hook = options.afterChunk] { Work(run, hook); }).detach();

@@ -26,6 +26,9 @@ struct TRunOptions {
     // Called on a worker after each full chunk of the file at index, with the bytes read so far.
     // Lets tests act in the middle of a file; the program leaves it empty.
     std::function<void(std::size_t index, std::int64_t bytesRead)> afterChunk;
+    // Looks at every listed file's size on a thread of its own, for the bytes-done display and
+    // the time left. Whoever shows neither (a script's check) saves a look per file without it.
+    bool lookAtSizes = true;
     // Called on the last worker as it leaves, so that whoever polls can look once more at once
     // instead of at its next frame. Never called once the run has been let go.
     std::function<void()> onEnded;

@@ -134,7 +134,6 @@ std::string CheckFileErrorText(const std::string& path, const TCheckFile& checkF
             return cannotRead("不是普通文件（是文件夹、设备或管道）");
         case TCheckFileFailure::OpenFailed:
         case TCheckFileFailure::ReadFailed: return cannotRead(ReasonText(checkFile.systemError));
-        case TCheckFileFailure::TooLarge: return cannotRead("文件太大，不像是校验文件");
         case TCheckFileFailure::NoUsableLine: return "校验文件“" + shown + "”中没有可用的 MD5 行";
     }
     return {};
