@@ -64,6 +64,12 @@ double TimedMd5sum(const QStringList& files) {
     return seconds;
 }
 
+// Paths come in off the window's thread; the bench waits as a user watches the count.
+void AddAndWait(TMD5Form& form, const QStringList& paths) {
+    form.AddPaths(paths);
+    while (form.policy().Adding()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 long KibibytesOf(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -74,7 +80,7 @@ long KibibytesOf(const char* field) {
 }
 
 int Throughput(TMD5Form& form, const QStringList& files, int rounds) {
-    form.AddPaths(files);
+    AddAndWait(form, files);
     std::vector<double> windowTimes, md5sumTimes;
     for (int round = 1; round <= rounds; ++round) {
         // Rotate which goes first, so that neither always finds the other's leftovers.
@@ -97,7 +103,7 @@ int Throughput(TMD5Form& form, const QStringList& files, int rounds) {
 }
 
 int Responsiveness(TMD5Form& form, const QStringList& files) {
-    form.AddPaths(files);
+    AddAndWait(form, files);
     std::vector<double> gaps;
     QElapsedTimer sinceLast;
     QTimer ticker;
@@ -127,7 +133,7 @@ int Entries(TMD5Form& form, int count, const QString& folder) {
     const long before = KibibytesOf("VmRSS:");
     QElapsedTimer clock;
     clock.start();
-    form.AddPaths(paths);
+    AddAndWait(form, paths);
     const double adding = double(clock.nsecsElapsed()) / 1e9;
     paths.clear();
     const double run = TimedRun(form);
@@ -141,9 +147,10 @@ int Entries(TMD5Form& form, int count, const QString& folder) {
     }
     const double scrolling = double(clock.nsecsElapsed()) / 1e9;
     const long peak = KibibytesOf("VmHWM:");
-    std::printf("%d entries: added in %.3f s, run in %.2f s, scrolled through in %.2f s (%d "
-                "screens)\n",
-                count, adding, run, scrolling, rows / 24);
+    std::printf(
+        "%d entries: added in %.3f s, run in %.2f s, scrolled through in %.2f s (%d "
+        "screens)\n",
+        count, adding, run, scrolling, rows / 24);
     std::printf("resident memory: %ld KiB before adding, peak %ld KiB; paths %zu bytes\n", before,
                 peak, pathBytes);
     std::printf("bytes per entry beyond its path: %.0f\n",
@@ -154,10 +161,21 @@ int Entries(TMD5Form& form, int count, const QString& folder) {
 int Import(TMD5Form& form, const QString& checkFile) {
     QElapsedTimer clock;
     clock.start();
-    form.AddPaths({checkFile});
+    AddAndWait(form, {checkFile});
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     auto* view = form.findChild<QListView*>(QStringLiteral("NeedCheckFileList"));
     std::printf("check file of %d files opened in %.3f s\n", view->model()->rowCount(), seconds);
+    return 0;
+}
+
+// A folder dropped on the window: every file below it listed, its subfolders walked.
+int Folder(TMD5Form& form, const QString& folder) {
+    QElapsedTimer clock;
+    clock.start();
+    AddAndWait(form, {folder});
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    auto* view = form.findChild<QListView*>(QStringLiteral("NeedCheckFileList"));
+    std::printf("folder of %d files added in %.3f s\n", view->model()->rowCount(), seconds);
     return 0;
 }
 
@@ -186,6 +204,7 @@ int main(int argc, char* argv[]) {
     }
     if (mode == QLatin1String("responsiveness")) return Responsiveness(form, rest);
     if (mode == QLatin1String("import") && rest.size() == 1) return Import(form, rest[0]);
+    if (mode == QLatin1String("folder") && rest.size() == 1) return Folder(form, rest[0]);
     if (mode == QLatin1String("entries") && rest.size() == 2) {
         return Entries(form, rest[0].toInt(), rest[1]);
     }

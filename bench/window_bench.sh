@@ -7,8 +7,8 @@
 #   many    8 files of 128 MiB
 #   one     one file of 1 GiB
 #   ui      the longest wait of a 10 ms timer on the window's thread during the 1 GiB run
-#   entries 100,000 empty files: time to add them, peak memory per entry of a run over them, and
-#           the time to open a check file that lists them
+#   entries 100,000 empty files: time to add them, peak memory per entry of a run over them, the
+#           time to add them as one folder tree, and the time to open a check file that lists them
 # Files are read once first, so that both sides read from the page cache. The throughput
 # scenarios print the ratio of the window's speed to md5sum's last.
 set -euo pipefail
@@ -39,6 +39,11 @@ case "$scenario" in
     mkdir "$data/entries"
     (cd "$data/entries" && seq 0 99999 | xargs touch)
     "$bench" entries 100000 "$data/entries"
+    # The same files as a tree of 100 folders, added as one folder (target: under 2 s).
+    mkdir "$data/tree"
+    for folder in $(seq 0 99); do mkdir "$data/tree/$folder"; done
+    (cd "$data/tree" && seq 0 99999 | awk '{ print $1 % 100 "/" $1 }' | xargs touch)
+    "$bench" folder "$data/tree"
     (cd "$data/entries" && find . -type f -printf '%P\n' | xargs md5sum) > "$data/entries.md5"
     mv "$data/entries.md5" "$data/entries/"
     "$bench" import "$data/entries/entries.md5"

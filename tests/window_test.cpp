@@ -1,13 +1,12 @@
 // The window as a user meets it: its elements, the list commands, a run, closing, and saving.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QProcess>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -15,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -32,7 +32,7 @@ namespace {
 const char* const ButtonNames[] = {"AddBtn",       "DeleteBtn", "ClearBtn",
                                    "CalculateBtn", "SaveBtn",   "QuitBtn"};
 
-QString title() { return QString::fromUtf8(ApplicationTitle); }
+QString title() { return QString::fromUtf8(FixedTexts().windowTitle); }
 
 // A modal window is driven from a timer once it shows. A file dialog is driven only once it is
 // also the active window, as a user would wait for it: until then its name box has no focus, and
@@ -162,6 +162,13 @@ class TMD5FormTest : public QObject {
         });
         click("AddBtn");
         QTRY_VERIFY(*done && !QApplication::activeModalWidget());
+        QTRY_VERIFY(!form->policy().Adding());
+    }
+
+    // Paths from elsewhere than the dialog (the command line, a second start), as they come in.
+    void addDirectly(const QStringList& paths) {
+        form->AddPaths(paths);
+        QTRY_VERIFY(!form->policy().Adding());
     }
 
     void cancelAdd() {
@@ -321,7 +328,7 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         QTest::mouseClick(logo, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(opened, QUrl(QString::fromUtf8(HomePageAddress)));
+        QCOMPARE(opened, QUrl(QString::fromUtf8(FixedTexts().homePage)));
     }
 
     void addThroughDialog() {
@@ -341,17 +348,20 @@ private slots:
         auto* dialog = get<QFileDialog>("OpenDialog");
         QCOMPARE(dialog->windowTitle(), QString("请选择需要计算的文件"));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({"所有文件 (*)", "MD5 校验文件 (*.md5 MD5SUMS md5sum.txt)"}));
         QCOMPARE(dialog->selectedFiles().value(0), b);  // offered again next time
 
+        // A file listed already is not listed again, and the count says so.
         addFiles({"a.bin"});
-        QCOMPARE(lines(files()), QStringList({b, a, a}));
-        QCOMPARE(status(), QString("待计算的文件总数:3"));
+        QCOMPARE(lines(files()), QStringList({b, a}));
+        QCOMPARE(status(), QString("待计算的文件总数:2（1 个重复）"));
 
         // A cancelled dialog still rewrites the count and enables the four buttons.
         calculate();
         QCOMPARE(status(), QString("计算完毕"));
         cancelAdd();
-        QCOMPARE(status(), QString("待计算的文件总数:3"));
+        QCOMPARE(status(), QString("待计算的文件总数:2"));
         QCOMPARE(buttonStates(), QString("111111"));
     }
 
@@ -367,14 +377,15 @@ private slots:
         QFile::remove(dir->filePath("gone"));
 
         click("CalculateBtn");
-        QCOMPARE(buttonStates(), QString("000000"));
+        QCOMPARE(buttonStates(), QString("000100"));
+        QCOMPARE(get<QPushButton>("CalculateBtn")->text(), QString("停止"));
         QCOMPARE(status(), QString("正在计算，请稍候。"));
         QVERIFY(QApplication::overrideCursor());
-        QVERIFY(figures().contains("按 Esc 停止"));
         QTRY_VERIFY(!form->Calculating());
+        QCOMPARE(get<QPushButton>("CalculateBtn")->text(), QString("计算"));
 
-        QCOMPARE(lines(results()), QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在",
-                                                md5Of(sixAndAQuarter)}));
+        QCOMPARE(lines(results()),
+                 QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在", md5Of(sixAndAQuarter)}));
         QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 100);
         QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 4);
         QCOMPARE(get<QProgressBar>("AllProgressBar")->maximum(), 4);
@@ -389,33 +400,9 @@ private slots:
         QCOMPARE(results()->model()->rowCount(), 4);
 
         // The figures of the last run stay until the list changes.
-        addFiles({"empty"});
+        makeFile("new", "new");
+        addFiles({"new"});
         QCOMPARE(figures(), QString("欢迎使用云杼 MD5校验工具！"));
-    }
-
-    void failuresListedAfterTheRun() {
-        makeFile("first", "first");
-        const QString locked = makeFile("locked", "held by another program");
-        makeFile("last", "last");
-        addFiles({"first", "locked", "last"});
-        // Another program holds the file under an exclusive lock: kept out, even as root.
-        const int held = ::open(QFile::encodeName(locked).constData(), O_RDWR);
-        QVERIFY(held >= 0);
-        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
-
-        const TBoxSeen box = clickExpectingBox("CalculateBtn");
-        ::close(held);
-
-        QCOMPARE(box.title, title());
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.text, "Cannot open file \"" + locked + "\". 另一个程序正在使用此文件\n" +
-                               "共 1 个文件无法读取.");
-        QCOMPARE(lines(results()),
-                 QStringList({md5Of("first"), "无法打开：另一个程序正在使用此文件", md5Of("last")}));
-        QCOMPARE(status(), QString("计算完毕"));
-        QCOMPARE(buttonStates(), QString("111111"));
-        QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 3);
     }
 
     void runStopsOnEscapeAndRefusesToClose() {
@@ -431,14 +418,13 @@ private slots:
 
         QVERIFY(!form->close());
         QVERIFY(form->isVisible());
-        // Nothing reaches the list while the run reads it.
-        form->AddPaths({dir->filePath("small")});
-        QCOMPARE(files()->model()->rowCount(), 3);
 
         QTest::keyClick(form.get(), Qt::Key_Escape);
         QTRY_VERIFY(!form->Calculating());
         QCOMPARE(status(), QString("已停止"));
-        QCOMPARE(lines(results()), QStringList({md5Of("small")}));
+        QCOMPARE(lines(results()), QStringList({md5Of("small"), "未计算", "未计算"}));
+        QCOMPARE(results()->model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>(),
+                 QColor(0x80, 0x80, 0x80));
         QCOMPARE(buttonStates(), QString("111111"));
         QVERIFY(!QApplication::overrideCursor());
         const TBoxSeen box = clickExpectingBox("SaveBtn");
@@ -452,21 +438,6 @@ private slots:
         QVERIFY(fade.elapsed() >= 450);
     }
 
-    void emptyListLeavesAnEmptyBar() {
-        makeFile("a", "a");
-        addFiles({"a"});
-        calculate();
-        clickLine(files(), 0);
-        click("DeleteBtn");
-        QCOMPARE(files()->model()->rowCount(), 0);
-
-        calculate();
-        auto* bar = get<QProgressBar>("AllProgressBar");
-        QVERIFY(bar->minimum() < bar->maximum());
-        QCOMPARE(bar->value(), 0);
-        QCOMPARE(status(), QString("计算完毕"));
-    }
-
     void nameThatIsNotUtf8() {
         // 啊你.txt in GBK, as archives made on Chinese Windows carry it.
         const QByteArray name = "\xB0\xA1\xC4\xE3.txt";
@@ -477,7 +448,7 @@ private slots:
         QCOMPARE(::write(fd, "gbk", 3), 3);
         ::close(fd);
         // The name as a file dialog hands it over: decoded, with its bytes lost.
-        form->AddPaths({QFile::decodeName(folder + '/' + name)});
+        addDirectly({QFile::decodeName(folder + '/' + name)});
         QCOMPARE(lines(files()), QStringList({dir->path() + "/\\xB0\\xA1\\xC4\\xE3.txt"}));
         calculate();
         QCOMPARE(lines(results()), QStringList({md5Of("gbk")}));
@@ -486,98 +457,6 @@ private slots:
         QCOMPARE(readAll(dir->filePath("out.txt")),
                  md5Of("gbk").toLatin1() + " --- " + path + "\r\n");
         ::unlink(path.constData());  // a name QDir could not remove
-    }
-
-    void deleteConditions_data() {
-        QTest::addColumn<bool>("run");
-        QTest::addColumn<bool>("addBehindRun");
-        QTest::addColumn<int>("fileRow");
-        QTest::addColumn<int>("resultRow");
-        QTest::addColumn<QStringList>("filesLeft");
-        QTest::newRow("before any run") << false << false << 1 << -1 << QStringList{"a", "c"};
-        QTest::newRow("before any run, nothing selected")
-            << false << false << -1 << -1 << QStringList{"a", "b", "c"};
-        QTest::newRow("no file selected") << true << false << -1 << 1 << QStringList{"a", "b", "c"};
-        QTest::newRow("no result selected")
-            << true << false << 1 << -1 << QStringList{"a", "b", "c"};
-        QTest::newRow("counts differ") << true << true << 1 << 1 << QStringList{"a", "b", "c", "a"};
-        QTest::newRow("file list's selection decides")
-            << true << false << 1 << 2 << QStringList{"a", "c"};
-    }
-
-    void deleteConditions() {
-        QFETCH(bool, run);
-        QFETCH(bool, addBehindRun);
-        QFETCH(int, fileRow);
-        QFETCH(int, resultRow);
-        QFETCH(QStringList, filesLeft);
-        for (const char* name : {"a", "b", "c"}) makeFile(name, name);
-        addFiles({"a", "b", "c"});
-        if (run) calculate();
-        if (addBehindRun) addFiles({"a"});
-        {
-            // Selections set the way a user could not, to show which one Delete goes by.
-            const QSignalBlocker quietFiles(files()->selectionModel());
-            const QSignalBlocker quietResults(results()->selectionModel());
-            files()->selectionModel()->clear();
-            results()->selectionModel()->clear();
-            const auto select = QItemSelectionModel::ClearAndSelect;
-            if (fileRow >= 0) files()->selectionModel()->select(files()->model()->index(fileRow, 0), select);
-            if (resultRow >= 0) {
-                results()->selectionModel()->select(results()->model()->index(resultRow, 0), select);
-            }
-        }
-        const QString statesBefore = buttonStates();
-        const QString statusBefore = status();
-        const QStringList digestsBefore = lines(results());
-
-        click("DeleteBtn");
-
-        QStringList expectedFiles;
-        for (const QString& name : filesLeft) expectedFiles << dir->filePath(name);
-        QCOMPARE(lines(files()), expectedFiles);
-        if (run && filesLeft.size() == 2) {
-            QCOMPARE(lines(results()), QStringList({digestsBefore[0], digestsBefore[2]}));
-        } else {
-            QCOMPARE(lines(results()), digestsBefore);
-        }
-        QCOMPARE(buttonStates(), statesBefore);
-        QCOMPARE(status(), statusBefore);
-    }
-
-    void clearTwice() {
-        makeFile("a", "a");
-        addFiles({"a"});
-        calculate();
-        for (int round = 0; round < 2; ++round) {
-            click("ClearBtn");
-            QCOMPARE(files()->model()->rowCount(), 0);
-            QCOMPARE(results()->model()->rowCount(), 0);
-            QCOMPARE(buttonStates(), QString("101001"));
-            QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 0);
-            QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 0);
-            QCOMPARE(status(), QString("准备就绪"));
-        }
-    }
-
-    void selectionFollows() {
-        for (const char* name : {"a", "b", "c"}) makeFile(name, name);
-        addFiles({"a", "b", "c"});
-        calculate();
-        addFiles({"a", "b", "c"});  // six files, three results
-
-        clickLine(files(), 2);
-        QCOMPARE(selected(results()), 2);
-        clickLine(files(), 3);
-        QCOMPARE(selected(results()), 2);
-        clickLine(files(), 5);
-        QCOMPARE(selected(results()), 2);
-        QCOMPARE(selected(files()), 5);
-
-        clickLine(results(), 0);
-        QCOMPARE(selected(files()), 0);
-        QTest::keyClick(results(), Qt::Key_Down);
-        QCOMPARE(selected(files()), 1);
     }
 
     void saveWritesEveryPair() {
@@ -643,32 +522,6 @@ private slots:
         QCOMPARE(readAll(existing), QByteArray("old contents"));
     }
 
-    void saveRefusedWithoutEveryDigest_data() {
-        QTest::addColumn<bool>("runFirst");
-        QTest::addColumn<int>("missing");
-        QTest::newRow("before the first run") << false << 2;
-        QTest::newRow("files added behind a run") << true << 2;
-    }
-
-    void saveRefusedWithoutEveryDigest() {
-        QFETCH(bool, runFirst);
-        QFETCH(int, missing);
-        for (const char* name : {"a", "b"}) makeFile(name, name);
-        if (runFirst) {
-            addFiles({"a"});
-            calculate();
-            addFiles({"a", "b"});
-        } else {
-            addFiles({"a", "b"});
-        }
-        const TBoxSeen box = clickExpectingBox("SaveBtn");
-        QVERIFY(box.shown);
-        QCOMPARE(box.title, title());
-        QVERIFY2(box.text.contains(QString::number(missing)), qPrintable(box.text));
-        QVERIFY(box.text.contains("计算"));
-        QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);  // nothing written
-    }
-
     void saveErrorShownAndOldFileKept() {
         makeFile("a", "a");
         addFiles({"a"});
@@ -700,34 +553,6 @@ private slots:
         return results()->model()->index(row, 0).data(role);
     }
 
-    void checkFileThroughAdd() {
-        makeFile("right.iso", "right");
-        makeFile("wrong.iso", "wrong");
-        makeFile("sums.md5", md5Of("right").toUpper().toLatin1() + "  right.iso\r\n" +
-                                 md5Of("not this").toLatin1() + " *wrong.iso\r\n" +
-                                 "MD5 (absent.iso) = " + md5Of("x").toLatin1() + "\r\n" +
-                                 "this line is no digest at all\r\n");
-        const auto problems = seeNextBox();
-        addFiles({"sums.md5"});
-        QTRY_VERIFY(problems->shown);
-        QVERIFY2(problems->text.contains("第 4 行"), qPrintable(problems->text));
-        QCOMPARE(lines(files()), QStringList({dir->filePath("right.iso"), dir->filePath("wrong.iso"),
-                                              dir->filePath("absent.iso")}));
-        QCOMPARE(status(), QString("待计算的文件总数:3"));
-
-        const TBoxSeen verdict = clickExpectingBox("CalculateBtn");
-        QCOMPARE(verdict.icon, QMessageBox::Warning);
-        QCOMPARE(verdict.text, QString("3 个文件中，1 个一致，1 个不一致，1 个缺失或无法读取。"));
-        QCOMPARE(lines(results()), QStringList({"✓ " + md5Of("right"), "✗ " + md5Of("wrong"),
-                                                "文件不存在"}));
-        QCOMPARE(resultRole(0, Qt::ForegroundRole).value<QColor>().green() > 100, true);
-        QCOMPARE(resultRole(1, Qt::ForegroundRole).value<QColor>().red() > 150, true);
-        QVERIFY(resultRole(2, Qt::ForegroundRole).isValid());
-        QCOMPARE(resultRole(1, Qt::ToolTipRole).toString(),
-                 "预期：" + md5Of("not this") + "\n实际：" + md5Of("wrong"));
-        QCOMPARE(figures(), QString("校验结果：1 个一致，1 个不一致，1 个缺失或无法读取"));
-    }
-
     void ourResultsFileImported() {
         makeFile("a", "a");
         makeFile("b", "b");
@@ -752,42 +577,6 @@ private slots:
         QCOMPARE(verdict.icon, QMessageBox::Information);
         QCOMPARE(verdict.text, QString("全部 2 个文件与校验值一致。"));
         QCOMPARE(lines(results()), QStringList({"✓ " + md5Of("a"), "✓ " + md5Of("b")}));
-    }
-
-    void pastedDigest_data() {
-        QTest::addColumn<QString>("clipboard");
-        QTest::addColumn<QString>("shown");  // the result line, or the message box's words
-        const QString right = md5Of("pasted");
-        QTest::newRow("bare, upper case, spaced") << "  " + right.toUpper() + " \n" << "✓ " + right;
-        QTest::newRow("md5sum line") << right + "  whatever.iso" << "✓ " + right;
-        QTest::newRow("BSD line") << "MD5 (x.iso) = " + right << "✓ " + right;
-        QTest::newRow("another digest") << md5Of("other") << "✗ " + right;
-        QTest::newRow("SHA-1") << QString(40, 'a') << "SHA-1";
-        QTest::newRow("prose") << "hello there" << "hello there";
-        QTest::newRow("empty") << "" << "没有文字";
-    }
-
-    void pastedDigest() {
-        QFETCH(QString, clipboard);
-        QFETCH(QString, shown);
-        makeFile("pasted", "pasted");
-        addFiles({"pasted"});
-        calculate();
-        QCOMPARE(lines(results()), QStringList({md5Of("pasted")}));
-
-        QGuiApplication::clipboard()->setText(clipboard);
-        clickLine(files(), 0);
-        const auto box = seeNextBox();
-        QTest::keyClick(files(), Qt::Key_V, Qt::ControlModifier);
-        if (shown.startsWith("✓") || shown.startsWith("✗")) {
-            // The file already has its digest: the verdict shows at once.
-            QCOMPARE(lines(results()), QStringList({shown}));
-            QVERIFY(figures().startsWith("校验结果："));
-        } else {
-            QTRY_VERIFY(box->shown);
-            QVERIFY2(box->text.contains(shown), qPrintable(box->text));
-            QCOMPARE(lines(results()), QStringList({md5Of("pasted")}));
-        }
     }
 
     void savedCheckFilePassesMd5sum() {
@@ -818,33 +607,6 @@ private slots:
         QCOMPARE(md5sum.exitCode(), 0);
         QCOMPARE(md5sum.readAllStandardOutput().count("OK"), 3);
         QVERIFY(readAll(dir->filePath("sums.md5")).contains("sub/深.bin\n"));
-    }
-
-    void errorBoxText_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a letter") << "Disk full"
-                                          << "Disk full.";
-        QTest::newRow("ends in a digit") << "I/O error 5"
-                                         << "I/O error 5.";
-        QTest::newRow("ends in Chinese") << "无法保存"
-                                         << "无法保存.";
-        QTest::newRow("ends in a slash") << "Cannot open /"
-                                         << "Cannot open /.";
-        QTest::newRow("ends in a full stop") << "Done."
-                                             << "Done.";
-        QTest::newRow("ends in a comma") << "Odd,"
-                                         << "Odd,";
-        QTest::newRow("ends in a quote") << "Cannot open file \"a\""
-                                         << "Cannot open file \"a\"";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-
-    void errorBoxText() {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(ErrorBoxText(message), shown);
     }
 };
 

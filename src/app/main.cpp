@@ -1,9 +1,36 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "CheckMD5.h"
 #include "CommandLine.h"
 #include "Desktop.h"
+#include "SingleInstance.h"
+
+namespace {
+
+// Paths as the window gets them from a file manager ("Open with", the desktop entry's %F) or a
+// shell: relative ones are made whole here, since they may travel to a window started in another
+// folder.
+std::vector<std::string> AbsolutePaths(const std::vector<std::string>& arguments) {
+    std::string folder;
+    if (char* here = ::getcwd(nullptr, 0)) {
+        folder = here;
+        std::free(here);
+    }
+    std::vector<std::string> paths;
+    for (const std::string& argument : arguments) {
+        if (argument.empty()) continue;
+        paths.push_back(argument.front() == '/' || folder.empty() ? argument
+                                                                  : folder + '/' + argument);
+    }
+    return paths;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // Options (other than Qt's "-platform NAME") ask for the command line, which must work
@@ -20,8 +47,26 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8(ApplicationTitle));
+    // What Qt left of the arguments once it took its own: the paths to list.
+    const std::vector<std::string> paths = AbsolutePaths(CommandLineArguments(argc, argv));
+    InstallChineseTranslation(application);
+    QApplication::setApplicationDisplayName(QString::fromUtf8(FixedTexts().windowTitle));
+
+    TMD5Form* window = nullptr;
+    const TSingleInstance instance(
+        paths,
+        [&window](std::vector<std::string> handedOver) {
+            if (window == nullptr) return;
+            window->AddPathBytes(std::move(handedOver));
+            window->raise();
+            window->activateWindow();
+        },
+        &application);
+    if (instance.handedOver()) return 0;
+
     TMD5Form MD5Form;
+    window = &MD5Form;
     MD5Form.show();
+    if (!paths.empty()) MD5Form.AddPathBytes(paths);
     return application.exec();
 }

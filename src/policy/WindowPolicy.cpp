@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -161,10 +162,24 @@ struct TWindowPolicy::TAdding {
     std::size_t unreadableCount = 0;
     std::function<void()> wake;  // cleared when the policy lets go
 
+    // Items go over in batches, so that a folder of a hundred thousand files costs a few hundred
+    // turns of the lock, not a hundred thousand.
+    std::vector<TItem> batch;
+
     void push(TItem item) {
+        batch.push_back(std::move(item));
+        if (batch.size() >= 1024) handOver();
+    }
+
+    void handOver() {
         const std::lock_guard guard(lock);
-        items.push_back(std::move(item));
-        found.fetch_add(1, std::memory_order_relaxed);
+        found.fetch_add(batch.size(), std::memory_order_relaxed);
+        if (items.empty()) {
+            items.swap(batch);
+        } else {
+            std::move(batch.begin(), batch.end(), std::back_inserter(items));
+            batch.clear();
+        }
     }
 
     void bringIn(const std::vector<std::string>& paths, bool asCheckFiles) {
@@ -187,6 +202,7 @@ struct TWindowPolicy::TAdding {
                 push({path, std::nullopt});
             }
         }
+        handOver();
         done.store(true, std::memory_order_release);
         const std::lock_guard guard(lock);
         if (wake) wake();

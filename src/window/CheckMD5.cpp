@@ -4,70 +4,43 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListView>
-#include <QMessageBox>
+#include <QMenu>
+#include <QMimeData>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
-#include <cmath>
+#include <QUrl>
 
-#include "CheckFile.h"
 #include "Desktop.h"
 #include "EntryModels.h"
 #include "FileAccess.h"
-#include "ResultsFile.h"
-#include "Verdict.h"
-#include "Wording.h"
 #include "ui_CheckMD5.h"
 
 namespace {
 
 constexpr int FadeOutMilliseconds = 500;
-constexpr int FrameMilliseconds = 33;          // the run's progress is drawn at 30 frames a second
-constexpr int FiguresEveryMilliseconds = 500;  // its speed and time left, twice a second
-constexpr int FailuresListed = 20;
+constexpr int FrameMilliseconds = 33;  // the run's progress is drawn at 30 frames a second
 
-const QString WelcomeText = QStringLiteral("欢迎使用云杼 MD5校验工具！");
-const QString TextFilter = QStringLiteral("文本文件 (*.txt)");
-const QString CheckFileFilter = QStringLiteral("MD5 校验文件 (*.md5)");
-constexpr int ProblemsListed = 20;
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const char* text) { return QString::fromUtf8(text); }
 
-// Names that say "check file": what md5sum users call them, and what download pages publish.
-bool LooksLikeCheckFile(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    return name.endsWith(QLatin1String(".md5"), Qt::CaseInsensitive) ||
-           name == QLatin1String("MD5SUMS") || name == QLatin1String("md5sum.txt");
-}
-
-QString hexText(const TDigest& digest) { return QString::fromStdString(DigestToText(digest)); }
-
-// The result list's look for a verdict: a mark and a colour that need no reading of digits.
-QVariant resultData(const TEntry& entry, int role) {
-    const TVerdict verdict = VerdictOf(entry);
-    const QString line = QString::fromStdString(ResultLine(entry.result));
-    switch (role) {
-        case Qt::DisplayRole:
-            if (verdict == TVerdict::Matched) return QStringLiteral("✓ ") + line;
-            if (verdict == TVerdict::Mismatched) return QStringLiteral("✗ ") + line;
-            return line;
-        case Qt::ForegroundRole:
-            if (verdict == TVerdict::Matched) return QColor(0x1A, 0x7F, 0x37);
-            if (verdict == TVerdict::Mismatched) return QColor(0xC6, 0x28, 0x28);
-            if (verdict == TVerdict::Unreadable) return QColor(0xC2, 0x5E, 0x00);
-            return {};
-        case Qt::ToolTipRole:
-            if (!entry.expected) return {};
-            return QStringLiteral("预期：%1\n实际：%2").arg(hexText(*entry.expected), line);
-        default: return {};
+QColor ToneColour(TRowTone tone) {
+    switch (tone) {
+        case TRowTone::Plain: break;
+        case TRowTone::Matched: return QColor(0x1A, 0x7F, 0x37);
+        case TRowTone::Mismatched: return QColor(0xC6, 0x28, 0x28);
+        case TRowTone::Unreadable: return QColor(0xC2, 0x5E, 0x00);
+        case TRowTone::NotDone: return QColor(0x80, 0x80, 0x80);
     }
-}
-
-int selectedRow(const QListView* list) {
-    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return {};
 }
 
 QLabel* addStatusPanel(QStatusBar* statusBar, const char* name, const QString& text, int width) {
@@ -83,55 +56,9 @@ QLabel* addStatusPanel(QStatusBar* statusBar, const char* name, const QString& t
     return panel;
 }
 
-// Bytes in decimal units, as disks and speeds are quoted: "980 B", "4.0 GB", "620 MB".
-QString byteText(double bytes) {
-    static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB"};
-    int unit = 0;
-    while (bytes >= 999.5 && unit < 5) {
-        bytes /= 1000;
-        ++unit;
-    }
-    const int decimals = unit > 0 && bytes < 99.95 ? 1 : 0;
-    return QStringLiteral("%1 %2").arg(bytes, 0, 'f', decimals).arg(QLatin1String(units[unit]));
-}
-
-QString durationText(double seconds) {
-    const qint64 whole = std::llround(seconds);
-    if (whole >= 3600) {
-        return QStringLiteral("%1 小时 %2 分").arg(whole / 3600).arg(whole % 3600 / 60);
-    }
-    if (whole >= 60) return QStringLiteral("%1 分 %2 秒").arg(whole / 60).arg(whole % 60);
-    if (seconds < 10) return QStringLiteral("%1 秒").arg(seconds, 0, 'f', 1);
-    return QStringLiteral("%1 秒").arg(whole);
-}
-
-QString speedText(const TRunProgress& progress) {
-    if (progress.seconds <= 0) return {};
-    return byteText(double(progress.bytesDone) / progress.seconds) + QStringLiteral("/s");
-}
-
-QString runningFigures(const TRunProgress& progress) {
-    QStringList parts;
-    parts << byteText(double(progress.bytesDone)) + QStringLiteral(" / ") +
-                 byteText(double(progress.bytesTotal));
-    if (progress.seconds >= 0.25 && progress.bytesDone > 0) {
-        parts << speedText(progress);
-        if (progress.totalKnown && progress.bytesTotal >= progress.bytesDone) {
-            const double left = double(progress.bytesTotal - progress.bytesDone) *
-                                progress.seconds / double(progress.bytesDone);
-            parts << QStringLiteral("剩余 ") + durationText(left);
-        }
-    }
-    parts << QStringLiteral("按 Esc 停止");
-    return parts.join(QStringLiteral(" · "));
-}
-
-QString summaryFigures(const TRunProgress& progress) {
-    QStringList parts;
-    parts << QStringLiteral("共 ") + byteText(double(progress.bytesDone))
-          << QStringLiteral("用时 ") + durationText(progress.seconds);
-    if (progress.seconds > 0) parts << QStringLiteral("平均 ") + speedText(progress);
-    return parts.join(QStringLiteral(" · "));
+long selectedRow(const QListView* list) {
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 // The path's bytes as the file system holds them. Qt decodes names that are not valid UTF-8
@@ -162,6 +89,40 @@ std::string pathBytesOf(const QString& path) {
     return found;
 }
 
+std::vector<std::string> pathBytesOf(const QStringList& paths) {
+    std::vector<std::string> bytes;
+    bytes.reserve(std::size_t(paths.size()));
+    for (const QString& path : paths) bytes.push_back(pathBytesOf(QDir::toNativeSeparators(path)));
+    return bytes;
+}
+
+QStringList nameFilters(const TFileQuestion& question) {
+    QStringList filters;
+    for (const TFileFilter& filter : question.filters) filters << Text(filter.description);
+    return filters;
+}
+
+// A dialog set up as the question says: its title, filters, and the folder and name it offers
+// (the home folder the first time).
+void ask(QFileDialog* dialog, const TFileQuestion& question) {
+    dialog->setWindowTitle(Text(question.title));
+    dialog->setNameFilters(nameFilters(question));
+    if (!question.filters.empty()) {
+        dialog->selectNameFilter(Text(question.filters[question.selectedFilter].description));
+    }
+    const QString proposed = QFile::decodeName(QByteArray::fromStdString(question.proposedPath));
+    const QFileInfo where(proposed);
+    if (question.folder) {
+        dialog->setDirectory(proposed.isEmpty() ? QDir::homePath() : proposed);
+    } else if (proposed.isEmpty()) {
+        dialog->setDirectory(QDir::homePath());
+    } else {
+        if (where.isAbsolute()) dialog->setDirectory(where.absolutePath());
+        dialog->selectFile(where.fileName());
+    }
+    dialog->open();
+}
+
 }  // namespace
 
 TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMD5Form>()) {
@@ -182,50 +143,50 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     setPalette(colours);
     setAutoFillBackground(true);
     setWindowIcon(QIcon(QStringLiteral(":/CheckMD5.png")));
+    setAcceptDrops(true);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
 
     ui->MD5StatusBar->setContentsMargins(0, 0, 0, 0);
-    StatusPanel = addStatusPanel(ui->MD5StatusBar, "StatusPanel", QStringLiteral("准备就绪"), 200);
-    addStatusPanel(ui->MD5StatusBar, "MakerPanel", QStringLiteral("云杼软件 出品"), 260);
-    WelcomePanel = addStatusPanel(ui->MD5StatusBar, "WelcomePanel", WelcomeText, 0);
+    StatusPanel = addStatusPanel(ui->MD5StatusBar, "StatusPanel", {}, 200);
+    addStatusPanel(ui->MD5StatusBar, "MakerPanel", Text(FixedTexts().makerPanel), 260);
+    WelcomePanel = addStatusPanel(ui->MD5StatusBar, "WelcomePanel", {}, 0);
 
-    OpenDialog = new QFileDialog(this, QStringLiteral("请选择需要计算的文件"));
+    OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
 
-    SaveDialog = new QFileDialog(this, QStringLiteral("结果另存为"));
+    SaveDialog = new QFileDialog(this);
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setNameFilters({TextFilter, CheckFileFilter});
-    SaveDialog->selectNameFilter(TextFilter);
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog->selectFile(QStringLiteral("OrlixMD5.txt"));
 
-    ImportDialog = new QFileDialog(this, QStringLiteral("导入校验文件"));
+    ImportDialog = new QFileDialog(this);
     ImportDialog->setObjectName(QStringLiteral("ImportDialog"));
     ImportDialog->setFileMode(QFileDialog::ExistingFile);
     ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
 
-    const auto& entries = session_.entries();
-    files_ =
-        new TEntryListModel([this] { return int(session_.entries().size()); },
-                            [&entries](int row, int role) -> QVariant {
-                                const TEntry& entry = entries[size_t(row)];
-                                if (role == Qt::DisplayRole)
-                                    return QString::fromStdString(DisplayTextOf(entry.path));
-                                if (role == Qt::ToolTipRole && entry.expected) {
-                                    return QStringLiteral("预期 MD5：") + hexText(*entry.expected);
-                                }
-                                return {};
-                            },
-                            this);
-    results_ = new TEntryListModel(
-        [this] { return int(session_.resultCount()); },
-        [&entries](int row, int role) { return resultData(entries[size_t(row)], role); }, this);
+    const auto dataOf = [this](TList list) {
+        return [this, list](int row, int role) -> QVariant {
+            // A view asks for a dozen roles per row it paints; only three say anything here.
+            if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::ForegroundRole) {
+                return {};
+            }
+            const TRow shown = policy_.row(list, std::size_t(row));
+            switch (role) {
+                case Qt::DisplayRole: return Text(shown.text);
+                case Qt::ToolTipRole:
+                    return shown.toolTip.empty() ? QVariant() : QVariant(Text(shown.toolTip));
+                default: return shown.tone == TRowTone::Plain ? QVariant() : ToneColour(shown.tone);
+            }
+        };
+    };
+    files_ = new TEntryListModel([this] { return int(policy_.rowCount(TList::Files)); },
+                                 dataOf(TList::Files), this);
+    results_ = new TEntryListModel([this] { return int(policy_.rowCount(TList::Results)); },
+                                   dataOf(TList::Results), this);
     ui->NeedCheckFileList->setModel(files_);
     ui->FileResultList->setModel(results_);
 
@@ -234,23 +195,96 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     fadeOut_->setEndValue(0.0);
 
     frameTimer_.setInterval(FrameMilliseconds);
-    setupContextMenu();
+    setupTexts();
+    setupMenus();
+    setupKeys();
     ui->MD5Logo->installEventFilter(this);
     connectHandlers();
+    showView(policy_.view());
 }
 
 TMD5Form::~TMD5Form() = default;
 
-void TMD5Form::connectHandlers() {
-    const auto onClick = [this](QPushButton* button, void (TMD5Form::*handler)()) {
-        connect(button, &QPushButton::clicked, this, handler);
+QPushButton* TMD5Form::button(TButton which) const {
+    switch (which) {
+        case TButton::Add: return ui->AddBtn;
+        case TButton::Delete: return ui->DeleteBtn;
+        case TButton::Clear: return ui->ClearBtn;
+        case TButton::Calculate: return ui->CalculateBtn;
+        case TButton::Save: return ui->SaveBtn;
+        case TButton::Quit: return ui->QuitBtn;
+    }
+    return nullptr;
+}
+
+void TMD5Form::setupTexts() {
+    const TFixedTexts& texts = FixedTexts();
+    setWindowTitle(Text(texts.windowTitle));
+    ui->CheckFile->setText(Text(texts.filesLabel));
+    ui->Result->setText(Text(texts.resultsLabel));
+    ui->CurrentProgress->setText(Text(texts.currentProgressLabel));
+    ui->AllProgress->setText(Text(texts.allProgressLabel));
+    ui->MD5Logo->setToolTip(Text(texts.logoToolTip));
+    for (std::size_t i = 0; i < ButtonCount; ++i) {
+        QPushButton* shown = button(TButton(i));
+        shown->setText(Text(texts.buttons[i]));
+        shown->setToolTip(Text(texts.buttonToolTips[i]));
+        // Enter presses the button that has the focus, as Space does.
+        shown->setAutoDefault(true);
+    }
+}
+
+void TMD5Form::setupMenus() {
+    const TFixedTexts& texts = FixedTexts();
+    const auto action = [this](QWidget* list, const char* name, const char* text, auto&& handler) {
+        auto* added = new QAction(Text(text), list);
+        added->setObjectName(QLatin1String(name));
+        connect(added, &QAction::triggered, this, handler);
+        list->addAction(added);
+        return added;
     };
-    onClick(ui->AddBtn, &TMD5Form::AddBtnClick);
-    onClick(ui->DeleteBtn, &TMD5Form::DeleteBtnClick);
-    onClick(ui->ClearBtn, &TMD5Form::ClearBtnClick);
-    onClick(ui->CalculateBtn, &TMD5Form::CalculateBtnClick);
-    onClick(ui->SaveBtn, &TMD5Form::SaveBtnClick);
-    onClick(ui->QuitBtn, &TMD5Form::QuitBtnClick);
+    QListView* files = ui->NeedCheckFileList;
+    action(files, "AddFolderAction", texts.addFolderAction, [this] { policy_.AddFolderClick(); });
+    action(files, "ImportAction", texts.importCheckFileAction,
+           [this] { policy_.ImportCheckFileClick(); });
+    QAction* compare = action(files, "CompareAction", texts.compareWithClipboardAction,
+                              [this] { CompareWithClipboard(); });
+    // The keys themselves reach the window as key presses; the menus only show them.
+    compare->setShortcut(QKeySequence::Paste);
+    compare->setShortcutContext(Qt::WidgetShortcut);
+    action(files, "CopyPathAction", texts.copyPathAction, [this] { copyToClipboard(TCopy::Path); });
+    action(files, "OpenFolderAction", texts.openFolderAction, [this] { openSelectedFolder(); });
+    files->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    QListView* results = ui->FileResultList;
+    QAction* copy = action(results, "CopyDigestAction", texts.copyDigestAction,
+                           [this] { copyToClipboard(TCopy::Digest); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    action(results, "CopyLineAction", texts.copyMd5sumLineAction,
+           [this] { copyToClipboard(TCopy::Md5sumLine); });
+    results->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TMD5Form::setupKeys() {
+    for (const TButtonKey& key : ButtonKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(QLatin1String(key.key)), this);
+        shortcut->setObjectName(QStringLiteral("Shortcut") + QLatin1String(key.key));
+        // Only what the button itself would do, and only while it may.
+        connect(shortcut, &QShortcut::activated, this, [this, which = key.button] {
+            QPushButton* pressed = button(which);
+            if (pressed->isEnabled()) pressed->click();
+        });
+    }
+}
+
+void TMD5Form::connectHandlers() {
+    connect(ui->AddBtn, &QPushButton::clicked, this, [this] { policy_.AddBtnClick(); });
+    connect(ui->DeleteBtn, &QPushButton::clicked, this, [this] { policy_.DeleteBtnClick(); });
+    connect(ui->ClearBtn, &QPushButton::clicked, this, [this] { policy_.ClearBtnClick(); });
+    connect(ui->CalculateBtn, &QPushButton::clicked, this, [this] { policy_.CalculateBtnClick(); });
+    connect(ui->SaveBtn, &QPushButton::clicked, this, [this] { policy_.SaveBtnClick(); });
+    connect(ui->QuitBtn, &QPushButton::clicked, this, &TMD5Form::QuitBtnClick);
     connect(ui->NeedCheckFileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] {
                 if (!selectingByCode_) NeedCheckFileListClick();
@@ -262,7 +296,7 @@ void TMD5Form::connectHandlers() {
     connect(OpenDialog, &QFileDialog::finished, this, &TMD5Form::OpenDialogFinished);
     connect(SaveDialog, &QFileDialog::finished, this, &TMD5Form::SaveDialogFinished);
     connect(ImportDialog, &QFileDialog::finished, this, &TMD5Form::ImportDialogFinished);
-    connect(&frameTimer_, &QTimer::timeout, this, &TMD5Form::ShowRunProgress);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { policy_.frame(); });
     connect(fadeOut_, &QPropertyAnimation::finished, this, [this] {
         hide();
         setWindowOpacity(1.0);
@@ -271,12 +305,159 @@ void TMD5Form::connectHandlers() {
     });
 }
 
-// ---- window
+// ---- drawing what the policy says
+
+void TMD5Form::showView(const TWindowView& view) {
+    for (std::size_t i = 0; i < ButtonCount; ++i) button(TButton(i))->setEnabled(view.enabled[i]);
+    ui->CalculateBtn->setText(Text(view.calculateText));
+    ui->CalculateBtn->setToolTip(Text(view.calculateToolTip));
+    StatusPanel->setText(Text(view.statusText));
+    WelcomePanel->setText(Text(view.figuresText));
+    WelcomePanel->setToolTip(Text(view.figuresToolTip));
+    ui->CurrentProgressBar->setRange(0, view.currentBarMaximum);
+    ui->CurrentProgressBar->setValue(view.currentBar);
+    ui->AllProgressBar->setRange(0, view.allBarMaximum);
+    ui->AllProgressBar->setValue(view.allBar);
+    if (view.busyCursor != busyCursorShown_) {
+        if (view.busyCursor) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+        busyCursorShown_ = view.busyCursor;
+    }
+    if (view.selectedFile != selectedRow(ui->NeedCheckFileList)) {
+        selectRow(ui->NeedCheckFileList, view.selectedFile);
+    }
+    if (view.selectedResult != selectedRow(ui->FileResultList)) {
+        selectRow(ui->FileResultList, view.selectedResult);
+    }
+}
+
+void TMD5Form::rowsChanged(TList list, const TRowsChange& change) {
+    TEntryListModel* model = list == TList::Files ? files_ : results_;
+    switch (change.kind) {
+        case TRowsChange::Appended: model->rowsAppended(); break;
+        case TRowsChange::Removed: model->rowRemoved(int(change.first)); break;
+        case TRowsChange::Changed: model->rowsChanged(int(change.first), int(change.last)); break;
+        case TRowsChange::Reset: model->reset(); break;
+    }
+}
+
+void TMD5Form::showBox(const TBox& box) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (box.kind == TBoxKind::Warning) icon = QMessageBox::Warning;
+    if (box.kind == TBoxKind::Error) icon = QMessageBox::Critical;
+    ShowMessageBox(this, icon, Text(box.caption), Text(box.text));
+}
+
+void TMD5Form::askForFiles(const TFileQuestion& question) {
+    OpenDialog->setFileMode(question.folder    ? QFileDialog::Directory
+                            : question.several ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+    OpenDialog->setOption(QFileDialog::ShowDirsOnly, question.folder);
+    ask(OpenDialog, question);
+}
+
+void TMD5Form::askForCheckFile(const TFileQuestion& question) { ask(ImportDialog, question); }
+
+void TMD5Form::askForSaveTarget(const TFileQuestion& question) { ask(SaveDialog, question); }
+
+void TMD5Form::setFrameTimer(bool on) {
+    if (on) {
+        frameTimer_.start();
+    } else {
+        frameTimer_.stop();
+    }
+}
+
+void TMD5Form::wake() {
+    // From a worker: the frame is taken on this window's own thread.
+    QMetaObject::invokeMethod(
+        this, [this] { policy_.frame(); }, Qt::QueuedConnection);
+}
+
+void TMD5Form::openWebPage(const std::string& address) { OpenWebPage(Text(address)); }
+
+// ---- the user's actions
+
+void TMD5Form::AddPaths(const QStringList& paths) { policy_.addPaths(pathBytesOf(paths)); }
+
+void TMD5Form::OpenDialogFinished(int result) {
+    QStringList chosen;
+    if (result == QDialog::Accepted) chosen = OpenDialog->selectedFiles();
+    // A cancelled dialog too: the buttons and the count are brought up to date.
+    policy_.filesChosen(pathBytesOf(chosen));
+}
+
+void TMD5Form::ImportDialogFinished(int result) {
+    if (result != QDialog::Accepted || ImportDialog->selectedFiles().isEmpty()) return;
+    const QString chosen = ImportDialog->selectedFiles().first();
+    policy_.checkFileChosen(pathBytesOf(QDir::toNativeSeparators(chosen)));
+}
+
+void TMD5Form::SaveDialogFinished(int result) {
+    if (result != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
+    const std::string target = QFile::encodeName(SaveDialog->selectedFiles().first()).toStdString();
+    const qsizetype filter = SaveDialog->nameFilters().indexOf(SaveDialog->selectedNameFilter());
+    policy_.saveTargetChosen(target, std::size_t(std::max<qsizetype>(filter, 0)));
+}
+
+void TMD5Form::CompareWithClipboard() {
+    policy_.CompareWithClipboard(QGuiApplication::clipboard()->text().toStdString());
+}
+
+void TMD5Form::copyToClipboard(TCopy what) {
+    const std::string text = policy_.copyText(what);
+    if (!text.empty()) QGuiApplication::clipboard()->setText(Text(text));
+}
+
+void TMD5Form::openSelectedFolder() {
+    const std::string folder = policy_.selectedFileFolder();
+    if (folder.empty()) return;
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder))));
+}
+
+void TMD5Form::NeedCheckFileListClick() {
+    policy_.NeedCheckFileListClick(selectedRow(ui->NeedCheckFileList));
+}
+
+void TMD5Form::FileResultListClick() {
+    policy_.FileResultListClick(selectedRow(ui->FileResultList));
+}
+
+void TMD5Form::selectRow(QListView* list, long row) {
+    selectingByCode_ = true;
+    if (row < 0 || row >= list->model()->rowCount()) {
+        list->selectionModel()->clear();
+    } else {
+        const QModelIndex index = list->model()->index(int(row), 0);
+        list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        list->scrollTo(index);
+    }
+    selectingByCode_ = false;
+}
+
+void TMD5Form::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+}
+
+void TMD5Form::dropEvent(QDropEvent* event) {
+    // The raw bytes, not QMimeData::urls(): those are decoded as UTF-8, and a name that is not
+    // would arrive as another name.
+    const QByteArray uriList = event->mimeData()->data(QStringLiteral("text/uri-list"));
+    event->acceptProposedAction();
+    policy_.Dropped(uriList.toStdString());
+}
+
+// ---- the window
 
 void TMD5Form::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void TMD5Form::FormClose(QCloseEvent* event) {
-    if (Calculating()) {
+    if (!policy_.FormClose()) {
         event->ignore();
         return;
     }
@@ -304,7 +485,7 @@ bool TMD5Form::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint where = mouse->position().toPoint();
         if (mouse->button() == Qt::LeftButton && ui->MD5Logo->rect().contains(where)) {
-            MD5LogoClick();
+            policy_.MD5LogoClick();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -313,7 +494,7 @@ bool TMD5Form::eventFilter(QObject* watched, QEvent* event) {
 void TMD5Form::keyPressEvent(QKeyEvent* event) {
     // The lists pass Esc on to the window, wherever the focus is.
     if (event->key() == Qt::Key_Escape) {
-        EscapeKeyPress();
+        policy_.EscapeKeyPress();
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
@@ -324,316 +505,3 @@ void TMD5Form::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMD5Form::MD5LogoMouseEnter() { ui->MD5Logo->setCursor(Qt::PointingHandCursor); }
-
-void TMD5Form::MD5LogoClick() { OpenWebPage(QString::fromUtf8(HomePageAddress)); }
-
-// ---- the lists
-
-void TMD5Form::AddBtnClick() { OpenDialog->open(); }
-
-void TMD5Form::OpenDialogFinished(int result) {
-    QStringList chosen;
-    if (result == QDialog::Accepted) {
-        chosen = OpenDialog->selectedFiles();
-        if (!chosen.isEmpty()) OpenDialog->selectFile(chosen.first());
-    }
-    AddPaths(chosen);
-}
-
-void TMD5Form::AddPaths(const QStringList& paths) {
-    if (Calculating()) return;
-    for (const QString& path : paths) {
-        if (LooksLikeCheckFile(path)) {
-            ImportCheckFile(path);
-        } else {
-            session_.append(pathBytesOf(QDir::toNativeSeparators(path)));
-        }
-    }
-    filesAdded();
-}
-
-void TMD5Form::filesAdded() {
-    files_->rowsAppended();
-    // Even with nothing added, the buttons and the count are brought up to date.
-    const auto count = session_.entries().size();
-    if (count == 0) return;
-    for (QPushButton* enabled : {ui->CalculateBtn, ui->DeleteBtn, ui->ClearBtn, ui->SaveBtn}) {
-        enabled->setEnabled(true);
-    }
-    StatusPanel->setText(QStringLiteral("待计算的文件总数:%1").arg(count));
-    showFigures(WelcomeText);
-}
-
-// ---- checking
-
-void TMD5Form::setupContextMenu() {
-    auto* import = new QAction(QStringLiteral("导入校验文件…"), ui->NeedCheckFileList);
-    import->setObjectName(QStringLiteral("ImportAction"));
-    connect(import, &QAction::triggered, this, [this] {
-        if (!Calculating()) ImportDialog->open();
-    });
-    auto* compare = new QAction(QStringLiteral("与剪贴板中的 MD5 比较"), ui->NeedCheckFileList);
-    compare->setObjectName(QStringLiteral("CompareAction"));
-    compare->setShortcut(QKeySequence::Paste);
-    // Ctrl+V itself reaches the window as a key press; the menu only shows it.
-    compare->setShortcutContext(Qt::WidgetShortcut);
-    connect(compare, &QAction::triggered, this, &TMD5Form::CompareWithClipboard);
-    ui->NeedCheckFileList->addActions({import, compare});
-    ui->NeedCheckFileList->setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-void TMD5Form::ImportDialogFinished(int result) {
-    if (result != QDialog::Accepted || ImportDialog->selectedFiles().isEmpty()) return;
-    ImportCheckFile(ImportDialog->selectedFiles().first());
-    filesAdded();
-}
-
-void TMD5Form::ImportCheckFile(const QString& path) {
-    if (Calculating()) return;
-    const TCheckFile checkFile = ReadCheckFile(pathBytesOf(QDir::toNativeSeparators(path)));
-    if (!checkFile.usable()) {
-        ShowErrorBox(this, QString::fromStdString(CheckFileErrorText(
-                               pathBytesOf(QDir::toNativeSeparators(path)), checkFile)));
-        return;
-    }
-    for (const TCheckItem& item : checkFile.items) session_.append(item.path, item.expected);
-    if (checkFile.problemCount == 0) return;
-    QStringList lines{QStringLiteral("%1 中有 %2 行没有用上：")
-                          .arg(QFileInfo(path).fileName())
-                          .arg(checkFile.problemCount)};
-    for (std::size_t i = 0; i < checkFile.problems.size() && i < ProblemsListed; ++i) {
-        const TCheckProblem& problem = checkFile.problems[i];
-        lines << QStringLiteral("第 %1 行：%2")
-                     .arg(problem.line)
-                     .arg(QString::fromStdString(CheckProblemText(problem)));
-    }
-    if (checkFile.problemCount > ProblemsListed) lines << QStringLiteral("……");
-    ShowMessageBox(this, QMessageBox::Warning, lines.join(QLatin1Char('\n')));
-}
-
-void TMD5Form::CompareWithClipboard() {
-    const int row = selectedRow(ui->NeedCheckFileList);
-    if (Calculating() || row < 0) return;
-    const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    const TPastedDigest pasted = DigestFromPastedText(text);
-    if (!pasted.digest) {
-        ShowMessageBox(this, QMessageBox::Information,
-                       QString::fromStdString(PasteProblemText(pasted)));
-        return;
-    }
-    session_.setExpected(size_t(row), *pasted.digest);
-    files_->rowsChanged(row, row);
-    if (size_t(row) < session_.resultCount()) {
-        results_->rowsChanged(row, row);
-        showVerdict();
-    }
-}
-
-void TMD5Form::DeleteBtnClick() {
-    const int row = selectedRow(ui->NeedCheckFileList);
-    if (row < 0) return;
-    const bool pairedResult = session_.resultCount() > 0;
-    // Once there are results, a file goes only together with its result, so that the two lists
-    // stay paired line by line.
-    if (pairedResult && (selectedRow(ui->FileResultList) < 0 ||
-                         session_.resultCount() != session_.entries().size())) {
-        return;
-    }
-    if (!session_.removeAt(size_t(row))) return;
-    selectingByCode_ = true;
-    if (pairedResult) results_->rowRemoved(row);
-    files_->rowRemoved(row);
-    ui->FileResultList->selectionModel()->clear();
-    ui->NeedCheckFileList->selectionModel()->clear();
-    selectingByCode_ = false;
-}
-
-void TMD5Form::ClearBtnClick() {
-    if (!session_.clear()) return;
-    files_->reset();
-    results_->reset();
-    for (QPushButton* disabled : {ui->CalculateBtn, ui->DeleteBtn, ui->SaveBtn}) {
-        disabled->setEnabled(false);
-    }
-    ui->CurrentProgressBar->setValue(0);
-    ui->AllProgressBar->setValue(0);
-    StatusPanel->setText(QStringLiteral("准备就绪"));
-    showFigures(WelcomeText);
-}
-
-void TMD5Form::selectRow(QListView* list, int row) {
-    selectingByCode_ = true;
-    if (row < 0 || row >= list->model()->rowCount()) {
-        list->selectionModel()->clear();
-    } else {
-        const QModelIndex index = list->model()->index(row, 0);
-        list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        list->scrollTo(index);
-    }
-    selectingByCode_ = false;
-}
-
-void TMD5Form::NeedCheckFileListClick() {
-    const int row = selectedRow(ui->NeedCheckFileList);
-    if (row < results_->rowCount()) selectRow(ui->FileResultList, row);
-}
-
-void TMD5Form::FileResultListClick() {
-    const int row = selectedRow(ui->FileResultList);
-    if (row < files_->rowCount()) selectRow(ui->NeedCheckFileList, row);
-}
-
-// ---- the run
-
-void TMD5Form::setButtonsEnabled(bool enabled) {
-    for (QPushButton* button :
-         {ui->CalculateBtn, ui->AddBtn, ui->DeleteBtn, ui->ClearBtn, ui->SaveBtn, ui->QuitBtn}) {
-        button->setEnabled(enabled);
-    }
-}
-
-void TMD5Form::CalculateBtnClick() {
-    TRunOptions options;
-    options.onEnded = [this] {
-        QMetaObject::invokeMethod(this, &TMD5Form::ShowRunProgress, Qt::QueuedConnection);
-    };
-    if (!session_.start(std::move(options))) return;
-    const int fileCount = int(session_.entries().size());
-    setButtonsEnabled(false);
-    ui->CurrentProgressBar->setValue(0);
-    // A bar whose minimum equals its maximum is drawn as busy forever; an empty list shows an
-    // empty bar instead.
-    ui->AllProgressBar->setRange(0, std::max(fileCount, 1));
-    ui->AllProgressBar->setValue(0);
-    results_->reset();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    StatusPanel->setText(QStringLiteral("正在计算，请稍候。"));
-    showFigures(QStringLiteral("按 Esc 停止"));
-    panelShown_.start();
-    frameTimer_.start();
-}
-
-void TMD5Form::EscapeKeyPress() { session_.requestStop(); }
-
-void TMD5Form::ShowRunProgress() {
-    if (!Calculating()) return;  // the run's last word came after the frame that ended it
-    const TSession::TUpdate update = session_.poll();
-    const TRunProgress& progress = update.progress;
-    const int newResults = int(session_.resultCount()) - int(update.firstNewResult);
-    if (newResults > 0) {
-        results_->rowsAppended();
-        selectRow(ui->FileResultList, int(session_.resultCount()) - 1);
-    }
-    if (update.ended) {
-        FinishRun(update);
-        return;
-    }
-    if (progress.firstUnfinished < progress.fileCount) {
-        selectRow(ui->NeedCheckFileList, int(progress.firstUnfinished));
-    }
-    ui->CurrentProgressBar->setValue(progress.currentFileSteps);
-    ui->AllProgressBar->setValue(int(progress.filesFinished));
-    if (panelShown_.elapsed() >= FiguresEveryMilliseconds) {
-        showFigures(runningFigures(progress));
-        panelShown_.start();
-    }
-}
-
-void TMD5Form::FinishRun(const TSession::TUpdate& last) {
-    frameTimer_.stop();
-    QApplication::restoreOverrideCursor();
-    setButtonsEnabled(true);
-    showFigures(summaryFigures(last.progress));
-    if (last.stopped) {
-        ui->AllProgressBar->setValue(int(session_.resultCount()));
-        StatusPanel->setText(QStringLiteral("已停止"));
-    } else {
-        if (!session_.entries().empty()) {
-            selectRow(ui->NeedCheckFileList, int(session_.entries().size()) - 1);
-        }
-        ui->CurrentProgressBar->setValue(100);
-        ui->AllProgressBar->setValue(int(session_.entries().size()));
-        StatusPanel->setText(QStringLiteral("计算完毕"));
-    }
-    showVerdict();
-    const TVerdictCounts counts = CountVerdicts(session_.entries());
-    if (!last.stopped && counts.checked() > 0) {
-        const bool allMatched = counts.matched == counts.checked();
-        ShowMessageBox(this, allMatched ? QMessageBox::Information : QMessageBox::Warning,
-                       allMatched
-                           ? QStringLiteral("全部 %1 个文件与校验值一致。").arg(counts.matched)
-                           : QStringLiteral("%1 个文件中，%2 个一致，%3 个不一致，"
-                                            "%4 个缺失或无法读取。")
-                                 .arg(counts.checked())
-                                 .arg(counts.matched)
-                                 .arg(counts.mismatched)
-                                 .arg(counts.unreadable));
-    }
-    showRunFailures();
-}
-
-void TMD5Form::showFigures(const QString& text) {
-    // The panel is narrow and its text long: the whole of it is a hover away.
-    WelcomePanel->setText(text);
-    WelcomePanel->setToolTip(text == WelcomeText ? QString() : text);
-}
-
-void TMD5Form::showVerdict() {
-    const TVerdictCounts counts = CountVerdicts(session_.entries());
-    if (counts.checked() == 0) return;
-    showFigures(QStringLiteral("校验结果：%1 个一致，%2 个不一致，%3 个缺失或无法读取")
-                    .arg(counts.matched)
-                    .arg(counts.mismatched)
-                    .arg(counts.unreadable));
-}
-
-void TMD5Form::showRunFailures() {
-    const std::vector<std::size_t> failed = session_.failures();
-    if (failed.empty()) return;
-    QStringList lines;
-    for (std::size_t i = 0; i < failed.size() && i < FailuresListed; ++i) {
-        lines << QString::fromStdString(FailureMessage(session_.entries()[failed[i]]));
-    }
-    if (failed.size() > FailuresListed) lines << QStringLiteral("……");
-    lines << QStringLiteral("共 %1 个文件无法读取").arg(failed.size());
-    ShowErrorBox(this, lines.join(QLatin1Char('\n')));
-}
-
-// ---- save
-
-void TMD5Form::SaveBtnClick() {
-    const std::size_t missing = session_.entries().size() - session_.resultCount();
-    // A results file pairs every listed file with its result, or it is not written at all.
-    if (missing > 0) {
-        ShowMessageBox(this, QMessageBox::Warning,
-                       QStringLiteral("还有 %1 个文件没有校验结果，请先点击“计算”，再保存结果。")
-                           .arg(missing));
-        return;
-    }
-    SaveDialog->open();
-}
-
-void TMD5Form::SaveDialogFinished(int result) {
-    if (result != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
-    const QString target = SaveDialog->selectedFiles().first();
-    SaveDialog->selectFile(target);
-    const std::string targetBytes = QFile::encodeName(target).toStdString();
-    std::size_t leftOut = 0;
-    const bool asCheckFile = SaveDialog->selectedNameFilter() == CheckFileFilter;
-    std::string unwritable;
-    const std::string contents =
-        asCheckFile ? CheckFileBytes(session_.entries(), FolderOf(targetBytes), leftOut)
-                    : ResultsFileBytes(session_.entries(), ResultLine, &unwritable);
-    std::string error;
-    if (!unwritable.empty()) {
-        error = UnwritableNameText(unwritable);
-    } else if (const std::uint32_t code = WriteFileWholeOrNothing(targetBytes, contents)) {
-        error = SaveErrorText(targetBytes, code);
-    }
-    if (!error.empty()) {
-        ShowErrorBox(this, QString::fromStdString(error));
-    } else if (leftOut > 0) {
-        ShowMessageBox(this, QMessageBox::Information,
-                       QStringLiteral("%1 个文件没有 MD5 值，没有写入校验文件。").arg(leftOut));
-    }
-}

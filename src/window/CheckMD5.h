@@ -1,15 +1,14 @@
-// The program's one window: the file list, the result list beside it, the two progress bars and
-// the six commands. It is a thin adapter over a TSession: the list and the run live there, the
-// window shows them and turns the user's actions into session calls. The run's workers never touch
-// a widget; a timer on this thread takes their progress at frame rate.
+// The program's window on Qt: the file list, the result list beside it, the two progress bars and
+// the six commands. It is a face over TWindowPolicy, which decides everything the window shows;
+// this class only draws the policy's view and rows and hands it the user's actions. The run's
+// workers never touch a widget: a timer on this thread asks the policy for a frame.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
-#include "Session.h"
+#include "WindowPolicy.h"
 
 namespace Ui {
 class TMD5Form;
@@ -17,76 +16,77 @@ class TMD5Form;
 class QFileDialog;
 class QLabel;
 class QListView;
+class QPushButton;
 class QPropertyAnimation;
 class TEntryListModel;
 
-// Opened by a click on the logo; one place to change it.
-inline constexpr char HomePageAddress[] = "https://www.orlix.example/";
-
-class TMD5Form : public QWidget {
+class TMD5Form : public QWidget, public IWindowFace {
     Q_OBJECT
 
 public:
     explicit TMD5Form(QWidget* parent = nullptr);
     ~TMD5Form() override;
 
-    bool Calculating() const { return session_.running(); }
+    bool Calculating() const { return policy_.Calculating(); }
+    const TWindowPolicy& policy() const { return policy_; }
 
-    // What Add does with the paths the open dialog chose; also the way in for other sources of
-    // paths (benchmarks, and later drops and command-line arguments).
+    // Paths as Qt gives them (a dialog, the command line, a second start): they go the one way
+    // in that every path takes.
     void AddPaths(const QStringList& paths);
-    // Puts the files a check file lists into the list, each with the digest it ought to have.
-    void ImportCheckFile(const QString& path);
-    // The clipboard's digest becomes the selected file's expected one.
-    void CompareWithClipboard();
+    void AddPathBytes(std::vector<std::string> paths) { policy_.addPaths(std::move(paths)); }
+
+    // IWindowFace
+    void showView(const TWindowView& view) override;
+    void rowsChanged(TList list, const TRowsChange& change) override;
+    void showBox(const TBox& box) override;
+    void askForFiles(const TFileQuestion& question) override;
+    void askForCheckFile(const TFileQuestion& question) override;
+    void askForSaveTarget(const TFileQuestion& question) override;
+    void setFrameTimer(bool on) override;
+    void wake() override;
+    void openWebPage(const std::string& address) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormClose(QCloseEvent* event);
-    void MD5LogoClick();
+    void QuitBtnClick();
     void MD5LogoMouseEnter();
     void NeedCheckFileListClick();
     void FileResultListClick();
-    void AddBtnClick();
-    void DeleteBtnClick();
-    void ClearBtnClick();
-    void CalculateBtnClick();
-    void SaveBtnClick();
-    void QuitBtnClick();
-    void EscapeKeyPress();
+    void CompareWithClipboard();
+    void copyToClipboard(TCopy what);
+    void openSelectedFolder();
 
     void OpenDialogFinished(int result);
     void ImportDialogFinished(int result);
     void SaveDialogFinished(int result);
-    void ShowRunProgress();
-    void FinishRun(const TSession::TUpdate& last);
-    void showRunFailures();
-    void showVerdict();
-    void showFigures(const QString& text);  // in the third panel
-    void filesAdded();
-    void setupContextMenu();
-    void setButtonsEnabled(bool enabled);
-    // Selections made here never reach the click handlers, which follow the user's own.
-    void selectRow(QListView* list, int row);
+    void setupTexts();
+    void setupMenus();
+    void setupKeys();
     void connectHandlers();
+    // Selections made here never reach the click handlers, which follow the user's own.
+    void selectRow(QListView* list, long row);
+    QPushButton* button(TButton which) const;
 
     std::unique_ptr<Ui::TMD5Form> ui;
     QLabel* StatusPanel;   // the first of the status bar's three panels
-    QLabel* WelcomePanel;  // the third: welcome text, a run's speed and time left, its summary
+    QLabel* WelcomePanel;  // the third: welcome text, a run's figures, its summary
     QFileDialog* OpenDialog;
     QFileDialog* SaveDialog;
     QFileDialog* ImportDialog;
 
-    TSession session_;
+    TWindowPolicy policy_{*this};
     TEntryListModel* files_;
     TEntryListModel* results_;
-    QTimer frameTimer_;         // takes the run's progress while it runs
-    QElapsedTimer panelShown_;  // when the run's figures were last written
+    QTimer frameTimer_;  // asks the policy for a frame while it runs or adds
     QPropertyAnimation* fadeOut_;
+    bool busyCursorShown_ = false;
     bool fadedOut_ = false;
     bool selectingByCode_ = false;
 };

@@ -1,26 +1,22 @@
-// The few desktop services the window needs beyond plain widgets: the application's message
-// boxes and opening a web page. Qt gives each of them here; a Windows build could give the same
-// through the native calls without the window noticing.
+// The few desktop services the Qt window needs beyond plain widgets: the application's message
+// boxes and opening a web page.
 #pragma once
 
 #include <QMessageBox>
 #include <QString>
 
+class QApplication;
 class QWidget;
 
-inline constexpr char ApplicationTitle[] = "云杼 MD5校验工具";
-
-// The error box's text: the message with a full stop added when its last character sorts after
-// "." (a letter or a digit, say), so that a sentence never ends bare.
-QString ErrorBoxText(const QString& message);
-
-// A box captioned with the application title and a single OK button, modal to parent. It is
-// shown and the call returns at once: nothing waits for the OK in a nested event loop.
-void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text);
-
-// The application's standard error box: the message as ErrorBoxText gives it, an error icon.
-void ShowErrorBox(QWidget* parent, const QString& message);
+// A box with the caption, the text and a single OK button, modal to parent. It is shown and the
+// call returns at once: nothing waits for the OK in a nested event loop.
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                    const QString& text);
 
 // Hands the address to the desktop's default browser and returns at once; whether a browser
 // opened is not examined.
 void OpenWebPage(const QString& address);
+
+// Qt's own words (the dialogs' buttons and labels, the message boxes' OK) in Chinese, as the rest
+// of the window; false where the translation is not installed.
+bool InstallChineseTranslation(QApplication& application);
