@@ -1,13 +1,12 @@
 // The window as a user meets it: its elements, the list commands, a run, closing, and saving.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QProcess>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -15,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -373,8 +373,8 @@ private slots:
         QVERIFY(figures().contains("按 Esc 停止"));
         QTRY_VERIFY(!form->Calculating());
 
-        QCOMPARE(lines(results()), QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在",
-                                                md5Of(sixAndAQuarter)}));
+        QCOMPARE(lines(results()),
+                 QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在", md5Of(sixAndAQuarter)}));
         QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 100);
         QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 4);
         QCOMPARE(get<QProgressBar>("AllProgressBar")->maximum(), 4);
@@ -410,8 +410,9 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.text, "Cannot open file \"" + locked + "\". 另一个程序正在使用此文件\n" +
                                "共 1 个文件无法读取.");
-        QCOMPARE(lines(results()),
-                 QStringList({md5Of("first"), "无法打开：另一个程序正在使用此文件", md5Of("last")}));
+        QCOMPARE(
+            lines(results()),
+            QStringList({md5Of("first"), "无法打开：另一个程序正在使用此文件", md5Of("last")}));
         QCOMPARE(status(), QString("计算完毕"));
         QCOMPARE(buttonStates(), QString("111111"));
         QVERIFY(!QApplication::overrideCursor());
@@ -522,9 +523,11 @@ private slots:
             files()->selectionModel()->clear();
             results()->selectionModel()->clear();
             const auto select = QItemSelectionModel::ClearAndSelect;
-            if (fileRow >= 0) files()->selectionModel()->select(files()->model()->index(fileRow, 0), select);
+            if (fileRow >= 0)
+                files()->selectionModel()->select(files()->model()->index(fileRow, 0), select);
             if (resultRow >= 0) {
-                results()->selectionModel()->select(results()->model()->index(resultRow, 0), select);
+                results()->selectionModel()->select(results()->model()->index(resultRow, 0),
+                                                    select);
             }
         }
         const QString statesBefore = buttonStates();
@@ -711,15 +714,16 @@ private slots:
         addFiles({"sums.md5"});
         QTRY_VERIFY(problems->shown);
         QVERIFY2(problems->text.contains("第 4 行"), qPrintable(problems->text));
-        QCOMPARE(lines(files()), QStringList({dir->filePath("right.iso"), dir->filePath("wrong.iso"),
-                                              dir->filePath("absent.iso")}));
+        QCOMPARE(lines(files()),
+                 QStringList({dir->filePath("right.iso"), dir->filePath("wrong.iso"),
+                              dir->filePath("absent.iso")}));
         QCOMPARE(status(), QString("待计算的文件总数:3"));
 
         const TBoxSeen verdict = clickExpectingBox("CalculateBtn");
         QCOMPARE(verdict.icon, QMessageBox::Warning);
         QCOMPARE(verdict.text, QString("3 个文件中，1 个一致，1 个不一致，1 个缺失或无法读取。"));
-        QCOMPARE(lines(results()), QStringList({"✓ " + md5Of("right"), "✗ " + md5Of("wrong"),
-                                                "文件不存在"}));
+        QCOMPARE(lines(results()),
+                 QStringList({"✓ " + md5Of("right"), "✗ " + md5Of("wrong"), "文件不存在"}));
         QCOMPARE(resultRole(0, Qt::ForegroundRole).value<QColor>().green() > 100, true);
         QCOMPARE(resultRole(1, Qt::ForegroundRole).value<QColor>().red() > 150, true);
         QVERIFY(resultRole(2, Qt::ForegroundRole).isValid());
@@ -758,13 +762,17 @@ private slots:
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("shown");  // the result line, or the message box's words
         const QString right = md5Of("pasted");
-        QTest::newRow("bare, upper case, spaced") << "  " + right.toUpper() + " \n" << "✓ " + right;
-        QTest::newRow("md5sum line") << right + "  whatever.iso" << "✓ " + right;
+        QTest::newRow("bare, upper case, spaced") << "  " + right.toUpper() + " \n"
+                                                  << "✓ " + right;
+        QTest::newRow("md5sum line") << right + "  whatever.iso"
+                                     << "✓ " + right;
         QTest::newRow("BSD line") << "MD5 (x.iso) = " + right << "✓ " + right;
         QTest::newRow("another digest") << md5Of("other") << "✗ " + right;
         QTest::newRow("SHA-1") << QString(40, 'a') << "SHA-1";
-        QTest::newRow("prose") << "hello there" << "hello there";
-        QTest::newRow("empty") << "" << "没有文字";
+        QTest::newRow("prose") << "hello there"
+                               << "hello there";
+        QTest::newRow("empty") << ""
+                               << "没有文字";
     }
 
     void pastedDigest() {
