@@ -78,6 +78,28 @@ QString md5Of(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
+// The application's event loop, run as main() runs it, until something quits it; a bound ends a
+// loop that nothing quits, with -1.
+int execUntilQuit() {
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    bound.start(10000);
+    return QApplication::exec();
+}
+
+// Whether the process has a handler of its own for the signal, as /proc tells.
+bool catchesSignal(qint64 pid, int number) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // Stands in for the desktop's browser.
@@ -451,6 +473,77 @@ private slots:
         QVERIFY(form->isVisible());
         QTRY_VERIFY(!form->isVisible());
         QVERIFY(fade.elapsed() >= 450);
+    }
+
+    // ---- ending the program
+
+    void quitEndsTheProgram_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("退出") << 0;
+        QTest::newRow("the window's close (title bar, Alt+F4)") << 1;
+        QTest::newRow("the session's end (SIGTERM)") << 2;
+    }
+
+    void quitEndsTheProgram() {
+        QFETCH(int, way);
+        makeFile("a", "a");
+        addFiles({"a"});
+        calculate();
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        if (way == 0) {
+            click("QuitBtn");
+        } else if (way == 1) {
+            QCloseEvent close;  // what the window system sends
+            QApplication::sendEvent(form->windowHandle(), &close);
+        } else {
+            std::raise(SIGTERM);
+        }
+        QCOMPARE(execUntilQuit(), 0);
+        QCOMPARE(quitting.size(), 1);
+        QVERIFY(!form->isVisible());
+    }
+
+    void sessionEndStopsTheRunAndQuits() {
+        for (const char* name : {"big1", "big2"}) {
+            QVERIFY(QFile::resize(makeFile(name, ""), qint64(1) << 30));
+        }
+        makeFile("small", "small");
+        addFiles({"small", "big1", "big2"});
+        click("CalculateBtn");
+        QTRY_COMPARE(lines(results()).size(), 1);
+
+        std::raise(SIGTERM);
+        QCOMPARE(execUntilQuit(), 0);
+        QVERIFY(!form->Calculating());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(status(), QString("已停止"));
+        QVERIFY(lines(results()).size() < 3);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void programEndsOnTerminationSignal_data() {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM, a logout") << int(SIGTERM);
+        QTest::newRow("SIGHUP, its terminal gone") << int(SIGHUP);
+        QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT);
+    }
+
+    void programEndsOnTerminationSignal() {
+        QFETCH(int, number);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(dir->path());
+        program.start(QStringLiteral(CHECKMD5_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        // Sent before the program handles it, the signal would kill it: wait until it does.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), number), 10000);
+
+        ::kill(pid_t(program.processId()), number);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void emptyListLeavesAnEmptyBar() {

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <cmath>
 
@@ -19,6 +20,7 @@
 #include "EntryModels.h"
 #include "FileAccess.h"
 #include "ResultsFile.h"
+#include "SessionEnd.h"
 #include "Verdict.h"
 #include "Wording.h"
 #include "ui_CheckMD5.h"
@@ -234,6 +236,13 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     fadeOut_->setEndValue(0.0);
 
     frameTimer_.setInterval(FrameMilliseconds);
+    // The program has this one window: the system's requests to end reach it.
+    connect(new TSessionEnd(this), &TSessionEnd::requested, this, &TMD5Form::SessionEndRequested);
+#ifndef QT_NO_SESSIONMANAGER
+    // The session manager says the session is about to end, and quits the program afterwards
+    // unless the user cancels the logout: no run is to hold that up.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { sessionEnding_ = true; });
+#endif
     setupContextMenu();
     ui->MD5Logo->installEventFilter(this);
     connectHandlers();
@@ -264,10 +273,11 @@ void TMD5Form::connectHandlers() {
     connect(ImportDialog, &QFileDialog::finished, this, &TMD5Form::ImportDialogFinished);
     connect(&frameTimer_, &QTimer::timeout, this, &TMD5Form::ShowRunProgress);
     connect(fadeOut_, &QPropertyAnimation::finished, this, [this] {
-        hide();
-        setWindowOpacity(1.0);
         fadedOut_ = true;
-        close();
+        closeAndQuit();
+        fadedOut_ = false;
+        setEnabled(true);
+        setWindowOpacity(1.0);
     });
 }
 
@@ -277,6 +287,12 @@ void TMD5Form::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void TMD5Form::FormClose(QCloseEvent* event) {
     if (Calculating()) {
+        // A run is not cut short by a close; at the end of the session it is stopped, and the
+        // program ends once the workers have let go of their files.
+        if (sessionEnding_) {
+            quitAfterRun_ = true;
+            session_.requestStop();
+        }
         event->ignore();
         return;
     }
@@ -295,6 +311,16 @@ void TMD5Form::FormClose(QCloseEvent* event) {
 }
 
 void TMD5Form::QuitBtnClick() { close(); }
+
+void TMD5Form::closeAndQuit() {
+    if (close()) QCoreApplication::quit();
+}
+
+void TMD5Form::SessionEndRequested() {
+    sessionEnding_ = true;
+    // A hidden window closes at once; a shown one fades out first and quits after.
+    closeAndQuit();
+}
 
 bool TMD5Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->MD5Logo && event->type() == QEvent::Enter) {
@@ -493,6 +519,7 @@ void TMD5Form::setButtonsEnabled(bool enabled) {
 }
 
 void TMD5Form::CalculateBtnClick() {
+    sessionEnding_ = false;  // a logout that was cancelled: the user carries on
     TRunOptions options;
     options.onEnded = [this] {
         QMetaObject::invokeMethod(this, &TMD5Form::ShowRunProgress, Qt::QueuedConnection);
@@ -554,6 +581,11 @@ void TMD5Form::FinishRun(const TSession::TUpdate& last) {
         ui->CurrentProgressBar->setValue(100);
         ui->AllProgressBar->setValue(int(session_.entries().size()));
         StatusPanel->setText(QStringLiteral("计算完毕"));
+    }
+    if (quitAfterRun_) {
+        quitAfterRun_ = false;  // no box to answer: nobody is there to read it
+        closeAndQuit();
+        return;
     }
     showVerdict();
     const TVerdictCounts counts = CountVerdicts(session_.entries());

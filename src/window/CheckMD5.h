@@ -58,6 +58,7 @@ private:
     void SaveBtnClick();
     void QuitBtnClick();
     void EscapeKeyPress();
+    void SessionEndRequested();
 
     void OpenDialogFinished(int result);
     void ImportDialogFinished(int result);
@@ -70,6 +71,8 @@ private:
     void filesAdded();
     void setupContextMenu();
     void setButtonsEnabled(bool enabled);
+    // Closing the window ends the program, whatever other window (a message box) is still open.
+    void closeAndQuit();
     // Selections made here never reach the click handlers, which follow the user's own.
     void selectRow(QListView* list, int row);
     void connectHandlers();
@@ -89,4 +92,7 @@ private:
     QPropertyAnimation* fadeOut_;
     bool fadedOut_ = false;
     bool selectingByCode_ = false;
+    // The session is ending: a close no longer waits for the run, it stops it.
+    bool sessionEnding_ = false;
+    bool quitAfterRun_ = false;
 };
