@@ -11,8 +11,10 @@
 #include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <cmath>
 
 #include "CheckFile.h"
@@ -31,6 +33,7 @@ constexpr int FadeOutMilliseconds = 500;
 constexpr int FrameMilliseconds = 33;          // the run's progress is drawn at 30 frames a second
 constexpr int FiguresEveryMilliseconds = 500;  // its speed and time left, twice a second
 constexpr int FailuresListed = 20;
+constexpr int RowHeight = 13;  // of both lists, which must show their rows side by side
 
 const QString WelcomeText = QStringLiteral("欢迎使用云杼 MD5校验工具！");
 const QString TextFilter = QStringLiteral("文本文件 (*.txt)");
@@ -66,6 +69,20 @@ QVariant resultData(const TEntry& entry, int role) {
         default: return {};
     }
 }
+
+// Every row of both lists gets the same height, whatever glyphs its text falls back on, and no
+// width of its own: a row is as wide as its list, and a long path is shortened to fit instead of
+// widening the list.
+class TRowDelegate : public QStyledItemDelegate {
+public:
+    TRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {1, height_};
+    }
+
+private:
+    int height_;
+};
 
 int selectedRow(const QListView* list) {
     const QModelIndexList selected = list->selectionModel()->selectedIndexes();
@@ -213,23 +230,25 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
 
     const auto& entries = session_.entries();
-    files_ =
-        new TEntryListModel([this] { return int(session_.entries().size()); },
-                            [&entries](int row, int role) -> QVariant {
-                                const TEntry& entry = entries[size_t(row)];
-                                if (role == Qt::DisplayRole)
-                                    return QString::fromStdString(DisplayTextOf(entry.path));
-                                if (role == Qt::ToolTipRole && entry.expected) {
-                                    return QStringLiteral("预期 MD5：") + hexText(*entry.expected);
-                                }
-                                return {};
-                            },
-                            this);
+    files_ = new TEntryListModel(
+        [this] { return int(session_.entries().size()); },
+        [&entries](int row, int role) -> QVariant {
+            const TEntry& entry = entries[size_t(row)];
+            if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+            QString text = QString::fromStdString(DisplayTextOf(entry.path));
+            // The list shows a long path shortened; the tip shows all of it.
+            if (role == Qt::ToolTipRole && entry.expected) {
+                text += QStringLiteral("\n预期 MD5：") + hexText(*entry.expected);
+            }
+            return text;
+        },
+        this);
     results_ = new TEntryListModel(
         [this] { return int(session_.resultCount()); },
         [&entries](int row, int role) { return resultData(entries[size_t(row)], role); }, this);
     ui->NeedCheckFileList->setModel(files_);
     ui->FileResultList->setModel(results_);
+    setupPairedLists();
 
     fadeOut_ = new QPropertyAnimation(this, "windowOpacity", this);
     fadeOut_->setDuration(FadeOutMilliseconds);
@@ -279,6 +298,46 @@ void TMD5Form::connectHandlers() {
         setEnabled(true);
         setWindowOpacity(1.0);
     });
+}
+
+void TMD5Form::setupPairedLists() {
+    // A result stands beside its file only while both lists have the same rows at the same
+    // heights and the same first row: one font, one row height, no horizontal bar to take height
+    // from one of them, and scrolling either scrolls the other.
+    QListView* const lists[] = {ui->NeedCheckFileList, ui->FileResultList};
+    auto* rows = new TRowDelegate(std::max(RowHeight, fontMetrics().height()), this);
+    for (QListView* list : lists) {
+        list->setFont(font());
+        list->setItemDelegate(rows);
+        list->setUniformItemSizes(true);
+        list->setTextElideMode(Qt::ElideMiddle);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // By pixel, as the result list may scroll past its own last row (below).
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->verticalScrollBar()->setSingleStep(rows->sizeHint({}, {}).height());
+    }
+    QScrollBar* filesBar = ui->NeedCheckFileList->verticalScrollBar();
+    QScrollBar* resultsBar = ui->FileResultList->verticalScrollBar();
+    connect(filesBar, &QScrollBar::valueChanged, this,
+            [this, resultsBar](int value) { followScroll(resultsBar, value); });
+    connect(resultsBar, &QScrollBar::valueChanged, this,
+            [this, filesBar](int value) { followScroll(filesBar, value); });
+    // During a run the result list is shorter than the file list; it takes the file list's range
+    // all the same, so that it can follow wherever the file list goes. Set from its own
+    // rangeChanged, the wider range is in place before the bar would clamp its value.
+    connect(filesBar, &QScrollBar::rangeChanged, resultsBar, &QScrollBar::setRange);
+    connect(resultsBar, &QScrollBar::rangeChanged, this, [filesBar, resultsBar](int low, int high) {
+        if (low != filesBar->minimum() || high != filesBar->maximum()) {
+            resultsBar->setRange(filesBar->minimum(), filesBar->maximum());
+        }
+    });
+}
+
+void TMD5Form::followScroll(QScrollBar* follower, int value) {
+    if (scrollingByCode_) return;
+    scrollingByCode_ = true;
+    follower->setValue(value);
+    scrollingByCode_ = false;
 }
 
 // ---- window

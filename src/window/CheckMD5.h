@@ -18,6 +18,7 @@ class QFileDialog;
 class QLabel;
 class QListView;
 class QPropertyAnimation;
+class QScrollBar;
 class TEntryListModel;
 
 // Opened by a click on the logo; one place to change it.
@@ -73,6 +74,8 @@ private:
     void setButtonsEnabled(bool enabled);
     // Closing the window ends the program, whatever other window (a message box) is still open.
     void closeAndQuit();
+    void setupPairedLists();
+    void followScroll(QScrollBar* follower, int value);
     // Selections made here never reach the click handlers, which follow the user's own.
     void selectRow(QListView* list, int row);
     void connectHandlers();
@@ -92,6 +95,7 @@ private:
     QPropertyAnimation* fadeOut_;
     bool fadedOut_ = false;
     bool selectingByCode_ = false;
+    bool scrollingByCode_ = false;
     // The session is ending: a close no longer waits for the run, it stops it.
     bool sessionEnding_ = false;
     bool quitAfterRun_ = false;
