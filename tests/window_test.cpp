@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,6 +77,39 @@ QByteArray readAll(const QString& path) {
 
 QString md5Of(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// The application's event loop, run as main() runs it, until something quits it; a bound ends a
+// loop that nothing quits, with -1.
+int execUntilQuit() {
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    bound.start(10000);
+    return QApplication::exec();
+}
+
+// Whether the process has a handler of its own for the signal, as /proc tells.
+bool catchesSignal(qint64 pid, int number) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+        }
+    }
+    return false;
+}
+
+// The row at height y of the list's visible part.
+int rowAt(QListView* list, int y) { return list->indexAt(QPoint(1, y)).row(); }
+
+// Turns the wheel away from the user: up the list.
+void wheelUp(QListView* list, int notches) {
+    const QPointF at(10, 10);
+    QWheelEvent event(at, list->viewport()->mapToGlobal(at), {}, QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &event);
 }
 
 }  // namespace
@@ -436,6 +470,177 @@ private slots:
         QVERIFY(form->isVisible());
         QTRY_VERIFY(!form->isVisible());
         QVERIFY(fade.elapsed() >= 450);
+    }
+
+    // ---- ending the program
+
+    void quitEndsTheProgram_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("退出") << 0;
+        QTest::newRow("the window's close (title bar, Alt+F4)") << 1;
+        QTest::newRow("the session's end (SIGTERM)") << 2;
+    }
+
+    void quitEndsTheProgram() {
+        QFETCH(int, way);
+        makeFile("a", "a");
+        addFiles({"a"});
+        calculate();
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        if (way == 0) {
+            click("QuitBtn");
+        } else if (way == 1) {
+            QCloseEvent close;  // what the window system sends
+            QApplication::sendEvent(form->windowHandle(), &close);
+        } else {
+            std::raise(SIGTERM);
+        }
+        QCOMPARE(execUntilQuit(), 0);
+        QCOMPARE(quitting.size(), 1);
+        QVERIFY(!form->isVisible());
+    }
+
+    void sessionEndStopsTheRunAndQuits() {
+        for (const char* name : {"big1", "big2"}) {
+            QVERIFY(QFile::resize(makeFile(name, ""), qint64(1) << 30));
+        }
+        makeFile("small", "small");
+        addFiles({"small", "big1", "big2"});
+        click("CalculateBtn");
+        QTRY_COMPARE(lines(results()).size(), 1);
+
+        std::raise(SIGTERM);
+        QCOMPARE(execUntilQuit(), 0);
+        QVERIFY(!form->Calculating());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(status(), QString("已停止"));
+        QVERIFY(lines(results()).contains("未计算"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void programEndsOnTerminationSignal_data() {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM, a logout") << int(SIGTERM);
+        QTest::newRow("SIGHUP, its terminal gone") << int(SIGHUP);
+        QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT);
+    }
+
+    void programEndsOnTerminationSignal() {
+        QFETCH(int, number);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(dir->path());
+        program.start(QStringLiteral(CHECKMD5_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        // Sent before the program handles it, the signal would kill it: wait until it does.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), number), 10000);
+
+        ::kill(pid_t(program.processId()), number);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    // ---- the two lists side by side
+
+    // Every visible row of the file list has its own result beside it: the row at the same
+    // height in the result list shows the digest of that file's contents.
+    void verifyPairsBesideEachOther(const QHash<QString, QString>& nameOfDigest) {
+        QCOMPARE(files()->viewport()->height(), results()->viewport()->height());
+        int pairs = 0;
+        for (int y = 0; y < files()->viewport()->height(); ++y) {
+            const QModelIndex file = files()->indexAt(QPoint(1, y));
+            const QModelIndex result = results()->indexAt(QPoint(1, y));
+            QCOMPARE(file.isValid(), result.isValid());
+            if (!file.isValid()) continue;
+            const QString name = nameOfDigest.value(result.data().toString());
+            QVERIFY2(!name.isEmpty(), qPrintable(result.data().toString()));
+            QVERIFY2(
+                file.data().toString().endsWith('/' + name),
+                qPrintable(QString("y %1: %2 beside %3").arg(y).arg(file.data().toString(), name)));
+            ++pairs;
+        }
+        QVERIFY(pairs > 0);
+    }
+
+    void listsStayPaired() {
+        // Deep enough that its path is far wider than the list; first, as the list takes every
+        // row's size from the first.
+        const QString deep = "a folder with a name long enough to fill the list on its own/" +
+                             QString("and another one below it, just as long/").repeated(3);
+        QVERIFY(QDir(dir->path()).mkpath(deep));
+        QHash<QString, QString> nameOfDigest;
+        QStringList paths;
+        for (int i = 0; i < 46; ++i) {
+            const QString name = QString("part_%1.dat").arg(i, 2, 10, QChar('0'));
+            const QByteArray contents = name.toUtf8();
+            nameOfDigest[md5Of(contents)] = name;
+            paths << makeFile(i == 0 ? deep + name : name, contents);
+        }
+        addDirectly(paths);
+        click("CalculateBtn");
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString("计算完毕"), 30000);
+
+        // As the run left them: at the end, the last file selected.
+        QCOMPARE(rowAt(files(), files()->viewport()->height() - 2), 45);
+        verifyPairsBesideEachOther(nameOfDigest);
+
+        for (QListView* list : {files(), results()}) {
+            QVERIFY(!list->horizontalScrollBar()->isVisible());
+            QVERIFY(list->verticalScrollBar()->isVisible());
+            QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+        }
+        const QModelIndex longRow = files()->model()->index(0, 0);
+        QCOMPARE(longRow.data(Qt::ToolTipRole).toString(), paths[0]);
+        QVERIFY(files()->visualRect(longRow).width() <= files()->viewport()->width());
+        QCOMPARE(files()->visualRect(longRow).height(),
+                 results()->visualRect(results()->model()->index(0, 0)).height());
+
+        // Back to the top by the result list's bar, then half a list down by keys.
+        results()->verticalScrollBar()->setValue(0);
+        QCOMPARE(rowAt(files(), 1), 0);
+        verifyPairsBesideEachOther(nameOfDigest);
+        clickLine(files(), 0);
+        for (int i = 0; i < 30; ++i) QTest::keyClick(files(), Qt::Key_Down);
+        QVERIFY(rowAt(results(), 1) > 0);
+        verifyPairsBesideEachOther(nameOfDigest);
+    }
+
+    void scrollingOneListScrollsTheOther_data() {
+        QTest::addColumn<bool>("fromResults");
+        QTest::addColumn<bool>("byBar");
+        QTest::addColumn<bool>("runFirst");
+        QTest::newRow("file list, wheel") << false << false << true;
+        QTest::newRow("result list, wheel") << true << false << true;
+        QTest::newRow("result list, bar") << true << true << true;
+        QTest::newRow("file list, bar, no results yet") << false << true << false;
+    }
+
+    void scrollingOneListScrollsTheOther() {
+        QFETCH(bool, fromResults);
+        QFETCH(bool, byBar);
+        QFETCH(bool, runFirst);
+        QStringList paths;
+        for (int i = 0; i < 46; ++i) paths << makeFile(QString::number(i), QByteArray::number(i));
+        addDirectly(paths);
+        if (runFirst) calculate();
+        QListView* moved = fromResults ? results() : files();
+        QListView* other = fromResults ? files() : results();
+        QTRY_VERIFY(moved->verticalScrollBar()->maximum() > 0);  // laid out
+
+        const int firstBefore = rowAt(moved, 1);
+        if (byBar) {
+            moved->verticalScrollBar()->setValue(moved->verticalScrollBar()->maximum() / 2);
+        } else {
+            wheelUp(moved, 3);  // up, from the end of the list where the run left both
+        }
+        QVERIFY(rowAt(moved, 1) != firstBefore);
+        QVERIFY(rowAt(moved, 1) > 0);
+        QCOMPARE(other->verticalScrollBar()->maximum(), moved->verticalScrollBar()->maximum());
+        QCOMPARE(other->verticalScrollBar()->value(), moved->verticalScrollBar()->value());
+        if (runFirst) QCOMPARE(rowAt(other, 1), rowAt(moved, 1));
     }
 
     void nameThatIsNotUtf8() {

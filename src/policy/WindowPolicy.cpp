@@ -589,7 +589,11 @@ void TWindowPolicy::FileResultListClick(long row) {
 
 void TWindowPolicy::MD5LogoClick() { face_.openWebPage(FixedTexts().homePage); }
 
-bool TWindowPolicy::FormClose() { return !Calculating(); }
+bool TWindowPolicy::FormClose(bool sessionEnding) {
+    if (!Calculating()) return true;
+    if (sessionEnding) EscapeKeyPress();
+    return false;
+}
 
 // ---- the run
 

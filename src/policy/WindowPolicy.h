@@ -185,7 +185,9 @@ public:
     void FileResultListClick(long row);
     // Asked whenever the window is to close (the Quit button, the title bar, the keyboard). True:
     // the face fades the window out and the program ends; false: the window stays as it is.
-    bool FormClose();
+    // At the end of the session a run does not hold the close up: it is stopped, and the face
+    // closes once Calculating() is false.
+    bool FormClose(bool sessionEnding = false);
     // The text for the clipboard (empty: nothing to copy), from the selected row.
     std::string copyText(TCopy what) const;
     // The folder holding the selected file, for the face to show; empty without a selection.

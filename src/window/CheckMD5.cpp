@@ -15,19 +15,24 @@
 #include <QMimeData>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 #include "Desktop.h"
 #include "EntryModels.h"
 #include "FileAccess.h"
+#include "SessionEnd.h"
 #include "ui_CheckMD5.h"
 
 namespace {
 
 constexpr int FadeOutMilliseconds = 500;
 constexpr int FrameMilliseconds = 33;  // the run's progress is drawn at 30 frames a second
+constexpr int RowHeight = 13;          // of both lists, which must show their rows side by side
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 QString Text(const char* text) { return QString::fromUtf8(text); }
@@ -55,6 +60,20 @@ QLabel* addStatusPanel(QStatusBar* statusBar, const char* name, const QString& t
     }
     return panel;
 }
+
+// Every row of both lists gets the same height, whatever glyphs its text falls back on, and no
+// width of its own: a row is as wide as its list, and a long path is shortened to fit instead of
+// widening the list.
+class TRowDelegate : public QStyledItemDelegate {
+public:
+    TRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {1, height_};
+    }
+
+private:
+    int height_;
+};
 
 long selectedRow(const QListView* list) {
     const QModelIndexList selected = list->selectionModel()->selectedIndexes();
@@ -189,12 +208,20 @@ TMD5Form::TMD5Form(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
                                    dataOf(TList::Results), this);
     ui->NeedCheckFileList->setModel(files_);
     ui->FileResultList->setModel(results_);
+    setupPairedLists();
 
     fadeOut_ = new QPropertyAnimation(this, "windowOpacity", this);
     fadeOut_->setDuration(FadeOutMilliseconds);
     fadeOut_->setEndValue(0.0);
 
     frameTimer_.setInterval(FrameMilliseconds);
+    // The program has this one window: the system's requests to end reach it.
+    connect(new TSessionEnd(this), &TSessionEnd::requested, this, &TMD5Form::SessionEndRequested);
+#ifndef QT_NO_SESSIONMANAGER
+    // The session manager says the session is about to end, and quits the program afterwards
+    // unless the user cancels the logout: no run is to hold that up.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { sessionEnding_ = true; });
+#endif
     setupTexts();
     setupMenus();
     setupKeys();
@@ -282,7 +309,10 @@ void TMD5Form::connectHandlers() {
     connect(ui->AddBtn, &QPushButton::clicked, this, [this] { policy_.AddBtnClick(); });
     connect(ui->DeleteBtn, &QPushButton::clicked, this, [this] { policy_.DeleteBtnClick(); });
     connect(ui->ClearBtn, &QPushButton::clicked, this, [this] { policy_.ClearBtnClick(); });
-    connect(ui->CalculateBtn, &QPushButton::clicked, this, [this] { policy_.CalculateBtnClick(); });
+    connect(ui->CalculateBtn, &QPushButton::clicked, this, [this] {
+        sessionEnding_ = false;  // a logout that was cancelled: the user carries on
+        policy_.CalculateBtnClick();
+    });
     connect(ui->SaveBtn, &QPushButton::clicked, this, [this] { policy_.SaveBtnClick(); });
     connect(ui->QuitBtn, &QPushButton::clicked, this, &TMD5Form::QuitBtnClick);
     connect(ui->NeedCheckFileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -296,13 +326,63 @@ void TMD5Form::connectHandlers() {
     connect(OpenDialog, &QFileDialog::finished, this, &TMD5Form::OpenDialogFinished);
     connect(SaveDialog, &QFileDialog::finished, this, &TMD5Form::SaveDialogFinished);
     connect(ImportDialog, &QFileDialog::finished, this, &TMD5Form::ImportDialogFinished);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { policy_.frame(); });
+    connect(&frameTimer_, &QTimer::timeout, this, &TMD5Form::frame);
     connect(fadeOut_, &QPropertyAnimation::finished, this, [this] {
-        hide();
-        setWindowOpacity(1.0);
         fadedOut_ = true;
-        close();
+        closeAndQuit();
+        fadedOut_ = false;
+        setEnabled(true);
+        setWindowOpacity(1.0);
     });
+}
+
+void TMD5Form::setupPairedLists() {
+    // A result stands beside its file only while both lists have the same rows at the same
+    // heights and the same first row: one font, one row height, no horizontal bar to take height
+    // from one of them, and scrolling either scrolls the other.
+    QListView* const lists[] = {ui->NeedCheckFileList, ui->FileResultList};
+    auto* rows = new TRowDelegate(std::max(RowHeight, fontMetrics().height()), this);
+    for (QListView* list : lists) {
+        list->setFont(font());
+        list->setItemDelegate(rows);
+        list->setUniformItemSizes(true);
+        list->setTextElideMode(Qt::ElideMiddle);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // By pixel, as the result list may scroll past its own last row (below).
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->verticalScrollBar()->setSingleStep(rows->sizeHint({}, {}).height());
+    }
+    QScrollBar* filesBar = ui->NeedCheckFileList->verticalScrollBar();
+    QScrollBar* resultsBar = ui->FileResultList->verticalScrollBar();
+    connect(filesBar, &QScrollBar::valueChanged, this,
+            [this, resultsBar](int value) { followScroll(resultsBar, value); });
+    connect(resultsBar, &QScrollBar::valueChanged, this,
+            [this, filesBar](int value) { followScroll(filesBar, value); });
+    // During a run the result list is shorter than the file list; it takes the file list's range
+    // all the same, so that it can follow wherever the file list goes. Set from its own
+    // rangeChanged, the wider range is in place before the bar would clamp its value.
+    connect(filesBar, &QScrollBar::rangeChanged, resultsBar, &QScrollBar::setRange);
+    connect(resultsBar, &QScrollBar::rangeChanged, this, [filesBar, resultsBar](int low, int high) {
+        if (low != filesBar->minimum() || high != filesBar->maximum()) {
+            resultsBar->setRange(filesBar->minimum(), filesBar->maximum());
+        }
+    });
+}
+
+void TMD5Form::followScroll(QScrollBar* follower, int value) {
+    if (scrollingByCode_) return;
+    scrollingByCode_ = true;
+    follower->setValue(value);
+    scrollingByCode_ = false;
+}
+
+void TMD5Form::frame() {
+    policy_.frame();
+    // The session is ending and the run it stopped is over: nobody is left to read its boxes.
+    if (quitAfterRun_ && !policy_.Calculating()) {
+        quitAfterRun_ = false;
+        closeAndQuit();
+    }
 }
 
 // ---- drawing what the policy says
@@ -457,7 +537,9 @@ void TMD5Form::dropEvent(QDropEvent* event) {
 void TMD5Form::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void TMD5Form::FormClose(QCloseEvent* event) {
-    if (!policy_.FormClose()) {
+    if (!policy_.FormClose(sessionEnding_)) {
+        // At the end of the session the run was stopped; the program ends with it.
+        quitAfterRun_ = sessionEnding_;
         event->ignore();
         return;
     }
@@ -476,6 +558,16 @@ void TMD5Form::FormClose(QCloseEvent* event) {
 }
 
 void TMD5Form::QuitBtnClick() { close(); }
+
+void TMD5Form::closeAndQuit() {
+    if (close()) QCoreApplication::quit();
+}
+
+void TMD5Form::SessionEndRequested() {
+    sessionEnding_ = true;
+    // A hidden window closes at once; a shown one fades out first and quits after.
+    closeAndQuit();
+}
 
 bool TMD5Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->MD5Logo && event->type() == QEvent::Enter) {

@@ -17,6 +17,7 @@ class QFileDialog;
 class QLabel;
 class QListView;
 class QPushButton;
+class QScrollBar;
 class QPropertyAnimation;
 class TEntryListModel;
 
@@ -56,6 +57,10 @@ protected:
 private:
     void FormClose(QCloseEvent* event);
     void QuitBtnClick();
+    void SessionEndRequested();
+    // Closing the window ends the program, whatever other window (a message box) is still open.
+    void closeAndQuit();
+    void frame();
     void MD5LogoMouseEnter();
     void NeedCheckFileListClick();
     void FileResultListClick();
@@ -70,6 +75,8 @@ private:
     void setupMenus();
     void setupKeys();
     void connectHandlers();
+    void setupPairedLists();
+    void followScroll(QScrollBar* follower, int value);
     // Selections made here never reach the click handlers, which follow the user's own.
     void selectRow(QListView* list, long row);
     QPushButton* button(TButton which) const;
@@ -89,4 +96,8 @@ private:
     bool busyCursorShown_ = false;
     bool fadedOut_ = false;
     bool selectingByCode_ = false;
+    bool scrollingByCode_ = false;
+    // The session is ending: a close no longer waits for the run, it stops it.
+    bool sessionEnding_ = false;
+    bool quitAfterRun_ = false;
 };
