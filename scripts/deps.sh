@@ -6,7 +6,8 @@
 #   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-wqy-microhei)
+packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-wqy-microhei
+          qt6-translations-l10n)
 case "${1:-build}" in
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
                    g++-mingw-w64-x86-64-posix googletest wine wine64) ;;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 
 #include "CheckMD5.h"
 #include "Desktop.h"
+#include "SingleInstance.h"
 
 namespace {
 
@@ -530,6 +532,8 @@ private slots:
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // A folder of its own to meet other windows in: none of the user's is to take it over.
+        environment.insert("XDG_RUNTIME_DIR", dir->path());
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(dir->path());
         program.start(QStringLiteral(CHECKMD5_PROGRAM), {});
@@ -641,6 +645,133 @@ private slots:
         QCOMPARE(other->verticalScrollBar()->maximum(), moved->verticalScrollBar()->maximum());
         QCOMPARE(other->verticalScrollBar()->value(), moved->verticalScrollBar()->value());
         if (runFirst) QCOMPARE(rowAt(other, 1), rowAt(moved, 1));
+    }
+
+    // ---- ways in, keys and copying
+
+    // A file manager's drop: the uri-list's bytes as it sends them, one name not UTF-8.
+    void dropBringsFilesAndFolders() {
+        const QByteArray gbkName = "\xD6\xD0\xCE\xC4.txt";  // 中文.txt in GBK
+        const QByteArray gbkPath = QFile::encodeName(dir->path()) + '/' + gbkName;
+        const int fd = ::open(gbkPath.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(QDir(dir->path()).mkpath("folder/inner"));
+        const QString inner = makeFile("folder/inner/x", "x");
+        auto* mime = new QMimeData;
+        mime->setData("text/uri-list", "file://" + QUrl::toPercentEncoding(dir->path(), "/") +
+                                           "/%D6%D0%CE%C4.txt\r\nfile://" +
+                                           QUrl::toPercentEncoding(dir->path(), "/") +
+                                           "/folder\r\n");
+        const QPoint at(100, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &drop);
+        QTRY_VERIFY(!form->policy().Adding());
+        QCOMPARE(lines(files()), QStringList({dir->path() + "/\\xD6\\xD0\\xCE\\xC4.txt", inner}));
+        QCOMPARE(form->policy().session().entries()[0].path, gbkPath.toStdString());
+        delete mime;
+        ::unlink(gbkPath.constData());
+    }
+
+    // A second start hands its paths to the window that is open, made whole from its folder.
+    void secondStartHandsItsPathsOver() {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir->path()));
+        std::vector<std::string> received;
+        TSingleInstance first(
+            {}, [&](std::vector<std::string> paths) { received = paths; }, nullptr);
+        QVERIFY(!first.handedOver());
+
+        QProcess second;
+        second.setWorkingDirectory(dir->path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(CHECKMD5_PROGRAM), {"relative.txt", "/an/absolute path"});
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(received.size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(received[0]), dir->path() + "/relative.txt");
+        QCOMPARE(received[1], std::string("/an/absolute path"));
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // Each button's key does what the button does, and nothing while the button is disabled.
+    void keysPressTheirButtons() {
+        makeFile("a", "a");
+        const auto press = [this](const QKeySequence& keys) {
+            QTest::keySequence(form.get(), keys);
+        };
+        QCOMPARE(buttonStates(), QString("100001"));
+        press(QKeySequence("F5"));
+        press(QKeySequence("Ctrl+S"));
+        press(QKeySequence("Delete"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!form->Calculating());
+
+        // Ctrl+O opens the Add dialog.
+        auto opened = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([this, opened](QFileDialog* dialog) {
+            dialog->setDirectory(dir->path());
+            typeAndConfirm(dialog, "\"a\"");
+            *opened = true;
+        });
+        press(QKeySequence("Ctrl+O"));
+        QTRY_VERIFY(*opened && !QApplication::activeModalWidget());
+        QTRY_VERIFY(!form->policy().Adding());
+        QCOMPARE(lines(files()).size(), 1);
+        form->activateWindow();  // back from the dialog
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+
+        // F5 runs; Enter presses the button that has the focus.
+        press(QKeySequence("F5"));
+        QTRY_COMPARE(status(), QString("计算完毕"));
+        get<QPushButton>("ClearBtn")->setFocus();
+        QTest::keyClick(get<QPushButton>("ClearBtn"), Qt::Key_Return);
+        QCOMPARE(lines(files()).size(), 0);
+        QCOMPARE(status(), QString("准备就绪"));
+        QVERIFY(get<QPushButton>("AddBtn")->toolTip().contains("Ctrl+O"));
+        QVERIFY(get<QPushButton>("CalculateBtn")->toolTip().contains("F5"));
+
+        // Ctrl+Q quits, as the button does.
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        press(QKeySequence("Ctrl+Q"));
+        QCOMPARE(execUntilQuit(), 0);
+        QCOMPARE(quitting.size(), 1);
+    }
+
+    void theMenusCopyDigestsAndPaths() {
+        const QString a = makeFile("a", "a");
+        addFiles({"a"});
+        calculate();
+        clickLine(results(), 0);
+        QTest::keySequence(results(), QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), md5Of("a"));
+        results()->findChild<QAction*>("CopyLineAction")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), md5Of("a") + "  " + a);
+        files()->findChild<QAction*>("CopyPathAction")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), a);
+        QStringList menu;
+        for (QAction* action : files()->actions()) menu << action->text();
+        QCOMPARE(menu, QStringList({"添加文件夹…", "导入校验文件…", "与剪贴板中的 MD5 比较",
+                                    "复制路径", "打开所在文件夹"}));
+    }
+
+    // Qt's own words (the dialogs' buttons, a box's OK) are Chinese, as the window's are.
+    void qtSpeaksChinese() {
+        if (!InstallChineseTranslation(*qApp)) QSKIP("Qt's Chinese translation is not installed");
+        QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QString("确定"));
+        auto buttons = std::make_shared<QStringList>();
+        whenModalShows<QFileDialog>([buttons](QFileDialog* dialog) {
+            for (auto* button : dialog->findChildren<QPushButton*>()) *buttons << button->text();
+            dialog->reject();
+        });
+        click("AddBtn");
+        QTRY_VERIFY(!buttons->isEmpty() && !QApplication::activeModalWidget());
+        QVERIFY2(buttons->contains("取消"), qPrintable(buttons->join(',')));
     }
 
     void nameThatIsNotUtf8() {
