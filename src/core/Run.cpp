@@ -391,7 +391,11 @@ std::size_t TRun::DefaultFilesInFlight() {
     // ours waits for it; a worker holding several files could wait on one that waits on it.
     return 1;
 #else
-    return LaneKernelWidth(BestLaneKernel());
+    // Measured over 64 cached files of 32 MiB (two workers, processor time per byte): 32 files
+    // of 128 KiB chunks cost the same as 64, and 16 to 256 KiB chunks the same as 128 KiB, as
+    // three quarters of the time goes to the system's copy out of the page cache. 32 keeps a
+    // worker's buffers at 4 MiB.
+    return std::min<std::size_t>(LaneKernelWidth(BestLaneKernel()), 32);
 #endif
 }
 
