@@ -3,38 +3,48 @@
 # Calculate click to 计算完毕; md5sum over the same files in the same rounds.
 #
 # Usage: bench/window_bench.sh SCENARIO [rounds]    (BUILD_DIR overrides build/bench)
-#   small   20,000 files of 4 KiB
+#   small   40,000 files of 4 KiB
 #   many    8 files of 128 MiB
+#   many64  64 files of 32 MiB
+#   four    4 files of 256 MiB
 #   one     one file of 1 GiB
+#   check   CheckMD5 --check against md5sum -c, whole processes, over 64 files of 32 MiB
 #   ui      the longest wait of a 10 ms timer on the window's thread during the 1 GiB run
 #   entries 100,000 empty files: time to add them, peak memory per entry of a run over them, the
 #           time to add them as one folder tree, and the time to open a check file that lists them
-# Files are read once first, so that both sides read from the page cache. The throughput
-# scenarios print the ratio of the window's speed to md5sum's last.
+# The files are read again right before each round, so that both sides read from the page cache
+# (unused pages go out after a while here). The throughput scenarios print medians, and the ratio
+# of our speed to md5sum's last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 build_dir=${BUILD_DIR:-build/bench}
-scenario=${1:?scenario: small, many, one, ui or entries}
+scenario=${1:?scenario: small, many, many64, four, one, check, ui or entries}
 rounds=${2:-5}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target window_bench >/dev/null
+if [ "$scenario" = check ]; then
+  cmake --build "$build_dir" --target CheckMD5 >/dev/null
+else
+  cmake --build "$build_dir" --target window_bench >/dev/null
+fi
 bench=$build_dir/bench/window_bench
 
 data=$(mktemp -d /tmp/window_bench.XXXXXX)
 trap 'rm -rf "$data"' EXIT
 
+random_files() {  # COUNT SIZE
+  for i in $(seq 1 "$1"); do head -c "$2" /dev/urandom > "$data/file$i.bin"; done
+}
+
 case "$scenario" in
   small)
     mkdir "$data/small"
-    head -c $((20000 * 4096)) /dev/urandom | split -b 4096 -a 5 -d - "$data/small/f"
+    head -c $((40000 * 4096)) /dev/urandom | split -b 4096 -a 5 -d - "$data/small/f"
     files=("$data"/small/f*) ;;
-  many)
-    for i in 1 2 3 4 5 6 7 8; do head -c 128M /dev/urandom > "$data/file$i.bin"; done
-    files=("$data"/file*.bin) ;;
-  one|ui)
-    head -c 1G /dev/urandom > "$data/one.bin"
-    files=("$data/one.bin") ;;
+  many) random_files 8 128M; files=("$data"/file*.bin) ;;
+  many64|check) random_files 64 32M; files=("$data"/file*.bin) ;;
+  four) random_files 4 256M; files=("$data"/file*.bin) ;;
+  one|ui) random_files 1 1G; files=("$data"/file*.bin) ;;
   entries)
     mkdir "$data/entries"
     (cd "$data/entries" && seq 0 99999 | xargs touch)
@@ -50,10 +60,51 @@ case "$scenario" in
     exit ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
-cat "${files[@]}" > /dev/null
+warm() { cat "${files[@]}" > /dev/null; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 if [ "$scenario" = ui ]; then
+  warm
   "$bench" responsiveness "${files[@]}"
-else
-  "$bench" throughput --rounds "$rounds" "${files[@]}"
+  exit
 fi
+
+ours_times=() md5sum_times=()
+if [ "$scenario" = check ]; then
+  (cd "$data" && md5sum file*.bin > sums.md5)
+  checkmd5=$(realpath "$build_dir/src/app/CheckMD5")
+  seconds() {  # COMMAND...: whole-process wall time
+    local start end
+    start=$(date +%s.%N)
+    (cd "$data" && "$@" sums.md5 > /dev/null)
+    end=$(date +%s.%N)
+    awk "BEGIN { print $end - $start }"
+  }
+  for round in $(seq 1 "$rounds"); do
+    warm; ours=$(seconds "$checkmd5" --check)
+    warm; theirs=$(seconds md5sum -c)
+    printf 'round %d: CheckMD5 --check %.3f s, md5sum -c %.3f s\n' "$round" "$ours" "$theirs"
+    ours_times+=("$ours") md5sum_times+=("$theirs")
+  done
+  label="CheckMD5 --check"
+else
+  # One process per round, so that each round reads the files again first.
+  for round in $(seq 1 "$rounds"); do
+    warm
+    line=$("$bench" throughput --rounds 1 "${files[@]}" | grep '^round 1:')
+    ours=$(echo "$line" | sed -E 's/.*window ([0-9.]+) s.*/\1/')
+    theirs=$(echo "$line" | sed -E 's/.*md5sum ([0-9.]+) s.*/\1/')
+    echo "round $round: window $ours s, md5sum $theirs s"
+    ours_times+=("$ours") md5sum_times+=("$theirs")
+  done
+  label=window
+fi
+ours=$(printf '%s\n' "${ours_times[@]}" | median)
+theirs=$(printf '%s\n' "${md5sum_times[@]}" | median)
+bytes=$(du -cb "${files[@]}" | tail -1 | cut -f1)
+awk -v label="$label" -v ours="$ours" -v theirs="$theirs" -v bytes="$bytes" 'BEGIN {
+  printf "median: %s %.3f s (%.2f GB/s), md5sum %.3f s (%.2f GB/s)\n", label, ours,
+         bytes / ours / 1e9, theirs, bytes / theirs / 1e9
+  printf "ratio %s/md5sum speed: %.3f\n", label, theirs / ours
+}'

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "ResultsFile.h"
 #include "Session.h"
 #include "Wording.h"
+#include "md5_lanes.h"
 
 namespace {
 
@@ -237,6 +239,86 @@ INSTANTIATE_TEST_SUITE_P(
         TSizeCase{
             "SeveralFiles", {0, Chunk + 1, 6 * Chunk + Chunk / 4}, {2, 0, 1, 2}, {6, 0, 1, 6}}),
     [](const testing::TestParamInfo<TSizeCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Files read side by side: the same results whatever kernel digests the lanes
+
+struct TKernelCase {
+    TLaneKernel kernel;
+    unsigned workers;
+    std::size_t filesInFlight;  // per worker, at most
+};
+
+void PrintTo(const TKernelCase& each, std::ostream* out) {
+    *out << LaneKernelName(each.kernel) << " " << each.workers << "x" << each.filesInFlight;
+}
+
+class RunKernelTest : public testing::TestWithParam<TKernelCase> {
+protected:
+    void TearDown() override { ForceLaneKernel(std::nullopt); }
+};
+
+TEST_P(RunKernelTest, EveryResultAsOpenSslHasIt) {
+    const TKernelCase& each = GetParam();
+    if (!ForceLaneKernel(each.kernel)) GTEST_SKIP() << "not on this processor";
+    TScratchDir dir;
+    std::vector<std::string> paths, expected;
+    const auto add = [&](const std::string& path, const std::string& line) {
+        paths.push_back(path);
+        expected.push_back(line);
+    };
+    const auto addFile = [&](std::size_t size) {
+        const std::string bytes = SomeBytes(size, static_cast<unsigned>(paths.size() + 1));
+        add(dir.file("f" + std::to_string(paths.size()), bytes), ReferenceDigestOf(bytes));
+    };
+    // Block edges, chunk edges and a few MiB, with what is not read at all in between, then
+    // more small files than the lanes take, so that lanes freed by ended files take new ones.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{55}}) addFile(size);
+    add(dir.path("missing"), "文件不存在");
+    for (const std::size_t size : {56, 63, 64, 65, 127, 128}) addFile(size);
+    fs::create_directory(dir.path("folder"));
+    add(dir.path("folder"), "不是普通文件");
+    for (const std::size_t size : {Chunk - 1, Chunk, Chunk + 1, Chunk + 69, 2 * Chunk + 63}) {
+        addFile(size);
+    }
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    const TFifoRescuer rescuer(dir.path("fifo"));
+    add(dir.path("fifo"), "不是普通文件");
+    const std::size_t changing = paths.size();
+    add(dir.file("changing", SomeBytes(5 * Chunk, 99)), "读取时文件被修改");
+    addFile((3 << 20) + 7);
+    add(paths[1], expected[1]);  // the same file twice
+    for (std::size_t i = 0; i < 70; ++i) addFile(i * 331 % 4500);
+
+    TSession session = SessionOf(paths);
+    TRunOptions options;
+    options.workers = each.workers;
+    options.filesInFlight = each.filesInFlight;
+    options.afterChunk = [&](std::size_t index, std::int64_t bytesRead) {
+        if (index == changing && bytesRead == std::int64_t{Chunk}) {
+            EXPECT_EQ(::truncate(paths[changing].c_str(), 2 * Chunk + 5), 0);
+        }
+    };
+    const int freeDescriptor = LowestFreeDescriptor();
+    EXPECT_FALSE(RunToEnd(session, options).stopped);
+    EXPECT_EQ(ResultLines(session), expected);
+    EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor) << "every file is closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RunKernelTest,
+                         testing::Values(TKernelCase{TLaneKernel::Scalar, 2, 0},
+                                         TKernelCase{TLaneKernel::Interleaved, 2, 0},
+                                         TKernelCase{TLaneKernel::Interleaved, 1, 7},
+                                         TKernelCase{TLaneKernel::Avx2, 2, 0},
+                                         TKernelCase{TLaneKernel::Avx2, 1, 7},
+                                         TKernelCase{TLaneKernel::Avx512, 2, 0},
+                                         TKernelCase{TLaneKernel::Avx512, 1, 7},
+                                         TKernelCase{TLaneKernel::Avx512, 1, 64}),
+                         [](const testing::TestParamInfo<TKernelCase>& info) {
+                             return std::string(LaneKernelName(info.param.kernel)) + "_" +
+                                    std::to_string(info.param.workers) + "x" +
+                                    std::to_string(info.param.filesInFlight);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Results in list order while later files finish first
@@ -489,23 +571,30 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // Stopping
 
-class RunStopTest : public testing::TestWithParam<std::size_t> {};
+struct TStopCase {
+    std::size_t stopIn;
+    std::size_t filesInFlight;
+};
+
+class RunStopTest : public testing::TestWithParam<TStopCase> {};
 
 TEST_P(RunStopTest, KeepsWhatWasFinishedAndNothingElse) {
-    // One worker, so that "finished" is exactly the files before the one stopped in.
-    const std::size_t stopIn = GetParam();
+    // One worker, so that "finished" is exactly the files before the one stopped in when it
+    // reads one file at a time, and none at all when it reads all four side by side.
+    const auto [stopIn, filesInFlight] = GetParam();
     TScratchDir dir;
     std::vector<std::string> paths, expected;
     for (std::size_t i = 0; i < 4; ++i) {
         const std::string bytes = SomeBytes(3 * Chunk, static_cast<unsigned>(40 + i));
         paths.push_back(dir.file("f" + std::to_string(i), bytes));
-        if (i < stopIn) expected.push_back(ReferenceDigestOf(bytes));
+        if (i < stopIn && filesInFlight == 1) expected.push_back(ReferenceDigestOf(bytes));
     }
     TSession session = SessionOf(paths);
     // The worker waits in the middle of the file while the stop is asked for, as from Esc.
     std::atomic<bool> reached{false}, asked{false};
     TRunOptions options;
     options.workers = 1;
+    options.filesInFlight = filesInFlight;
     options.afterChunk = [&](std::size_t index, std::int64_t) {
         if (index != stopIn) return;
         reached = true;
@@ -537,7 +626,9 @@ TEST_P(RunStopTest, KeepsWhatWasFinishedAndNothingElse) {
     EXPECT_EQ(session.resultCount(), paths.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, RunStopTest, testing::Values(0, 1, 3));
+INSTANTIATE_TEST_SUITE_P(Points, RunStopTest,
+                         testing::Values(TStopCase{0, 1}, TStopCase{1, 1}, TStopCase{3, 1},
+                                         TStopCase{1, 4}, TStopCase{3, 4}));
 
 TEST(RunStopTest, DestroyingASessionStopsItsRun) {
     TScratchDir dir;
@@ -625,7 +716,9 @@ TEST(RunReadTest, AFileThatAppearsBeforeItsTurnIsRead) {
     const auto hold = std::make_shared<THold>();
     TSession session = SessionOf({first, late});
     TRunOptions options;
+    // One file at a time, so that the late file's turn comes after the first file's chunks.
     options.workers = 1;
+    options.filesInFlight = 1;
     options.afterChunk = [hold](std::size_t index, std::int64_t) {
         if (index != 0) return;
         hold->reached = true;

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "FileAccess.h"
+#include "md5_lanes.h"
 
 struct TRun::TShared {
     TShared(const std::vector<TEntry>& list, std::function<void()> ended)
@@ -94,102 +96,266 @@ void LookAtSizes(const std::shared_ptr<TShared>& run) {
     run->totalKnown.store(true, std::memory_order_release);
 }
 
-// Pending when the run was stopped before the file was read to its end.
-TFileResult DigestFile(TShared& run, std::size_t index, const std::string& path,
-                       unsigned char* buffer, const TChunkHook& afterChunk) {
+// One file a worker has in flight, with everything needed to read it a piece at a time.
+struct TInFlight {
+    std::size_t index = 0;
+    // The worker's own copy: the entries may go while a system call on it has not come back.
+    std::string path;
+    TPathProbe probe;
+    bool spinning = false;
+    TInputFile file;
+    TDigestContext context;
+    std::int64_t size = 0;
+    std::int64_t fed = 0;
+    long lastPercentage = 0;
+    unsigned char* buffer = nullptr;  // one chunk, the worker's, for this file alone
+    std::size_t filled = 0;           // of the chunk being read, kept while it waits for the disk
+    bool ready = false;               // the chunk is read, or the file's last piece
+    bool readFailed = false;
+    bool done = false;  // finished this round; its lane is freed after the round
+};
+
+void Publish(TShared& run, std::size_t index, TFileResult result) {
+    run.results[index] = std::move(result);
+    run.finished[index].store(true, std::memory_order_release);
+    run.filesFinished.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Takes the next file in list order and looks at what its path names; false when none is left.
+bool TakeNext(TShared& run, TInFlight& slot) {
+    const std::size_t index = run.nextFile.fetch_add(1, std::memory_order_relaxed);
+    if (index >= run.count || !run.pathOf(index, slot.path)) return false;
+    slot.index = index;
     // Looked at before it is opened, because opening a device can itself act (a serial line
     // raises its signals, a tape drive rewinds on close). The look taken for the sizes serves
     // when it found a file, since the open checks again; when it found nothing, the file may
     // have come since, so it is looked for again now that its turn has come.
-    TPathProbe probe;
     if (run.probed[index].load(std::memory_order_acquire) &&
         run.probes[index].kind == TPathKind::Regular) {
-        probe = run.probes[index];
+        slot.probe = run.probes[index];
     } else {
-        probe = ProbePath(path);
+        slot.probe = ProbePath(slot.path);
     }
-    switch (probe.kind) {
+    slot.spinning = slot.probe.kind == TPathKind::Regular && IsOnRotatingDisk(slot.probe.device);
+    return true;
+}
+
+// Opens the file; a result when there is nothing to read.
+std::optional<TFileResult> Open(TInFlight& slot) {
+    switch (slot.probe.kind) {
         case TPathKind::Missing: return Placeholder(TOutcome::Missing);
         case TPathKind::NotRegular: return Placeholder(TOutcome::NotRegular);
         case TPathKind::Regular:
         case TPathKind::Unknown: break;
     }
-
-    // Two files read at once from a spinning disk take longer than one after the other, as the
-    // head seeks back and forth between them. What is in memory already moves no head, so a file
-    // takes its turn at the disk only once a read would have to wait for the disk.
-    const bool spinning = probe.kind == TPathKind::Regular && IsOnRotatingDisk(probe.device);
-    std::unique_lock<std::mutex> diskTurn(run.rotatingDisk, std::defer_lock);
-
-    TInputFile file;
-    const auto readPiece = [&](std::size_t length, std::size_t& filled) {
-        if (!spinning || diskTurn.owns_lock()) return file.read(buffer, length, filled);
-        bool ended = false;
-        if (!file.readCached(buffer, length, filled, ended)) return false;
-        if (filled == length || ended) return true;
-        diskTurn.lock();
-        std::size_t more = 0;
-        const bool read = file.read(buffer + filled, length - filled, more);
-        filled += more;
-        return read;
-    };
-    switch (file.open(path)) {
+    switch (slot.file.open(slot.path)) {
         case TOpenOutcome::Opened: break;
         case TOpenOutcome::Missing: return Placeholder(TOutcome::Missing);
         case TOpenOutcome::NotRegular: return Placeholder(TOutcome::NotRegular);
-        case TOpenOutcome::Failed: return Failure(TOutcome::OpenFailed, file);
+        case TOpenOutcome::Failed: return Failure(TOutcome::OpenFailed, slot.file);
     }
-
     // The size steers the per-file bar only. The file is read until a read returns nothing: a
     // file in /proc says 0 and has content, and a file that grew is caught by the change check.
-    const std::int64_t size = file.size();
-    std::int64_t fed = 0;
-    long lastPercentage = 0;
-    TDigestContext context;
-    DigestStart(context);
-    for (;;) {
-        if (run.stopRequested()) return {};
-        std::size_t filled = 0;
-        if (!readPiece(TRun::ReadChunkSize, filled)) return Failure(TOutcome::ReadFailed, file);
-        DigestFeed(context, buffer, static_cast<std::uint32_t>(filled));
-        fed += static_cast<std::int64_t>(filled);
-        run.bytesDone.fetch_add(filled, std::memory_order_relaxed);
-        if (filled < TRun::ReadChunkSize) break;
-        // The last piece, whatever its size, never moves the bar: only a full chunk with more to
-        // come by the size does, once per rise, however large, so a small file ends short of 100.
-        if (fed >= size) continue;
-        if (afterChunk) afterChunk(index, fed);
-        const long percentage = std::lrint(static_cast<double>(fed * 100) / size);
-        if (percentage > lastPercentage) {
-            // A look at the file costs a system call; taken with the bar's steps, it is made at
-            // most a hundred times per file.
-            if (!file.unchanged()) return Failure(TOutcome::ReadFailed, file);
-            run.steps[index].fetch_add(1, std::memory_order_relaxed);
-            lastPercentage = percentage;
-        }
-    }
-    if (!file.unchanged() || !file.stillNamedBy(path)) return Failure(TOutcome::ReadFailed, file);
-    file.close();
-    TFileResult result = Placeholder(TOutcome::Digested);
-    DigestFinish(result.digest, context);
-    return result;
+    slot.size = slot.file.size();
+    slot.fed = 0;
+    slot.filled = 0;
+    slot.lastPercentage = 0;
+    DigestStart(slot.context);
+    return std::nullopt;
 }
 
-void Work(const std::shared_ptr<TShared>& run, const TChunkHook& afterChunk) {
-    const auto chunk = std::make_unique_for_overwrite<TChunk>();
-    // The worker's own copy: the entries may go while a system call on it has not come back.
-    std::string path;
-    for (;;) {
-        if (run->stopRequested()) break;
-        const std::size_t index = run->nextFile.fetch_add(1, std::memory_order_relaxed);
-        if (index >= run->count || !run->pathOf(index, path)) break;
-        TFileResult result = DigestFile(*run, index, path, chunk->bytes, afterChunk);
-        // A file left half-read by a stop has no result.
-        if (result.outcome == TOutcome::Pending) break;
-        run->results[index] = std::move(result);
-        run->finished[index].store(true, std::memory_order_release);
-        run->filesFinished.fetch_add(1, std::memory_order_relaxed);
+// Reads files side by side, a chunk of each per round, so that their digests go through the
+// vector lanes together. Every file in flight advances each round: the first unfinished one in
+// list order, whose bar the user watches, keeps pace with the others.
+class TWorker {
+public:
+    TWorker(std::shared_ptr<TShared> run, TChunkHook afterChunk, std::size_t capacity)
+        : shared_(std::move(run)),
+          run_(*shared_),
+          afterChunk_(std::move(afterChunk)),
+          buffers_(std::make_unique_for_overwrite<TChunk[]>(capacity)),
+          slots_(std::make_unique<TInFlight[]>(capacity)),
+          capacity_(capacity) {
+        for (std::size_t i = 0; i < capacity; ++i) {
+            slots_[i].buffer = buffers_[i].bytes;
+            idle_.push_back(&slots_[i]);
+        }
+        active_.reserve(capacity);
     }
+
+    void work() {
+        // A stop gives up the files in flight: they get no result, and leaving closes them.
+        while (!run_.stopRequested()) {
+            takeFiles();
+            if (active_.empty()) break;
+            for (TInFlight* slot : active_) read(*slot);
+            feedWholeBlocks();
+            // Files that ended first, so that a hook holding up one file never holds up the
+            // results of the files read beside it.
+            for (TInFlight* slot : active_) {
+                if (slot->readFailed) {
+                    finish(*slot, Failure(TOutcome::ReadFailed, slot->file));
+                    continue;
+                }
+                if (!slot->ready) continue;
+                slot->fed += static_cast<std::int64_t>(slot->filled);
+                run_.bytesDone.fetch_add(slot->filled, std::memory_order_relaxed);
+                if (slot->filled < TRun::ReadChunkSize) finish(*slot, Digested(*slot));
+            }
+            release();
+            for (TInFlight* slot : active_) {
+                if (!slot->ready) continue;
+                slot->filled = 0;
+                stepBar(*slot);
+            }
+            release();
+        }
+    }
+
+private:
+    // Fills the free lanes with the next files in list order.
+    void takeFiles() {
+        while (more_ && active_.size() < capacity_ && !run_.stopRequested()) {
+            TInFlight* slot = idle_.back();
+            if (!TakeNext(run_, *slot)) {
+                more_ = false;
+                return;
+            }
+            idle_.pop_back();
+            if (std::optional<TFileResult> result = Open(*slot)) {
+                Publish(run_, slot->index, std::move(*result));
+                slot->file.close();
+                idle_.push_back(slot);
+                continue;
+            }
+            active_.push_back(slot);
+        }
+    }
+
+    // Fills the slot's buffer up to a whole chunk, or to the file's end.
+    //
+    // Two files read at once from a spinning disk take longer than one after the other, as the
+    // head seeks back and forth between them. What is in memory already moves no head, so a file
+    // there is read like any other until a read would have to wait for the disk; then it takes
+    // the disk's one turn and keeps it to its end. Other files of this worker that need the disk
+    // meanwhile keep what they have and wait, while the rest read on.
+    void read(TInFlight& slot) {
+        slot.ready = false;
+        std::size_t more = 0;
+        if (!slot.spinning || diskOwner_ == &slot) {
+            slot.readFailed =
+                !slot.file.read(slot.buffer + slot.filled, TRun::ReadChunkSize - slot.filled, more);
+            slot.filled += more;
+            slot.ready = !slot.readFailed;
+            return;
+        }
+        bool ended = false;
+        slot.readFailed = !slot.file.readCached(slot.buffer + slot.filled,
+                                                TRun::ReadChunkSize - slot.filled, more, ended);
+        slot.filled += more;
+        if (slot.readFailed || slot.filled == TRun::ReadChunkSize || ended) {
+            slot.ready = !slot.readFailed;
+            return;
+        }
+        if (diskOwner_ != nullptr) return;
+        diskTurn_.lock();
+        diskOwner_ = &slot;
+        read(slot);
+    }
+
+    // Only whole blocks go through the lanes, all of the same count at a time: the chunks of
+    // files that go on are all whole; the last pieces, shorter, join them for as far as they go.
+    void feedWholeBlocks() {
+        feeding_.clear();
+        for (TInFlight* slot : active_) {
+            if (slot->ready && slot->filled >= 64) feeding_.push_back(slot);
+        }
+        std::sort(feeding_.begin(), feeding_.end(),
+                  [](const TInFlight* a, const TInFlight* b) { return a->filled < b->filled; });
+        contexts_.resize(feeding_.size());
+        data_.resize(feeding_.size());
+        std::size_t done = 0;
+        for (std::size_t first = 0; first < feeding_.size();) {
+            const std::size_t blocks = feeding_[first]->filled / 64;
+            const std::size_t count = feeding_.size() - first;
+            for (std::size_t i = 0; i < count; ++i) {
+                contexts_[i] = &feeding_[first + i]->context;
+                data_[i] = feeding_[first + i]->buffer + done * 64;
+            }
+            DigestFeedLanes(contexts_.data(), data_.data(), count, blocks - done);
+            done = blocks;
+            while (first < feeding_.size() && feeding_[first]->filled / 64 == done) ++first;
+        }
+    }
+
+    // After the last piece: its tail and the padding, once the file has proved unchanged.
+    TFileResult Digested(TInFlight& slot) {
+        const std::size_t whole = slot.filled / 64 * 64;
+        DigestFeed(slot.context, slot.buffer + whole,
+                   static_cast<std::uint32_t>(slot.filled - whole));
+        if (!slot.file.unchanged() || !slot.file.stillNamedBy(slot.path)) {
+            return Failure(TOutcome::ReadFailed, slot.file);
+        }
+        TFileResult result = Placeholder(TOutcome::Digested);
+        DigestFinish(result.digest, slot.context);
+        return result;
+    }
+
+    // The last piece, whatever its size, never moves the bar: only a full chunk with more to come
+    // by the size does, once per rise, however large, so a small file ends short of 100.
+    void stepBar(TInFlight& slot) {
+        if (slot.fed >= slot.size) return;
+        if (afterChunk_) afterChunk_(slot.index, slot.fed);
+        const long percentage = std::lrint(static_cast<double>(slot.fed * 100) / slot.size);
+        if (percentage <= slot.lastPercentage) return;
+        // A look at the file costs a system call; taken with the bar's steps, it is made at most
+        // a hundred times per file.
+        if (!slot.file.unchanged()) {
+            finish(slot, Failure(TOutcome::ReadFailed, slot.file));
+            return;
+        }
+        run_.steps[slot.index].fetch_add(1, std::memory_order_relaxed);
+        slot.lastPercentage = percentage;
+    }
+
+    void finish(TInFlight& slot, TFileResult result) {
+        slot.file.close();
+        if (diskOwner_ == &slot) {
+            diskTurn_.unlock();
+            diskOwner_ = nullptr;
+        }
+        slot.done = true;
+        Publish(run_, slot.index, std::move(result));
+    }
+
+    // Frees the lanes of the files finished.
+    void release() {
+        std::erase_if(active_, [this](TInFlight* slot) {
+            if (!slot->done) return false;
+            slot->done = false;
+            idle_.push_back(slot);
+            return true;
+        });
+    }
+
+    const std::shared_ptr<TShared> shared_;  // keeps run_ alive after the run is let go
+    TShared& run_;
+    const TChunkHook afterChunk_;
+    const std::unique_ptr<TChunk[]> buffers_;
+    const std::unique_ptr<TInFlight[]> slots_;
+    const std::size_t capacity_;
+    std::vector<TInFlight*> active_;  // in list order
+    std::vector<TInFlight*> idle_;
+    bool more_ = true;  // files may be left to take
+    std::unique_lock<std::mutex> diskTurn_{run_.rotatingDisk, std::defer_lock};
+    TInFlight* diskOwner_ = nullptr;  // the file that holds the disk's turn
+    std::vector<TInFlight*> feeding_;
+    std::vector<TDigestContext*> contexts_;
+    std::vector<const std::uint8_t*> data_;
+};
+
+void Work(const std::shared_ptr<TShared>& run, const TChunkHook& afterChunk, std::size_t capacity) {
+    TWorker(run, afterChunk, capacity).work();
     if (run->workersLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         const std::lock_guard guard(run->entriesLock);
         if (run->entries != nullptr && run->onEnded) run->onEnded();
@@ -203,12 +369,34 @@ TRun::TRun(const std::vector<TEntry>& entries, TRunOptions options)
     unsigned workers = options.workers != 0 ? options.workers : std::thread::hardware_concurrency();
     workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), entries.size()));
     shared_->workersLeft = workers;
+    // Shared out so that every worker has files to read side by side from the start: four files
+    // on two cores go two and two, not three and one.
+    const std::size_t perWorker = (entries.size() + workers - 1) / std::max(workers, 1u);
+    const std::size_t limit =
+        options.filesInFlight != 0 ? options.filesInFlight : DefaultFilesInFlight();
+    const std::size_t inFlight = std::clamp<std::size_t>(perWorker, 1, limit);
     // Each thread holds the state it works on, so none of them is ever waited for.
     if (options.lookAtSizes) std::thread([run = shared_] { LookAtSizes(run); }).detach();
     for (unsigned i = 0; i < workers; ++i) {
         // Each worker gets its own copy of the hook, so that it is never shared.
-        std::thread([run = shared_, hook = options.afterChunk] { Work(run, hook); }).detach();
+        std::thread([run = shared_, hook = options.afterChunk, inFlight] {
+            Work(run, hook, inFlight);
+        }).detach();
     }
+}
+
+std::size_t TRun::DefaultFilesInFlight() {
+#ifdef _WIN32
+    // Each open on Windows shares nothing, and a worker whose file is held by another worker of
+    // ours waits for it; a worker holding several files could wait on one that waits on it.
+    return 1;
+#else
+    // Measured over 64 cached files of 32 MiB (two workers, processor time per byte): 32 files
+    // of 128 KiB chunks cost the same as 64, and 16 to 256 KiB chunks the same as 128 KiB, as
+    // three quarters of the time goes to the system's copy out of the page cache. 32 keeps a
+    // worker's buffers at 4 MiB.
+    return std::min<std::size_t>(LaneKernelWidth(BestLaneKernel()), 32);
+#endif
 }
 
 TRun::~TRun() {

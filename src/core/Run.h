@@ -21,8 +21,12 @@
 #include "Entries.h"
 
 struct TRunOptions {
-    // How many files are read at once; 0 means one per processor core.
+    // How many threads read; 0 means one per processor core.
     unsigned workers = 0;
+    // How many files each worker reads side by side, a piece of each in turn, so that their
+    // digests share the core's vector lanes; 0 means as many as the lanes take at their best.
+    // 1 reads one file after another.
+    std::size_t filesInFlight = 0;
     // Called on a worker after each full chunk of the file at index, with the bytes read so far.
     // Lets tests act in the middle of a file; the program leaves it empty.
     std::function<void(std::size_t index, std::int64_t bytesRead)> afterChunk;
@@ -49,8 +53,11 @@ struct TRunProgress {
 class TRun {
 public:
     // Reads of this size keep the system calls' share small against the digest's; files are
-    // read in these chunks and the per-file bar steps at most once per chunk.
+    // read in these chunks and the per-file bar steps at most once per chunk. A whole number of
+    // MD5 blocks, so that every chunk but a file's last goes through the lanes whole.
     static constexpr std::size_t ReadChunkSize = 128 * 1024;
+    // Each worker's buffers hold this many chunks at most, one per file in flight.
+    static std::size_t DefaultFilesInFlight();
 
     // entries must stay as they are until the run is let go.
     explicit TRun(const std::vector<TEntry>& entries, TRunOptions options = {});
