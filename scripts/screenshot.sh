@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: the window after a run over a few files, on a virtual X display.
+# Takes docs/screenshot.png: the window after a check over 40 files, on a virtual X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh screenshot
@@ -14,26 +14,28 @@ trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=$display
 sleep 1
 
-mkdir -p "$work/下载"
-head -c 3000000 /dev/urandom > "$work/下载/debian-12-netinst.iso"
-printf 'hello, world\n' > "$work/下载/readme.txt"
-head -c 700000 /dev/urandom > "$work/下载/照片 2026-12.jpg"
-: > "$work/下载/empty.log"
+# A download checked against its published list: 40 files deep in folders with long Chinese
+# names, two of them damaged and one missing.
+folder="$work/下载/2026 年 12 月 软件发布/云杼 MD5校验工具 安装包与说明文档（完整版）"
+mkdir -p "$folder"
+for i in $(seq -w 1 40); do
+  head -c $((10#$i * 1000)) /dev/urandom > "$folder/第 $i 部分 安装数据.bin"
+done
+(cd "$folder" && md5sum -- *.bin) > "$folder/MD5SUMS"
+printf 'damaged' >> "$folder/第 07 部分 安装数据.bin"
+printf 'damaged' >> "$folder/第 23 部分 安装数据.bin"
+rm "$folder/第 31 部分 安装数据.bin"
 
-# The dialog opens in the working folder; there every file is chosen at once.
-(cd "$work/下载" && exec "$OLDPWD/build/app/src/app/CheckMD5") &
+# The check file given on the command line, as "Open with" gives it.
+XDG_RUNTIME_DIR=$work build/app/src/app/CheckMD5 "$folder/MD5SUMS" &
 app=$!
 window=$(xdotool search --sync --name 'MD5校验工具' | head -n 1)
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
-
-click 342 467 # Add
-dialog=$(xdotool search --sync --name "请选择需要计算的文件" | head -n 1)
-xdotool windowfocus --sync "$dialog"
-xdotool mousemove --window "$dialog" 150 72 click 1
-xdotool key ctrl+a Return
-sleep 0.5
-click 342 499 # Calculate
 sleep 1
-click 100 134 # the first file, and its digest beside it
+click 342 499 # Calculate
+sleep 2
+xdotool key Return # the verdict's box
+sleep 0.5
+click 100 212 # the damaged file, and its digest beside it
 import -window "$window" docs/screenshot.png
 echo "docs/screenshot.png"

@@ -471,7 +471,8 @@ TEST_F(PolicyTest, ACheckFileGivesEveryFileItsVerdict) {
               std::string("预期 ") + OfB + "\n实际 " + mismatched.text.substr(4));
     EXPECT_EQ(missing.text, "文件不存在");
     EXPECT_EQ(missing.tone, TRowTone::Unreadable);
-    EXPECT_EQ(face.view.figuresText, "校验结果：1 个一致，1 个不一致，1 个缺失或无法读取");
+    EXPECT_EQ(face.view.figuresText, "一致 1 · 不一致 1 · 缺失或无法读取 1");
+    EXPECT_EQ(face.view.figuresToolTip, "校验结果：1 个一致，1 个不一致，1 个缺失或无法读取");
     EXPECT_EQ(lastBoxText(), "3 个文件中，1 个一致，1 个不一致，1 个缺失或无法读取。");
     EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
 }

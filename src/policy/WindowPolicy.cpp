@@ -724,10 +724,13 @@ void TWindowPolicy::reportRun(const TSession::TUpdate& last) {
 void TWindowPolicy::showVerdictCounts() {
     const TVerdictCounts counts = CountVerdicts(session_.entries());
     if (counts.checked() == 0) return;
-    showFigures("校验结果：" + std::to_string(counts.matched) + " 个一致，" +
-                    std::to_string(counts.mismatched) + " 个不一致，" +
-                    std::to_string(counts.unreadable) + " 个缺失或无法读取",
-                true);
+    // Short enough for the narrow panel; the tooltip says it in full.
+    view_.figuresText = "一致 " + std::to_string(counts.matched) + " · 不一致 " +
+                        std::to_string(counts.mismatched) + " · 缺失或无法读取 " +
+                        std::to_string(counts.unreadable);
+    view_.figuresToolTip = "校验结果：" + std::to_string(counts.matched) + " 个一致，" +
+                           std::to_string(counts.mismatched) + " 个不一致，" +
+                           std::to_string(counts.unreadable) + " 个缺失或无法读取";
 }
 
 // ---- save

@@ -453,8 +453,7 @@ void TMD5Form::setFrameTimer(bool on) {
 
 void TMD5Form::wake() {
     // From a worker: the frame is taken on this window's own thread.
-    QMetaObject::invokeMethod(
-        this, [this] { policy_.frame(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TMD5Form::frame, Qt::QueuedConnection);
 }
 
 void TMD5Form::openWebPage(const std::string& address) { OpenWebPage(Text(address)); }
