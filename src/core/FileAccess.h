@@ -85,6 +85,9 @@ public:
     // After the last read: true when the path still names the file that was read, so that the
     // bytes read are what the path holds.
     bool stillNamedBy(const std::string& path);
+    // After the last read, both of the above in one look where the system allows: the path
+    // still names the very file opened, and its size and modification time are as they were.
+    bool unchangedAndNamedBy(const std::string& path);
     void close();
 
     // The system's error code (errno, or GetLastError on Windows) of the last failure; 0 when it

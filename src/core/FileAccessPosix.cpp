@@ -241,6 +241,17 @@ bool TInputFile::stillNamedBy(const std::string& path) {
     return true;
 }
 
+bool TInputFile::unchangedAndNamedBy(const std::string& path) {
+    // A look at the path gives the identity, size and time of whatever it names now: the same as
+    // at the open only if it is the same file, unchanged, which is what the two looks tell.
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) {
+        return IsMissing(errno) ? failByChange() : failWithSystemError(errno);
+    }
+    if (StampOf(status) != opened_) return failByChange();
+    return true;
+}
+
 void TInputFile::close() {
     if (descriptor_ >= 0) {
         // Nothing was written, so a failing close loses nothing; it also releases the lock.

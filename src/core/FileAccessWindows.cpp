@@ -396,6 +396,10 @@ bool TInputFile::stillNamedBy(const std::string& path) {
     return true;
 }
 
+bool TInputFile::unchangedAndNamedBy(const std::string& path) {
+    return unchanged() && stillNamedBy(path);
+}
+
 void TInputFile::close() {
     if (handle_ == nullptr) return;
     // Closed before it is let go, so that a worker waiting for it finds it free.

@@ -293,7 +293,7 @@ private:
         const std::size_t whole = slot.filled / 64 * 64;
         DigestFeed(slot.context, slot.buffer + whole,
                    static_cast<std::uint32_t>(slot.filled - whole));
-        if (!slot.file.unchanged() || !slot.file.stillNamedBy(slot.path)) {
+        if (!slot.file.unchangedAndNamedBy(slot.path)) {
             return Failure(TOutcome::ReadFailed, slot.file);
         }
         TFileResult result = Placeholder(TOutcome::Digested);
