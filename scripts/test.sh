@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program twice (optimised, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds; then builds the engine and the core for Windows with
-# MinGW-w64 and runs their tests under Wine. Exits non-zero when anything fails.
+# and runs every test in both builds; then builds the program for Windows with MinGW-w64 and runs
+# its tests under Wine, the window's on a virtual display. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -24,16 +24,37 @@ cmake --build build/release
 cmake --build build/windows
 
 # A Wine of its own under the build folder, made once (the registry is on disk only once the
-# server has gone); console programs need no display.
+# server has gone). The window's tests need Chinese text drawn (a zh_CN locale, and a font for
+# SimSun, which Wine falls back to for Chinese), Wine drawing the window frames itself (with no
+# window manager a close would wait), and an X display of their own.
 export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+if ! locale -a | grep -qix 'zh_CN.utf-\?8'; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ] || ! grep -q 'Managed"="N' "$WINEPREFIX/user.reg"; then
   wineboot --init
+  LANG=zh_CN.UTF-8 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun \
+    /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver --wait
 fi
+for display in $(seq 91 140); do
+  [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ] || break
+done
+Xvfb :$display -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build/asan --output-on-failure -j2 || status=1
 ctest --test-dir build/release --output-on-failure -j2 || status=1
-ctest --test-dir build/windows --output-on-failure -j2 || status=1
+# Wine's own background programs inherit the output of whatever starts them: started here first,
+# with their output going nowhere, they never hold a test's pipe open past its end.
+wineserver -p
+LANG=zh_CN.UTF-8 DISPLAY=:$display wine cmd /c exit >/dev/null 2>&1 &
+LANG=zh_CN.UTF-8 DISPLAY=:$display ctest --test-dir build/windows --output-on-failure -j2 || status=1
+wineserver -k || true
 exit $status
