@@ -24,22 +24,9 @@ cmake --build build/release
 cmake --build build/windows
 
 # A Wine of its own under the build folder, made once (the registry is on disk only once the
-# server has gone). The window's tests need Chinese text drawn (a zh_CN locale, and a font for
-# SimSun, which Wine falls back to for Chinese), Wine drawing the window frames itself (with no
-# window manager a close would wait), and an X display of their own.
+# server has gone), set up for Chinese text; the window's tests get an X display of their own.
 export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if ! locale -a | grep -qix 'zh_CN.utf-\?8'; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
-if [ ! -f "$WINEPREFIX/system.reg" ] || ! grep -q 'Managed"="N' "$WINEPREFIX/user.reg"; then
-  wineboot --init
-  LANG=zh_CN.UTF-8 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun \
-    /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wineserver --wait
-fi
+source scripts/wine-prefix.sh
 for display in $(seq 91 140); do
   [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ] || break
 done
