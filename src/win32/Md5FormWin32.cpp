@@ -22,7 +22,7 @@ constexpr UINT_PTR FrameTimer = 1, FadeTimer = 2;
 constexpr UINT FrameMilliseconds = 33;  // the run's progress at 30 frames a second
 constexpr DWORD FadeMilliseconds = 500;
 constexpr int BackgroundWidth = 688, BackgroundHeight = 521;
-constexpr int StatusParts[] = {200, 460};  // the first two panels' right edges; the third fills
+constexpr int PanelEdges[] = {200, 460};  // the first two panels' right edges; the third fills
 constexpr std::size_t OpenAnswerChars = 1 << 19;  // room for a few thousand chosen names
 constexpr UINT_PTR FiguresTool = 1;
 
@@ -248,7 +248,6 @@ void TMD5Form::createControls() {
         addTool(nullptr, UINT_PTR(control(id)), TTF_IDISHWND, LPSTR_TEXTCALLBACKW);
     }
     addTool(status, FiguresTool, 0, L"");
-    ::SendMessageW(status, SB_SETPARTS, 3, LPARAM(StatusParts));  // widths follow in layOut()
     ::SendMessageW(status, SB_SETTEXTW, 1, LPARAM(Wide(texts.makerPanel).c_str()));
 }
 
@@ -278,7 +277,7 @@ void TMD5Form::layOut() {
         ::SendMessageW(control(id), LB_SETITEMHEIGHT, 0, scaled(ListItemHeight));
     }
     const HWND status = control(IdStatusBar);
-    const int parts[] = {scaled(StatusParts[0]), scaled(StatusParts[1]), -1};
+    const int parts[] = {scaled(PanelEdges[0]), scaled(PanelEdges[1]), -1};
     ::SendMessageW(status, SB_SETPARTS, 3, LPARAM(parts));
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
