@@ -38,10 +38,10 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build/asan --output-on-failure -j2 || status=1
 ctest --test-dir build/release --output-on-failure -j2 || status=1
-# Wine's own background programs inherit the output of whatever starts them: started here first,
-# with their output going nowhere, they never hold a test's pipe open past its end.
+# Wine's own background programs inherit the output of whatever starts them: started here first
+# (and waited for), with their output going nowhere, they never hold a test's pipe open.
 wineserver -p
-LANG=zh_CN.UTF-8 DISPLAY=:$display wine cmd /c exit >/dev/null 2>&1 &
+LANG=zh_CN.UTF-8 DISPLAY=:$display wine cmd /c exit >/dev/null 2>&1
 LANG=zh_CN.UTF-8 DISPLAY=:$display ctest --test-dir build/windows --output-on-failure -j2 || status=1
 wineserver -k || true
 exit $status

@@ -248,7 +248,6 @@ void TMD5Form::createControls() {
         addTool(nullptr, UINT_PTR(control(id)), TTF_IDISHWND, LPSTR_TEXTCALLBACKW);
     }
     addTool(status, FiguresTool, 0, L"");
-    ::SendMessageW(status, SB_SETTEXTW, 1, LPARAM(Wide(texts.makerPanel).c_str()));
 }
 
 void TMD5Form::makeFont() {
@@ -279,6 +278,7 @@ void TMD5Form::layOut() {
     const HWND status = control(IdStatusBar);
     const int parts[] = {scaled(PanelEdges[0]), scaled(PanelEdges[1]), -1};
     ::SendMessageW(status, SB_SETPARTS, 3, LPARAM(parts));
+    ::SendMessageW(status, SB_SETTEXTW, 1, LPARAM(Wide(FixedTexts().makerPanel).c_str()));
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = status;
