@@ -2,16 +2,18 @@
 # Installs the Debian packages the build needs, and nothing when they are all there already.
 #   scripts/deps.sh build   compiler, CMake, Ninja, Qt 6 Widgets, a CJK font
 #   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark and OpenSSL, and for the
-#                           Windows build MinGW-w64, GoogleTest's sources and Wine to run its tests
-#   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick
+#                           Windows build MinGW-w64, GoogleTest's sources, Wine and a virtual X
+#                           display to run its tests
+#   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick, and
+#                                MinGW-w64 and Wine for the Windows window's picture
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-wqy-microhei
           qt6-translations-l10n)
 case "${1:-build}" in
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-                   g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
-  screenshot) packages+=(xvfb xdotool imagemagick) ;;
+                   g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales) ;;
+  screenshot) packages+=(xvfb xdotool imagemagick g++-mingw-w64-x86-64-posix wine wine64 locales) ;;
 esac
 
 missing=()

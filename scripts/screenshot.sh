@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: the window after a check over 40 files, on a virtual X display.
+# Takes docs/screenshot.png: the window after a check over 40 files, on a virtual X display;
+# then docs/screenshot-windows.png: the Windows window, cross-built, under Wine on that display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh screenshot
@@ -39,3 +40,28 @@ sleep 0.5
 click 100 212 # the damaged file, and its digest beside it
 import -window "$window" docs/screenshot.png
 echo "docs/screenshot.png"
+kill $app 2>/dev/null || true
+
+# The Windows window: the same check, opened and run by a small helper from the tests.
+if [ ! -f build/windows/build.ninja ]; then
+  cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_BENCHMARKS=OFF
+fi
+cmake --build build/windows --target win32_demo
+export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source scripts/wine-prefix.sh
+trap 'kill $app $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work" "$drive"' EXIT
+drive="$WINEPREFIX/drive_c/下载"
+rm -rf "$drive"
+cp -r "$work/下载" "$drive"
+LANG=zh_CN.UTF-8 wine build/windows/tests/win32_demo.exe \
+  'C:\下载\2026 年 12 月 软件发布\云杼 MD5校验工具 安装包与说明文档（完整版）\MD5SUMS' >/dev/null 2>&1 &
+app=$!
+window=$(xdotool search --sync --name 'MD5校验工具' | head -n 1)
+sleep 3 # the run over 3.7 MB, and Wine's first drawing
+# The client area alone, as for the other picture: Wine draws the frame itself here.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+border=$(((WIDTH - 688) / 2))
+import -window "$window" -crop 688x540+$border+$((HEIGHT - 540 - border)) +repage \
+  docs/screenshot-windows.png
+echo "docs/screenshot-windows.png"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program twice (optimised, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds; then builds the engine and the core for Windows with
-# MinGW-w64 and runs their tests under Wine. Exits non-zero when anything fails.
+# and runs every test in both builds; then builds the program for Windows with MinGW-w64 and runs
+# its tests under Wine, the window's on a virtual display. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -24,16 +24,24 @@ cmake --build build/release
 cmake --build build/windows
 
 # A Wine of its own under the build folder, made once (the registry is on disk only once the
-# server has gone); console programs need no display.
+# server has gone), set up for Chinese text; the window's tests get an X display of their own.
 export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot --init
-  wineserver --wait
-fi
+source scripts/wine-prefix.sh
+for display in $(seq 91 140); do
+  [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ] || break
+done
+Xvfb :$display -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build/asan --output-on-failure -j2 || status=1
 ctest --test-dir build/release --output-on-failure -j2 || status=1
-ctest --test-dir build/windows --output-on-failure -j2 || status=1
+# Wine's own background programs inherit the output of whatever starts them: started here first
+# (and waited for), with their output going nowhere, they never hold a test's pipe open.
+wineserver -p
+LANG=zh_CN.UTF-8 DISPLAY=:$display wine cmd /c exit >/dev/null 2>&1
+LANG=zh_CN.UTF-8 DISPLAY=:$display ctest --test-dir build/windows --output-on-failure -j2 || status=1
+wineserver -k || true
 exit $status

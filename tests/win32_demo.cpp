@@ -1,0 +1,33 @@
+// For the README's screenshot: the window with the files named on the command line added as the
+// open dialog would add them, and a run over them started, left open until it is closed.
+#include "CommandLine.h"
+#include "Md5FormWin32.h"
+#include "WindowsPath.h"
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string> paths = CommandLineArguments(argc, argv);
+    if (paths.empty()) return 2;
+    // The open dialog's answer for several files in one folder: the folder, then each name.
+    const std::string& first = paths.front();
+    std::wstring answer;
+    WideFromUtf8(first.substr(0, first.find_last_of('\\')), answer);
+    answer += L'\0';
+    for (const std::string& path : paths) {
+        std::wstring name;
+        WideFromUtf8(path.substr(path.find_last_of('\\') + 1), name);
+        answer += name + L'\0';
+    }
+    answer += L'\0';
+
+    TMD5Form form;
+    ::ShowWindow(form.handle(), SW_SHOWNORMAL);
+    form.openDialogAnswered(answer.c_str());
+    ::PostMessageW(form.control(IdCalculateButton), BM_CLICK, 0, 0);
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.translate(message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+// Not a test: how long the window's thread can go without handling a message during a run.
+// A 10 ms timer on that thread measures its longest wait between ticks while the window's run
+// digests the file named on the command line; prints it in milliseconds.
+#include <cstdio>
+
+#include "CommandLine.h"
+#include "Md5FormWin32.h"
+#include "WindowsPath.h"
+
+namespace {
+LARGE_INTEGER lastTick{}, frequency{};
+double longestWait = 0;
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    if (lastTick.QuadPart != 0) {
+        const double waited = double(now.QuadPart - lastTick.QuadPart) * 1000 / frequency.QuadPart;
+        if (waited > longestWait) longestWait = waited;
+    }
+    lastTick = now;
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string> paths = CommandLineArguments(argc, argv);
+    if (paths.size() != 1) return 2;
+    std::wstring answer;
+    WideFromUtf8(paths.front(), answer);
+    answer += L'\0';
+    answer += L'\0';
+    TMD5Form form;
+    ::ShowWindow(form.handle(), SW_SHOWNORMAL);
+    form.openDialogAnswered(answer.c_str());
+    ::QueryPerformanceFrequency(&frequency);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, Tick);
+    ::SendMessageW(form.control(IdCalculateButton), BM_CLICK, 0, 0);
+    LARGE_INTEGER start, end;
+    ::QueryPerformanceCounter(&start);
+    MSG message;
+    while (form.policy().Calculating() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.translate(message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    ::QueryPerformanceCounter(&end);
+    ::KillTimer(nullptr, timer);
+    std::printf("run %.0f ms, longest wait of a 10 ms timer %.1f ms\n",
+                double(end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, longestWait);
+    return 0;
+}
