@@ -375,6 +375,22 @@ TEST_F(PolicyTest, DroppedFilesComeInByTheirBytes) {
     EXPECT_EQ(face.boxes[0].text, "只能添加本机上的文件，这些没有添加：\nhttp://example.com/a.iso");
 }
 
+// Names at the file system's limits: one of 255 bytes and a path of 4,000 are read, and a path
+// past the system's limit gets a line that says why it cannot be.
+TEST_F(PolicyTest, NamesAtTheLimitsGetAClearResult) {
+    const std::string longest = dir.file(std::string(255, 'n'), "a");
+    std::string folder = dir.path();
+    while (folder.size() < 3800) folder += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(folder);
+    const std::string deep = folder + "/" + std::string(3999 - folder.size(), 'f');
+    ASSERT_EQ(deep.size(), 4000u);
+    std::ofstream(deep) << "b";
+    const std::string tooDeep = deep + "/" + std::string(200, 'x');
+    add({longest, deep, tooDeep});
+    calculate();
+    EXPECT_EQ(texts(TList::Results), (std::vector<std::string>{OfA, OfB, "无法打开：文件名太长"}));
+}
+
 TEST_F(PolicyTest, ACheckFileGivesItsDigestToAFileListedAlready) {
     const std::string a = dir.file("a", "a");
     add({a});

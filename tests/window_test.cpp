@@ -689,12 +689,16 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         second.setProcessEnvironment(environment);
-        second.start(QStringLiteral(CHECKMD5_PROGRAM), {"relative.txt", "/an/absolute path"});
+        // As many paths as a file manager hands over when a user selects a whole folder's files.
+        QStringList arguments{"relative.txt", "/an/absolute path"};
+        for (int i = 0; i < 10000; ++i) arguments << QString("file %1.bin").arg(i);
+        second.start(QStringLiteral(CHECKMD5_PROGRAM), arguments);
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
         QCOMPARE(second.exitCode(), 0);
-        QTRY_COMPARE(received.size(), std::size_t(2));
+        QTRY_COMPARE(received.size(), std::size_t(arguments.size()));
         QCOMPARE(QString::fromStdString(received[0]), dir->path() + "/relative.txt");
         QCOMPARE(received[1], std::string("/an/absolute path"));
+        QCOMPARE(QString::fromStdString(received.back()), dir->path() + "/file 9999.bin");
         qunsetenv("XDG_RUNTIME_DIR");
     }
 
