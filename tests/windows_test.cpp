@@ -542,7 +542,9 @@ std::string Drained(HANDLE pipe) {
 
 // Runs the program with the arguments and collects what it prints. The two pipes are drained one
 // after the other, which is safe for output that fits a pipe's buffer, as a few lines do.
-TProgramRun RunProgram(const std::vector<std::string>& arguments) {
+// Runs the program in the folder given, as a script run there would: names in a check file are
+// taken from the folder it runs in, as md5sum takes them.
+TProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& folder) {
     // The build's own path; in a cross build that is a Linux path, which Wine shows as drive Z:.
     std::string program = CHECKMD5_PROGRAM;
     if (program.front() == '/') program = "Z:" + program;
@@ -562,8 +564,9 @@ TProgramRun RunProgram(const std::vector<std::string>& arguments) {
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
     PROCESS_INFORMATION process{};
+    const std::wstring workingFolder = Widened(folder);
     const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process);
+                                          nullptr, workingFolder.c_str(), &startup, &process);
     ::CloseHandle(outWrite);
     ::CloseHandle(errWrite);
     if (!started) {
@@ -615,9 +618,9 @@ TEST(WindowsCommandLine, ChecksFilesAsMd5sumDoes) {
             // Standard output is in text mode, as for any Windows program: lines end in CR LF.
             expected += row.name + ": " + row.printed + "\r\n";
         }
-        const std::string sums = folder.write("sums.md5", checkFile);
+        folder.write("sums.md5", checkFile);
 
-        const TProgramRun run = RunProgram({"--check", sums});
+        const TProgramRun run = RunProgram({"--check", "sums.md5"}, folder.path(""));
         EXPECT_EQ(run.out, expected) << run.err;
         EXPECT_EQ(run.status, allRight ? 0u : 1u) << run.err;
     }
