@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+struct stat;
+#endif
+
 enum class TPathKind {
     Regular,     // a regular file, or a symbolic link to one
     Missing,     // nothing there (this includes a dangling symbolic link)
@@ -98,6 +102,10 @@ public:
 private:
     bool failWithSystemError(unsigned long error);
     bool failByChange();
+#ifndef _WIN32
+    // Opens the path with the flags given and looks at what it opened.
+    TOpenOutcome openDescriptor(const std::string& path, int flags, struct stat& status);
+#endif
 
 #ifdef _WIN32
     void* handle_ = nullptr;

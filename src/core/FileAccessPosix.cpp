@@ -91,14 +91,11 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
-TOpenOutcome TInputFile::open(const std::string& path) {
+TOpenOutcome TInputFile::openDescriptor(const std::string& path, int flags, struct stat& status) {
     close();
-
-    // Without O_NONBLOCK, opening a FIFO waits for a writer, and one may have been put at this
-    // path since it was probed.
     int descriptor;
     do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | flags);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         if (IsMissing(errno)) return TOpenOutcome::Missing;
@@ -106,12 +103,21 @@ TOpenOutcome TInputFile::open(const std::string& path) {
         return TOpenOutcome::Failed;
     }
     descriptor_ = descriptor;
-
-    struct stat status;
     if (::fstat(descriptor_, &status) != 0) {
         failWithSystemError(errno);
         close();
         return TOpenOutcome::Failed;
+    }
+    return TOpenOutcome::Opened;
+}
+
+TOpenOutcome TInputFile::open(const std::string& path) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, and one may have been put at this
+    // path since it was probed.
+    struct stat status;
+    if (const TOpenOutcome outcome = openDescriptor(path, O_NONBLOCK, status);
+        outcome != TOpenOutcome::Opened) {
+        return outcome;
     }
     if (!S_ISREG(status.st_mode)) {
         close();
@@ -136,22 +142,10 @@ TOpenOutcome TInputFile::open(const std::string& path) {
 }
 
 TOpenOutcome TInputFile::openStream(const std::string& path) {
-    close();
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
-        if (IsMissing(errno)) return TOpenOutcome::Missing;
-        failWithSystemError(errno);
-        return TOpenOutcome::Failed;
-    }
-    descriptor_ = descriptor;
     struct stat status;
-    if (::fstat(descriptor_, &status) != 0) {
-        failWithSystemError(errno);
-        close();
-        return TOpenOutcome::Failed;
+    if (const TOpenOutcome outcome = openDescriptor(path, 0, status);
+        outcome != TOpenOutcome::Opened) {
+        return outcome;
     }
     if (S_ISDIR(status.st_mode)) {
         close();
