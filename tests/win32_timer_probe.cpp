@@ -32,12 +32,18 @@ int main(int argc, char* argv[]) {
     TMD5Form form;
     ::ShowWindow(form.handle(), SW_SHOWNORMAL);
     form.openDialogAnswered(answer.c_str());
+    MSG message;
+    // The file comes in at a frame of its own; until then the button would stop the add.
+    while (form.policy().Adding() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.translate(message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
     ::QueryPerformanceFrequency(&frequency);
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, Tick);
     ::SendMessageW(form.control(IdCalculateButton), BM_CLICK, 0, 0);
     LARGE_INTEGER start, end;
     ::QueryPerformanceCounter(&start);
-    MSG message;
     while (form.policy().Calculating() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (form.translate(message)) continue;
         ::TranslateMessage(&message);
