@@ -132,6 +132,38 @@ bool ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& sta
     return done;
 }
 
+// Whether the font (with the fonts the system links to it) has a glyph for the character: drawn
+// beside a code point no font has (U+0378), an absent one looks the same, the box.
+bool HasGlyph(HFONT font, wchar_t character) {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = 48;
+    format.bmiHeader.biHeight = -48;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    void* pixels = nullptr;
+    const HBITMAP bitmap =
+        ::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!bitmap) return true;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+    const HGDIOBJ oldFont = ::SelectObject(dc, font);
+    const std::size_t bytes = 48 * 48 * 4;
+    const auto draw = [&](wchar_t drawn) {
+        std::memset(pixels, 0xFF, bytes);
+        ::GdiFlush();
+        ::TextOutW(dc, 4, 4, &drawn, 1);
+        ::GdiFlush();
+        return std::vector<BYTE>(static_cast<BYTE*>(pixels), static_cast<BYTE*>(pixels) + bytes);
+    };
+    const bool has = draw(character) != draw(L'\x0378');
+    ::SelectObject(dc, oldFont);
+    ::SelectObject(dc, oldBitmap);
+    ::DeleteDC(dc);
+    ::DeleteObject(bitmap);
+    return has;
+}
+
 std::wstring FolderOfPath(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -348,6 +380,12 @@ void TMD5Form::makeFont() {
     ::SendMessageW(toolTip_, WM_SETFONT, WPARAM(font), TRUE);
     if (font_) ::DeleteObject(font_);
     font_ = font;
+    // The verdict marks, where the fonts lack them (Wine's Chinese fonts have no ✗), are drawn
+    // as the nearest marks they have rather than as boxes.
+    markStandIns_.clear();
+    for (const auto& [mark, standIn] : {std::pair{L'✓', L'√'}, std::pair{L'✗', L'×'}}) {
+        if (!HasGlyph(font_, mark)) markStandIns_.emplace_back(mark, standIn);
+    }
 }
 
 void TMD5Form::layOut() {
@@ -747,7 +785,10 @@ void TMD5Form::drawItem(const DRAWITEMSTRUCT& item) {
                ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     if (int(item.itemID) >= 0 &&
         std::size_t(item.itemID) < policy_.rowCount(ListOf(int(item.CtlID)))) {
-        const TDrawnRow row = drawnRow(int(item.CtlID), long(item.itemID));
+        TDrawnRow row = drawnRow(int(item.CtlID), long(item.itemID));
+        for (const auto& [mark, standIn] : markStandIns_) {
+            std::replace(row.text.begin(), row.text.end(), mark, standIn);
+        }
         ::SetBkMode(item.hDC, TRANSPARENT);
         ::SetTextColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : row.colour);
         RECT text = item.rcItem;

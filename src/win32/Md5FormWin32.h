@@ -195,6 +195,8 @@ private:
     bool fading_ = false;
     std::vector<BYTE> pictureBits_[2];  // decoded background and logo, 32-bit BGRA
     SIZE pictureSize_[2] = {};
+    std::vector<std::pair<wchar_t, wchar_t>> markStandIns_;  // a mark the font lacks, and its
+                                                             // stand-in
     TWindowPolicy policy_;  // last: it may call back into everything above
 };
 
