@@ -58,10 +58,19 @@ LANG=zh_CN.UTF-8 wine build/windows/tests/win32_demo.exe \
   'C:\下载\2026 年 12 月 软件发布\云杼 MD5校验工具 安装包与说明文档（完整版）\MD5SUMS' >/dev/null 2>&1 &
 app=$!
 window=$(xdotool search --sync --name 'MD5校验工具' | head -n 1)
-sleep 3 # the run over 3.7 MB, and Wine's first drawing
-# The client area alone, as for the other picture: Wine draws the frame itself here.
+sleep 4 # the check file read, the run over 3.7 MB, and Wine's first drawing
+xdotool key Return # the verdict's box
+sleep 1
+# The client area alone, as for the other picture: Wine draws the frame itself here, so the X
+# window is the client area and the frame around it.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 border=$(((WIDTH - 688) / 2))
-import -window "$window" -crop 688x540+$border+$((HEIGHT - 540 - border)) +repage \
-  docs/screenshot-windows.png
+top=$((HEIGHT - 540 - border))
+# A damaged file, and its digest beside it (the lists show their last rows: 23 is the sixth);
+# then the mouse away, so that no tooltip covers the lists.
+xdotool mousemove --window "$window" $((border + 100)) $((top + 201)) click 1
+sleep 0.3
+xdotool mousemove --window "$window" $((border + 600)) $((top + 40))
+sleep 1.5
+import -window "$window" -crop 688x540+$border+$top +repage docs/screenshot-windows.png
 echo "docs/screenshot-windows.png"

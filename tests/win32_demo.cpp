@@ -22,9 +22,18 @@ int main(int argc, char* argv[]) {
     TMD5Form form;
     ::ShowWindow(form.handle(), SW_SHOWNORMAL);
     form.openDialogAnswered(answer.c_str());
-    ::PostMessageW(form.control(IdCalculateButton), BM_CLICK, 0, 0);
+    // The files come in over a few frames, and meanwhile the button would stop the add: it is
+    // pressed once they are all listed. A timer of the thread's own looks in now and then.
+    const UINT_PTR looking = ::SetTimer(nullptr, 0, 50, nullptr);
+    bool pressed = false;
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!pressed && !form.policy().Adding()) {
+            pressed = true;
+            ::KillTimer(nullptr, looking);
+            ::PostMessageW(form.control(IdCalculateButton), BM_CLICK, 0, 0);
+        }
+        if (message.hwnd == nullptr && message.message == WM_TIMER) continue;
         if (form.translate(message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);

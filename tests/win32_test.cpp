@@ -7,6 +7,7 @@
 #include "Md5FormWin32.h"
 // After windows.h (through the form's header), which they need.
 #include <commctrl.h>
+#include <shlobj.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ namespace {
 constexpr char EmptyDigest[] = "d41d8cd98f00b204e9800998ecf8427e";
 constexpr char AbcDigest[] = "900150983cd24fb0d6963f7d28e17f72";
 constexpr char HelloDigest[] = "5d41402abc4b2a76b9719d911017c592";  // "hello"
-constexpr wchar_t WindowClass[] = L"CheckMD5.Window";
+constexpr COLORREF NotDoneGrey = RGB(0x80, 0x80, 0x80);
 
 std::wstring Wide(const std::string& utf8) {
     std::wstring wide;
@@ -144,16 +145,19 @@ std::wstring SeveralChosen(const std::string& folder, const std::vector<std::str
 }
 std::wstring OneChosen(const std::string& path) { return Wide(path) + L'\0' + L'\0'; }
 
-// The window with its dialogs and boxes answered from here.
+// The window with its dialogs and boxes answered from here. Its class is the tests' own unless
+// a test asks for the program's, so that a program started by a test never finds it.
 class TWindow {
 public:
-    TWindow() : form_(seams()) {}
+    explicit TWindow(const wchar_t* windowClass = L"CheckMD5.Window.Test")
+        : form_(seams(windowClass)) {}
 
     TMD5Form& form() { return form_; }
     HWND control(int id) { return form_.control(id); }
 
     // Messages the window has been sent or posted are handled, as its message loop would, until
-    // done() holds (or no message is left, without done).
+    // done() holds. Without done: until no message is left, or during a run (whose frames never
+    // stop coming) until those waiting now are handled.
     void pump(const std::function<bool()>& done = {}) {
         for (int idle = 0; idle < 6000; ++idle) {
             MSG message;
@@ -164,7 +168,7 @@ public:
                 ::TranslateMessage(&message);
                 ::DispatchMessageW(&message);
             }
-            if (done ? done() : !any) return;
+            if (done ? done() : !any || form_.policy().Calculating()) return;
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         }
         ADD_FAILURE() << "the window never got there";
@@ -174,18 +178,37 @@ public:
         ::SendMessageW(control(button), BM_CLICK, 0, 0);
         pump();
     }
+    // Paths come in over frames, off the window's thread: waited for as the window runs.
+    void added() {
+        pump([&] { return !form_.policy().Adding(); });
+        pump();
+    }
     void add(const std::wstring& answer) {
         openAnswers.push_back(answer);
         click(IdAddButton);
+        added();
     }
     void calculate() {
         click(IdCalculateButton);
         pump([&] { return !form_.policy().Calculating(); });
         pump();
     }
-    void press(WPARAM key) {
-        ::PostMessageW(control(IdFilesList), WM_KEYDOWN, key, 1);
-        ::PostMessageW(control(IdFilesList), WM_KEYUP, key, 0xC0000001);
+    // A key pressed where the focus is (the file list when nothing has it), Ctrl held with it
+    // on request.
+    void press(WPARAM key, bool withControl = false, HWND at = nullptr) {
+        if (!at) at = ::GetFocus() ? ::GetFocus() : control(IdFilesList);
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = withControl ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        ::PostMessageW(at, WM_KEYDOWN, key, 1);
+        ::PostMessageW(at, WM_KEYUP, key, 0xC0000001);
+        pump();
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+    }
+    void command(int id) {
+        ::SendMessageW(form_.handle(), WM_COMMAND, WPARAM(id), 0);
         pump();
     }
     // A click on the row, as the mouse makes it.
@@ -204,6 +227,22 @@ public:
         for (LRESULT i = 0; i < count; ++i) texts.push_back(form_.drawnRow(list, long(i)).text);
         return texts;
     }
+    std::wstring text(int id) {
+        wchar_t text[256] = L"";
+        ::GetWindowTextW(control(id), text, 256);
+        return text;
+    }
+    // What the tooltip of a control (or of the figures panel, for IdStatusBar) says.
+    std::wstring toolTip(int id) {
+        wchar_t text[1024] = L"";
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = id == IdStatusBar ? control(id) : form_.handle();
+        tool.uId = id == IdStatusBar ? 1 : UINT_PTR(control(id));
+        tool.lpszText = text;
+        ::SendMessageW(form_.toolTips(), TTM_GETTEXTW, WPARAM(std::size(text)), LPARAM(&tool));
+        return text;
+    }
     std::wstring status(int panel) {
         wchar_t text[512] = L"";
         ::SendMessageW(control(IdStatusBar), SB_GETTEXTW, WPARAM(panel), LPARAM(text));
@@ -214,15 +253,34 @@ public:
 
     std::deque<std::wstring> openAnswers;  // nothing left: the dialog is cancelled
     std::deque<std::pair<std::string, DWORD>> saveAnswers;
+    std::deque<std::string> folderAnswers;
+    // What each file dialog was asked: its filters (each description and pattern) and the
+    // folder it starts in.
+    struct TAsked {
+        std::vector<std::wstring> filters;
+        std::wstring startFolder;
+    };
+    std::vector<TAsked> asked;
+    std::vector<std::string> openedFolders;
     std::vector<TBox> boxes;
     std::vector<std::string> pages;
     bool closed = false;
 
 private:
-    TFormSeams seams() {
+    void ask(const OPENFILENAMEW& dialog) {
+        TAsked question;
+        for (const wchar_t* part = dialog.lpstrFilter; part && *part; part += std::wcslen(part) + 1)
+            question.filters.push_back(part);
+        if (dialog.lpstrInitialDir) question.startFolder = dialog.lpstrInitialDir;
+        asked.push_back(question);
+    }
+
+    TFormSeams seams(const wchar_t* windowClass) {
         TFormSeams seams;
+        seams.windowClass = windowClass;
         seams.showBox = [this](HWND, const TBox& box) { boxes.push_back(box); };
         seams.openDialog = [this](OPENFILENAMEW& dialog) {
+            ask(dialog);
             if (openAnswers.empty()) return false;
             const std::wstring answer = openAnswers.front();
             openAnswers.pop_front();
@@ -230,6 +288,7 @@ private:
             return true;
         };
         seams.saveDialog = [this](OPENFILENAMEW& dialog) {
+            ask(dialog);
             if (saveAnswers.empty()) return false;
             const std::wstring path = Wide(saveAnswers.front().first);
             path.copy(dialog.lpstrFile, path.size());
@@ -238,7 +297,16 @@ private:
             saveAnswers.pop_front();
             return true;
         };
+        seams.folderDialog = [this](HWND, const std::wstring&, const std::wstring& start,
+                                    std::wstring& chosen) {
+            asked.push_back({{}, start});
+            if (folderAnswers.empty()) return false;
+            chosen = Wide(folderAnswers.front());
+            folderAnswers.pop_front();
+            return true;
+        };
         seams.openWebPage = [this](const std::string& address) { pages.push_back(address); };
+        seams.openFolder = [this](const std::string& folder) { openedFolders.push_back(folder); };
         seams.closed = [this] { closed = true; };
         return seams;
     }
@@ -294,6 +362,10 @@ TEST(Win32Window, ShowsTheFixedTextsAndStartsReady) {
     EXPECT_FALSE(window.enabled(IdCalculateButton));
     EXPECT_FALSE(window.enabled(IdSaveButton));
     EXPECT_TRUE(window.enabled(IdQuitButton));
+    // Each button's tooltip names its key.
+    for (int id = IdAddButton; id <= IdQuitButton; ++id) {
+        EXPECT_EQ(window.toolTip(id), Wide(texts.buttonToolTips[std::size_t(id - IdAddButton)]));
+    }
 
     // The logo opens the home page.
     ::SendMessageW(window.form().handle(), WM_COMMAND, MAKEWPARAM(IdLogo, STN_CLICKED),
@@ -377,8 +449,10 @@ TEST(Win32Window, CheckFileVerdictsAreColouredAndBoxed) {
         EXPECT_EQ(window.form().drawnRow(IdResultsList, row).colour, colours[row]) << row;
     }
     EXPECT_EQ(window.form().drawnRow(IdResultsList, 1).toolTip,
-              L"预期：" + Result(AbcDigest) + L"\n实际：" + Result(HelloDigest));
-    EXPECT_EQ(window.status(2), L"校验结果：1 个一致，1 个不一致，2 个缺失或无法读取");
+              L"预期 " + Result(AbcDigest) + L"\n实际 " + Result(HelloDigest));
+    // The narrow panel says it in short, its tooltip in full.
+    EXPECT_EQ(window.status(2), L"一致 1 · 不一致 1 · 缺失或无法读取 2");
+    EXPECT_EQ(window.toolTip(IdStatusBar), L"校验结果：1 个一致，1 个不一致，2 个缺失或无法读取");
 
     ASSERT_EQ(window.boxes.size(), 2u);
     EXPECT_EQ(window.boxes[0].kind, TBoxKind::Warning);
@@ -405,10 +479,9 @@ TEST(Win32Window, ClipboardDigestBecomesTheSelectedFilesExpectedOne) {
     ::GlobalUnlock(memory);
     ::SetClipboardData(CF_UNICODETEXT, memory);
     ::CloseClipboard();
-    ::SendMessageW(window.form().handle(), WM_COMMAND, IdCompareCommand, 0);
-    window.pump();
+    window.press('V', true, window.control(IdFilesList));
     EXPECT_EQ(window.rows(IdResultsList)[1], L"✓ " + Result(HelloDigest));
-    EXPECT_EQ(window.status(2), L"校验结果：1 个一致，0 个不一致，0 个缺失或无法读取");
+    EXPECT_EQ(window.status(2), L"一致 1 · 不一致 0 · 缺失或无法读取 0");
     EXPECT_TRUE(window.boxes.empty());
 }
 
@@ -462,29 +535,279 @@ TEST(Win32Window, ListsScrollTogether) {
     EXPECT_EQ(top(IdFilesList), top(IdResultsList));
 }
 
-TEST(Win32Window, EscStopsARunAndCloseWaitsForIt) {
+// The three ways to stop a run; the files it did not come to say so, in grey.
+struct TStopCase {
+    const char* name;
+    std::function<void(TWindow&)> stop;
+};
+class Win32Stop : public testing::TestWithParam<TStopCase> {};
+
+TEST_P(Win32Stop, StoppedRunLeavesTheFilesItDidNotReachMarked) {
     TTempFolder folder;
-    const std::string big = folder.big("big.iso", 4LL << 30);
+    const std::string big = folder.big("big.iso", 8LL << 30);
+    folder.write("a.txt", "abc");
     TWindow window;
-    window.add(OneChosen(big));
+    window.add(SeveralChosen(folder.path(), {"big.iso", "a.txt"}));
     window.click(IdCalculateButton);
     ASSERT_TRUE(window.form().policy().Calculating());
+    // The one button left is the one that stops.
+    EXPECT_EQ(window.text(IdCalculateButton), L"停止");
+    EXPECT_EQ(window.toolTip(IdCalculateButton), L"停止 (F5 或 Esc)");
+    EXPECT_TRUE(window.enabled(IdCalculateButton));
     EXPECT_FALSE(window.enabled(IdAddButton));
     EXPECT_FALSE(window.enabled(IdQuitButton));
 
+    // Closing waits for the run.
     ::SendMessageW(window.form().handle(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(::IsWindow(window.form().handle()));
     EXPECT_FALSE(window.closed);
 
-    window.press(VK_ESCAPE);
+    GetParam().stop(window);
     window.pump([&] { return !window.form().policy().Calculating(); });
+    window.pump();
     EXPECT_EQ(window.status(0), L"已停止");
-    EXPECT_TRUE(window.rows(IdResultsList).empty());
+    EXPECT_EQ(window.text(IdCalculateButton), L"计算");
+    EXPECT_EQ(window.toolTip(IdCalculateButton), L"计算 (F5)");
+    const std::vector<std::wstring> rows = window.rows(IdResultsList);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], L"未计算");
+    for (long row = 0; row < 2; ++row) {
+        if (rows[std::size_t(row)] != L"未计算") continue;
+        EXPECT_EQ(window.form().drawnRow(IdResultsList, row).colour, NotDoneGrey) << row;
+    }
     EXPECT_TRUE(window.enabled(IdQuitButton));
     EXPECT_TRUE(window.boxes.empty());
 
     window.click(IdQuitButton);
     EXPECT_TRUE(window.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Win32Stop,
+    testing::Values(TStopCase{"Esc", [](TWindow& window) { window.press(VK_ESCAPE); }},
+                    TStopCase{"Button", [](TWindow& window) { window.click(IdCalculateButton); }},
+                    TStopCase{"F5", [](TWindow& window) { window.press(VK_F5); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A key does what its button does while the button is enabled, and nothing while it is not.
+enum class TState { Empty, Listed, Running };
+struct TKeyCase {
+    const char* name;
+    WPARAM key;
+    bool withControl;
+    int at;  // where the key is pressed: a button, or 0 for the file list
+    TState state;
+    bool acts;
+    // What the user would see change.
+    std::function<std::size_t(TWindow&)> seen;
+};
+class Win32Keys : public testing::TestWithParam<TKeyCase> {};
+
+std::size_t DialogsAndBoxes(TWindow& window) { return window.asked.size() + window.boxes.size(); }
+std::size_t Results(TWindow& window) { return window.rows(IdResultsList).size(); }
+std::size_t Files(TWindow& window) { return window.rows(IdFilesList).size(); }
+std::size_t Closed(TWindow& window) { return window.closed; }
+
+TEST_P(Win32Keys, AKeyPressesItsButtonOnlyWhileEnabled) {
+    const TKeyCase& key = GetParam();
+    TTempFolder folder;
+    folder.write("a.txt", "abc");
+    folder.big("big.iso", 8LL << 30);
+    TWindow window;
+    if (key.state != TState::Empty) {
+        window.add(OneChosen(folder.path(key.state == TState::Running ? "big.iso" : "a.txt")));
+        window.select(IdFilesList, 0);
+    }
+    if (key.state == TState::Running) {
+        window.click(IdCalculateButton);
+        ASSERT_TRUE(window.form().policy().Calculating());
+    }
+    window.asked.clear();
+    const std::size_t before = key.seen(window);
+    window.press(key.key, key.withControl, key.at ? window.control(key.at) : nullptr);
+    window.pump(
+        [&] { return !window.form().policy().Calculating() || key.state == TState::Running; });
+    EXPECT_EQ(key.seen(window) != before, key.acts);
+    if (window.form().policy().Calculating()) {
+        window.press(VK_ESCAPE);
+        window.pump([&] { return !window.form().policy().Calculating(); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Win32Keys,
+    testing::Values(
+        TKeyCase{"CtrlO", 'O', true, 0, TState::Empty, true, DialogsAndBoxes},
+        TKeyCase{"CtrlODuringARun", 'O', true, 0, TState::Running, false, DialogsAndBoxes},
+        TKeyCase{"F5", VK_F5, false, 0, TState::Listed, true, Results},
+        TKeyCase{"F5WithNothingListed", VK_F5, false, 0, TState::Empty, false, Results},
+        TKeyCase{"CtrlS", 'S', true, 0, TState::Listed, true, DialogsAndBoxes},
+        TKeyCase{"CtrlSWithNothingListed", 'S', true, 0, TState::Empty, false, DialogsAndBoxes},
+        TKeyCase{"CtrlQ", 'Q', true, 0, TState::Empty, true, Closed},
+        TKeyCase{"CtrlQDuringARun", 'Q', true, 0, TState::Running, false, Closed},
+        TKeyCase{"Delete", VK_DELETE, false, 0, TState::Listed, true, Files},
+        TKeyCase{"DeleteDuringARun", VK_DELETE, false, 0, TState::Running, false, Files},
+        TKeyCase{"SWithoutCtrl", 'S', false, 0, TState::Listed, false, DialogsAndBoxes},
+        TKeyCase{"EnterOnAButton", VK_RETURN, false, IdClearButton, TState::Listed, true, Files},
+        TKeyCase{"EnterOnADisabledButton", VK_RETURN, false, IdCalculateButton, TState::Empty,
+                 false, Results}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A drop as Explorer makes it: a DROPFILES header, then the wide paths, each ended by a NUL,
+// and a second NUL after the last. The window frees it, as it would Explorer's.
+HGLOBAL DropOf(const std::vector<std::string>& paths) {
+    std::wstring list;
+    for (const std::string& path : paths) list += Wide(path) + L'\0';
+    list += L'\0';
+    const HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), list.data(),
+                list.size() * sizeof(wchar_t));
+    ::GlobalUnlock(memory);
+    return memory;
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST(Win32Window, DroppedFilesAndFoldersAreListedOnce) {
+    TTempFolder folder;
+    const std::string file = folder.write("校验 数据.txt", "abc");
+    folder.write("照片\\一.jpg", "hello");
+    folder.write("照片\\旧的\\二.jpg", "");
+    TWindow window;
+    ::SendMessageW(window.form().handle(), WM_DROPFILES,
+                   WPARAM(DropOf({file, folder.path("照片")})), 0);
+    window.added();
+    EXPECT_EQ(Sorted(window.rows(IdFilesList)),
+              Sorted({Wide(file), Wide(folder.path("照片\\一.jpg")),
+                      Wide(folder.path("照片\\旧的\\二.jpg"))}));
+    EXPECT_EQ(window.status(0), L"待计算的文件总数:3");
+
+    ::SendMessageW(window.form().handle(), WM_DROPFILES, WPARAM(DropOf({file})), 0);
+    window.added();
+    EXPECT_EQ(window.rows(IdFilesList).size(), 3u);
+    EXPECT_EQ(window.status(0), L"待计算的文件总数:3（1 个重复）");
+    window.calculate();
+    EXPECT_EQ(Sorted(window.rows(IdResultsList)),
+              Sorted({Result(AbcDigest), Result(HelloDigest), Result(EmptyDigest)}));
+}
+
+TEST(Win32Window, TheFileDialogsOfferTheirFiltersAndStartWhereTheUserWas) {
+    TTempFolder folder;
+    folder.write("甲\\1.txt", "abc");
+    folder.write("甲\\乙\\2.txt", "hello");
+    TWindow window;
+    window.add(OneChosen(folder.path("甲\\1.txt")));
+    ASSERT_EQ(window.asked.size(), 1u);
+    EXPECT_EQ(window.asked[0].filters,
+              (std::vector<std::wstring>{L"所有文件 (*)", L"*",
+                                         L"MD5 校验文件 (*.md5 MD5SUMS md5sum.txt)",
+                                         L"*.md5;MD5SUMS;md5sum.txt"}));
+    // The first time in Documents; then where the last chosen file was.
+    EXPECT_FALSE(TMD5Form::DocumentsFolder().empty());
+    EXPECT_EQ(window.asked[0].startFolder, TMD5Form::DocumentsFolder());
+    window.click(IdAddButton);  // cancelled
+    ASSERT_EQ(window.asked.size(), 2u);
+    EXPECT_EQ(window.asked[1].startFolder, Wide(folder.path("甲")));
+
+    // A folder from the list's menu: every file below it, the one listed already once.
+    window.folderAnswers.push_back(folder.path("甲"));
+    window.command(IdAddFolderCommand);
+    window.added();
+    ASSERT_EQ(window.asked.size(), 3u);
+    EXPECT_EQ(window.asked[2].startFolder, Wide(folder.path("甲")));
+    EXPECT_EQ(Sorted(window.rows(IdFilesList)),
+              Sorted({Wide(folder.path("甲\\1.txt")), Wide(folder.path("甲\\乙\\2.txt"))}));
+    window.command(IdAddFolderCommand);  // cancelled
+    window.added();
+    EXPECT_EQ(window.rows(IdFilesList).size(), 2u);
+}
+
+std::wstring Escaped(const std::wstring& path) {
+    std::wstring escaped;
+    for (const wchar_t c : path) escaped += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    return escaped;
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text = L"(nothing)";
+    if (!::OpenClipboard(owner)) return text;
+    if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+void EmptyTheClipboard(HWND owner) {
+    ASSERT_TRUE(::OpenClipboard(owner));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+}
+
+// Each item of the menu: its text, and whether it can be chosen; a separator is an empty text.
+std::vector<std::pair<std::wstring, bool>> MenuItems(HMENU menu) {
+    std::vector<std::pair<std::wstring, bool>> items;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[128] = L"";
+        ::GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+        items.emplace_back(text, !(::GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED));
+    }
+    ::DestroyMenu(menu);
+    return items;
+}
+
+TEST(Win32Window, TheListMenusCopyAndShowTheFolder) {
+    TTempFolder folder;
+    const std::string file = folder.write("文件 一.txt", "abc");
+    TWindow window;
+    window.add(OneChosen(file));
+    EXPECT_EQ(MenuItems(window.form().listMenu(IdResultsList)),
+              (std::vector<std::pair<std::wstring, bool>>{{L"复制 MD5\tCtrl+C", false},
+                                                          {L"复制为 md5sum 行", false}}));
+    window.calculate();
+    window.select(IdResultsList, 0);
+    EXPECT_EQ(MenuItems(window.form().listMenu(IdFilesList)),
+              (std::vector<std::pair<std::wstring, bool>>{{L"添加文件夹…", true},
+                                                          {L"导入校验文件…", true},
+                                                          {L"与剪贴板中的 MD5 比较\tCtrl+V", true},
+                                                          {L"", false},
+                                                          {L"复制路径", true},
+                                                          {L"打开所在文件夹", true}}));
+    EXPECT_EQ(MenuItems(window.form().listMenu(IdResultsList)),
+              (std::vector<std::pair<std::wstring, bool>>{{L"复制 MD5\tCtrl+C", true},
+                                                          {L"复制为 md5sum 行", true}}));
+
+    const HWND owner = window.form().handle();
+    struct {
+        int command;
+        std::wstring copied;
+    } const copies[] = {
+        {IdCopyDigestCommand, Result(AbcDigest)},
+        // As md5sum writes a name with backslashes: escaped, and the line marked.
+        {IdCopyLineCommand, L"\\" + Result(AbcDigest) + L"  " + Escaped(Wide(file))},
+        {IdCopyPathCommand, Wide(file)},
+    };
+    for (const auto& copy : copies) {
+        EmptyTheClipboard(owner);
+        window.command(copy.command);
+        EXPECT_EQ(ClipboardText(owner), copy.copied) << copy.command;
+    }
+    // Ctrl+C copies the digest in the result list, and only there.
+    EmptyTheClipboard(owner);
+    window.press('C', true, window.control(IdFilesList));
+    EXPECT_EQ(ClipboardText(owner), L"(nothing)");
+    window.press('C', true, window.control(IdResultsList));
+    EXPECT_EQ(ClipboardText(owner), Result(AbcDigest));
+
+    window.command(IdOpenFolderCommand);
+    EXPECT_EQ(window.openedFolders, std::vector<std::string>{folder.path()});
 }
 
 TEST(Win32Window, SaveWritesTheResultsFileOrSaysWhyNot) {
@@ -517,7 +840,7 @@ TEST(Win32Window, SaveWritesTheResultsFileOrSaysWhyNot) {
     window.click(IdSaveButton);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].kind, TBoxKind::Error);
-    EXPECT_EQ(window.boxes[0].text.rfind("Cannot save file", 0), 0u) << window.boxes[0].text;
+    EXPECT_EQ(window.boxes[0].text.rfind("无法保存文件", 0), 0u) << window.boxes[0].text;
 }
 
 TEST(Win32Window, ANameCodePage936CannotHoldIsNotWrittenToTheResultsFile) {
@@ -570,7 +893,7 @@ std::string ProgramPath(std::string program) {
 }
 
 bool Start(std::string program, const std::string& arguments, TProcess& process,
-           HANDLE output = nullptr) {
+           HANDLE output = nullptr, const std::string& folder = {}) {
     program = ProgramPath(program);
     std::wstring commandLine = L"\"" + Wide(program) + L"\" " + Wide(arguments);
     STARTUPINFOW start{};
@@ -581,14 +904,15 @@ bool Start(std::string program, const std::string& arguments, TProcess& process,
         start.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     }
     return ::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr,
-                            output != nullptr, 0, nullptr, nullptr, &start, &process.info);
+                            output != nullptr, 0, nullptr,
+                            folder.empty() ? nullptr : Wide(folder).c_str(), &start, &process.info);
 }
 
 // The program's window, once some process other than this one shows it.
 HWND ProgramWindow() {
     for (int tries = 0; tries < 600; ++tries) {
         HWND found = nullptr;
-        while ((found = ::FindWindowExW(nullptr, found, WindowClass, nullptr))) {
+        while ((found = ::FindWindowExW(nullptr, found, ProgramWindowClass, nullptr))) {
             DWORD owner = 0;
             ::GetWindowThreadProcessId(found, &owner);
             if (owner != ::GetCurrentProcessId() && ::IsWindowVisible(found)) return found;
@@ -606,16 +930,52 @@ DWORD ExitStatusOf(HANDLE process) {
 }
 
 #ifdef CHECKMD5_WINDOW_PROGRAM
-TEST(Win32Program, ClosingTheWindowEndsTheProgram) {
+TEST(Win32Program, PathsOnTheCommandLineAreListedAndClosingTheWindowEndsTheProgram) {
+    TTempFolder folder;
+    folder.write("a.txt", "abc");
+    folder.write("子目录\\b.txt", "hello");
     TProcess program;
-    ASSERT_TRUE(Start(CHECKMD5_WINDOW_PROGRAM, "", program));
+    ASSERT_TRUE(Start(CHECKMD5_WINDOW_PROGRAM, "a.txt 子目录", program, nullptr, folder.path()));
     const HWND window = ProgramWindow();
     ASSERT_NE(window, nullptr);
     wchar_t title[128] = L"";
     ::GetWindowTextW(window, title, 128);
     EXPECT_EQ(std::wstring(title), Wide(FixedTexts().windowTitle));
+    const HWND files = ::GetDlgItem(window, IdFilesList);
+    for (int tries = 0; tries < 200 && ::SendMessageW(files, LB_GETCOUNT, 0, 0) < 2; ++tries) {
+        ::Sleep(50);
+    }
+    EXPECT_EQ(::SendMessageW(files, LB_GETCOUNT, 0, 0), 2);
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitStatusOf(program.info.hProcess), 0u);
+}
+
+// A second start, from another folder, with the window open: its paths, made whole, go to that
+// window, and it ends. The test's window takes the program's class to be found.
+TEST(Win32Program, ASecondStartHandsItsPathsToTheOpenWindow) {
+    TTempFolder folder;
+    folder.write("相对.txt", "abc");
+    folder.write("b.txt", "hello");
+    TWindow window(ProgramWindowClass);
+    const auto handOver = [&](const char* program, const char* path) {
+        TProcess second;
+        ASSERT_TRUE(Start(program, path, second, nullptr, folder.path()));
+        // The window answers while the second start waits for it.
+        window.pump(
+            [&] { return ::WaitForSingleObject(second.info.hProcess, 0) == WAIT_OBJECT_0; });
+        EXPECT_EQ(ExitStatusOf(second.info.hProcess), 0u);
+    };
+    handOver(CHECKMD5_WINDOW_PROGRAM, "相对.txt");
+    window.added();
+    EXPECT_EQ(window.rows(IdFilesList), std::vector<std::wstring>{Wide(folder.path("相对.txt"))});
+#ifdef CHECKMD5_CONSOLE_PROGRAM
+    // Typed in a console, the companion starts the window program, which hands over in turn.
+    handOver(CHECKMD5_CONSOLE_PROGRAM, "b.txt");
+    window.pump([&] { return window.rows(IdFilesList).size() == 2; });
+    window.added();
+    EXPECT_EQ(window.rows(IdFilesList), (std::vector<std::wstring>{Wide(folder.path("相对.txt")),
+                                                                   Wide(folder.path("b.txt"))}));
+#endif
 }
 #endif
 
@@ -632,7 +992,8 @@ TEST(Win32Program, TheConsoleCompanionChecksOrHandsOverToTheWindow) {
                                         &inherited, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(output, INVALID_HANDLE_VALUE);
     TProcess check;
-    ASSERT_TRUE(Start(CHECKMD5_CONSOLE_PROGRAM, "--check \"" + sums + "\"", check, output));
+    ASSERT_TRUE(
+        Start(CHECKMD5_CONSOLE_PROGRAM, "--check \"" + sums + "\"", check, output, folder.path()));
     EXPECT_EQ(ExitStatusOf(check.info.hProcess), 1u);
     ::CloseHandle(output);
     const std::string printed = ContentsOf(log);

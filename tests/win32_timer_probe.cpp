@@ -1,6 +1,7 @@
 // Not a test: how long the window's thread can go without handling a message during a run.
 // A 10 ms timer on that thread measures its longest wait between ticks while the window's run
 // digests the file named on the command line; prints it in milliseconds.
+#include <algorithm>
 #include <cstdio>
 
 #include "CommandLine.h"
@@ -32,20 +33,41 @@ int main(int argc, char* argv[]) {
     TMD5Form form;
     ::ShowWindow(form.handle(), SW_SHOWNORMAL);
     form.openDialogAnswered(answer.c_str());
+    MSG message;
+    // The file comes in at a frame of its own; until then the button would stop the add.
+    while (form.policy().Adding() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.translate(message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
     ::QueryPerformanceFrequency(&frequency);
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, Tick);
     ::SendMessageW(form.control(IdCalculateButton), BM_CLICK, 0, 0);
     LARGE_INTEGER start, end;
     ::QueryPerformanceCounter(&start);
-    MSG message;
+    // The window's own share of a wait: the longest time it took over one message.
+    double longestMessage = 0;
+    UINT longestKind = 0;
     while (form.policy().Calculating() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (form.translate(message)) continue;
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+        LARGE_INTEGER before, after;
+        ::QueryPerformanceCounter(&before);
+        if (!form.translate(message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        ::QueryPerformanceCounter(&after);
+        const double took = double(after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart;
+        if (message.hwnd != nullptr && took > longestMessage) {
+            longestMessage = took;
+            longestKind = message.message;
+        }
     }
     ::QueryPerformanceCounter(&end);
     ::KillTimer(nullptr, timer);
-    std::printf("run %.0f ms, longest wait of a 10 ms timer %.1f ms\n",
-                double(end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, longestWait);
+    std::printf(
+        "run %.0f ms, longest wait of a 10 ms timer %.1f ms, longest message of the window "
+        "%.1f ms (message 0x%04X)\n",
+        double(end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, longestWait,
+        longestMessage, longestKind);
     return 0;
 }

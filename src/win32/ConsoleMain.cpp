@@ -9,7 +9,6 @@
 #include <string>
 
 #include "CommandLine.h"
-#include "StartUp.h"
 
 namespace {
 

@@ -1,20 +1,25 @@
 #include "Md5FormWin32.h"
 
 #include <commctrl.h>
+#include <knownfolders.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 #include <wincodec.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "HandOver.h"
 #include "ResourceIds.h"
 #include "WindowsPath.h"
 
 namespace {
 
-constexpr wchar_t WindowClass[] = L"CheckMD5.Window";
 constexpr UINT WakeMessage = WM_APP + 1;    // the run's last worker is done: take a frame
 constexpr UINT BoxMessage = WM_APP + 2;     // boxes are waiting to be shown
 constexpr UINT DialogMessage = WM_APP + 3;  // a file dialog is waiting to be shown
@@ -25,10 +30,12 @@ constexpr int BackgroundWidth = 688, BackgroundHeight = 521;
 constexpr int PanelEdges[] = {200, 460};  // the first two panels' right edges; the third fills
 constexpr std::size_t OpenAnswerChars = 1 << 19;  // room for a few thousand chosen names
 constexpr UINT_PTR FiguresTool = 1;
+constexpr ULONG_PTR HandOverTag = 0x4D443543;  // "MD5C": WM_COPYDATA's dwData for a hand-over
 
 constexpr COLORREF MatchedColour = RGB(0x1A, 0x7F, 0x37);
 constexpr COLORREF MismatchedColour = RGB(0xC6, 0x28, 0x28);
 constexpr COLORREF UnreadableColour = RGB(0xC2, 0x5E, 0x00);
+constexpr COLORREF NotDoneColour = RGB(0x80, 0x80, 0x80);
 
 std::wstring Wide(const std::string& utf8) {
     std::wstring wide;
@@ -56,6 +63,105 @@ std::wstring FilterString(const std::vector<TFileFilter>& filters) {
     }
     if (text.empty()) text = std::wstring(L"所有文件 (*.*)\0*.*\0", 16);
     return text + L'\0';
+}
+
+// A key as ButtonKeys spells it ("Ctrl+O", "F5", "Delete"), for the accelerator table.
+ACCEL AcceleratorOf(const TButtonKey& key) {
+    std::string_view name = key.key;
+    BYTE flags = FVIRTKEY;
+    if (name.starts_with("Ctrl+")) {
+        flags |= FCONTROL;
+        name.remove_prefix(5);
+    }
+    WORD code = 0;
+    if (name == "Delete") {
+        code = VK_DELETE;
+    } else if (name.size() == 1) {
+        code = WORD(name[0]);
+    } else if (name.size() <= 3 && name[0] == 'F') {
+        code = WORD(VK_F1 + std::stoi(std::string(name.substr(1))) - 1);
+    }
+    return {flags, code, WORD(IdKeyCommand + int(key.button))};
+}
+
+// The folder dialog of Windows Vista and later; the older folder browser where it is missing.
+bool ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& startFolder,
+                  std::wstring& chosen) {
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool done = false;
+    IFileOpenDialog* dialog = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_PPV_ARGS(&dialog)))) {
+        FILEOPENDIALOGOPTIONS options = 0;
+        dialog->GetOptions(&options);
+        dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+        dialog->SetTitle(title.c_str());
+        IShellItem* start = nullptr;
+        if (!startFolder.empty() && SUCCEEDED(::SHCreateItemFromParsingName(
+                                        startFolder.c_str(), nullptr, IID_PPV_ARGS(&start)))) {
+            dialog->SetFolder(start);
+            start->Release();
+        }
+        IShellItem* item = nullptr;
+        if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
+            PWSTR path = nullptr;
+            if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+                chosen = path;
+                ::CoTaskMemFree(path);
+                done = true;
+            }
+            item->Release();
+        }
+        dialog->Release();
+    } else {
+        BROWSEINFOW browse{};
+        browse.hwndOwner = owner;
+        browse.lpszTitle = title.c_str();
+        browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+        if (PIDLIST_ABSOLUTE list = ::SHBrowseForFolderW(&browse)) {
+            std::wstring path(32768, L'\0');
+            if (::SHGetPathFromIDListEx(list, path.data(), DWORD(path.size()), GPFIDL_DEFAULT)) {
+                path.resize(std::wcslen(path.c_str()));
+                chosen = path;
+                done = true;
+            }
+            ::CoTaskMemFree(list);
+        }
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return done;
+}
+
+// Whether the font (with the fonts the system links to it) has a glyph for the character: drawn
+// beside a code point no font has (U+0378), an absent one looks the same, the box.
+bool HasGlyph(HFONT font, wchar_t character) {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = 48;
+    format.bmiHeader.biHeight = -48;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    void* pixels = nullptr;
+    const HBITMAP bitmap =
+        ::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!bitmap) return true;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+    const HGDIOBJ oldFont = ::SelectObject(dc, font);
+    const std::size_t bytes = 48 * 48 * 4;
+    const auto draw = [&](wchar_t drawn) {
+        std::memset(pixels, 0xFF, bytes);
+        ::GdiFlush();
+        ::TextOutW(dc, 4, 4, &drawn, 1);
+        ::GdiFlush();
+        return std::vector<BYTE>(static_cast<BYTE*>(pixels), static_cast<BYTE*>(pixels) + bytes);
+    };
+    const bool has = draw(character) != draw(L'\x0378');
+    ::SelectObject(dc, oldFont);
+    ::SelectObject(dc, oldBitmap);
+    ::DeleteDC(dc);
+    ::DeleteObject(bitmap);
+    return has;
 }
 
 std::wstring FolderOfPath(const std::wstring& path) {
@@ -135,8 +241,12 @@ TFormSeams TMD5Form::DefaultSeams() {
     };
     seams.openDialog = [](OPENFILENAMEW& dialog) { return ::GetOpenFileNameW(&dialog) != FALSE; };
     seams.saveDialog = [](OPENFILENAMEW& dialog) { return ::GetSaveFileNameW(&dialog) != FALSE; };
+    seams.folderDialog = ChooseFolder;
     seams.openWebPage = [](const std::string& address) {
         ::ShellExecuteW(nullptr, L"open", Wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    };
+    seams.openFolder = [](const std::string& folder) {
+        ::ShellExecuteW(nullptr, L"open", Wide(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     };
     seams.closed = [] { ::PostQuitMessage(0); };
     return seams;
@@ -148,13 +258,14 @@ TMD5Form::TMD5Form(TFormSeams seams) : seams_(std::move(seams)), policy_(*this) 
                                                        ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};
     ::InitCommonControlsEx(&controls);
     WNDCLASSEXW windowClass{};
-    if (!::GetClassInfoExW(instance, WindowClass, &windowClass)) {
+    const wchar_t* const className = seams_.windowClass.c_str();
+    if (!::GetClassInfoExW(instance, className, &windowClass)) {
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = WindowProcedure;
         windowClass.hInstance = instance;
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-        windowClass.lpszClassName = WindowClass;
+        windowClass.lpszClassName = className;
         windowClass.hIcon = static_cast<HICON>(
             ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_CHECKMD5), IMAGE_ICON,
                          ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
@@ -165,8 +276,9 @@ TMD5Form::TMD5Form(TFormSeams seams) : seams_(std::move(seams)), policy_(*this) 
     }
     // A fixed frame: the layout is drawn for one size.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    ::CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, Wide(FixedTexts().windowTitle).c_str(),
-                      style, 0, 0, 0, 0, nullptr, nullptr, instance, this);
+    ::CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, className,
+                      Wide(FixedTexts().windowTitle).c_str(), style, 0, 0, 0, 0, nullptr, nullptr,
+                      instance, this);
     dpi_ = std::max<UINT>(::GetDpiForWindow(window_), 96);
 
     loadPictures();
@@ -183,9 +295,10 @@ TMD5Form::TMD5Form(TFormSeams seams) : seams_(std::move(seams)), policy_(*this) 
                    work.top + (work.bottom - work.top - height) / 2, width, height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 
-    ACCEL keys[] = {{FVIRTKEY, VK_ESCAPE, IdStopCommand},
-                    {FVIRTKEY | FCONTROL, 'V', IdCompareCommand}};
-    keys_ = ::CreateAcceleratorTableW(keys, int(std::size(keys)));
+    // Ctrl+V and Ctrl+C belong to one list each: translate() takes them.
+    std::vector<ACCEL> keys{{FVIRTKEY, VK_ESCAPE, IdStopCommand}};
+    for (const TButtonKey& key : ButtonKeys) keys.push_back(AcceleratorOf(key));
+    keys_ = ::CreateAcceleratorTableW(keys.data(), int(keys.size()));
     showView(policy_.view());
 }
 
@@ -247,6 +360,10 @@ void TMD5Form::createControls() {
     for (const int id : {IdFilesList, IdResultsList}) {
         addTool(nullptr, UINT_PTR(control(id)), TTF_IDISHWND, LPSTR_TEXTCALLBACKW);
     }
+    for (int id = IdAddButton; id <= IdQuitButton; ++id) {
+        addTool(nullptr, UINT_PTR(control(id)), TTF_IDISHWND,
+                Wide(texts.buttonToolTips[std::size_t(id - IdAddButton)]).c_str());
+    }
     addTool(status, FiguresTool, 0, L"");
 }
 
@@ -263,6 +380,12 @@ void TMD5Form::makeFont() {
     ::SendMessageW(toolTip_, WM_SETFONT, WPARAM(font), TRUE);
     if (font_) ::DeleteObject(font_);
     font_ = font;
+    // The verdict marks, where the fonts lack them (Wine's Chinese fonts have no ✗), are drawn
+    // as the nearest marks they have rather than as boxes.
+    markStandIns_.clear();
+    for (const auto& [mark, standIn] : {std::pair{L'✓', L'√'}, std::pair{L'✗', L'×'}}) {
+        if (!HasGlyph(font_, mark)) markStandIns_.emplace_back(mark, standIn);
+    }
 }
 
 void TMD5Form::layOut() {
@@ -391,6 +514,8 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
             if (w == FadeTimer) fadeStep();
             return 0;
         case WakeMessage: policy_.frame(); return 0;
+        case WM_DROPFILES: dropped(HDROP(w)); return 0;
+        case WM_COPYDATA: return handedOver(*reinterpret_cast<const COPYDATASTRUCT*>(l));
         case BoxMessage: showPendingBoxes(); return 0;
         case DialogMessage: runPendingDialog(); return 0;
         case WM_ERASEBKGND: paintBackground(HDC(w)); return 1;
@@ -422,7 +547,7 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
             }
             break;
         case WM_CONTEXTMENU:
-            if (HWND(w) == control(IdFilesList)) {
+            if (HWND(w) == control(IdFilesList) || HWND(w) == control(IdResultsList)) {
                 contextMenu(HWND(w), l);
                 return 0;
             }
@@ -456,8 +581,104 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
 
 bool TMD5Form::translate(MSG& message) {
     if (!window_ || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) return false;
+    if (message.message == WM_KEYDOWN) {
+        const bool control = ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0;
+        const int focused = ::GetDlgCtrlID(message.hwnd);
+        if (control && message.wParam == 'V' && focused == IdFilesList) {
+            command(IdCompareCommand, 0);
+            return true;
+        }
+        if (control && message.wParam == 'C' && focused == IdResultsList) {
+            command(IdCopyDigestCommand, 0);
+            return true;
+        }
+        // Enter presses the focused button, as Space does; not left to the dialog manager,
+        // which would rather look for a default button.
+        if (message.wParam == VK_RETURN && focused >= IdAddButton && focused <= IdQuitButton) {
+            if (::IsWindowEnabled(message.hwnd)) command(focused, BN_CLICKED);
+            return true;
+        }
+    }
     if (::TranslateAcceleratorW(window_, keys_, &message)) return true;
     return ::IsDialogMessageW(window_, &message) != FALSE;
+}
+
+void TMD5Form::pressKey(TButton button) {
+    // A key does what its button does, and only while the button may be pressed.
+    const int id = IdAddButton + int(button);
+    if (::IsWindowEnabled(control(id))) command(id, BN_CLICKED);
+}
+
+void TMD5Form::dropped(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        const UINT length = ::DragQueryFileW(drop, i, path.data(), UINT(path.size()));
+        if (length > 0) paths.push_back(Utf8FromWide(path.data(), length));
+    }
+    ::DragFinish(drop);
+    if (!paths.empty()) policy_.addPaths(std::move(paths));
+}
+
+LRESULT TMD5Form::handedOver(const COPYDATASTRUCT& data) {
+    // A closing window takes nothing: the second start then opens a window of its own.
+    if (fading_ || data.dwData != HandOverTag || !data.lpData) return FALSE;
+    bool malformed = false;
+    std::optional<std::vector<std::string>> paths = PathsFromHandOver(
+        std::string_view(static_cast<const char*>(data.lpData), data.cbData), malformed);
+    if (!paths) return FALSE;
+    if (!paths->empty()) policy_.addPaths(std::move(*paths));
+    if (::IsWindowVisible(window_)) {
+        if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
+        ::SetForegroundWindow(window_);
+    }
+    return TRUE;
+}
+
+bool HandOverToOpenWindow(const std::vector<std::string>& paths, const wchar_t* windowClass) {
+    std::string message = HandOverMessage(paths);
+    COPYDATASTRUCT data{HandOverTag, DWORD(message.size()), message.data()};
+    for (HWND found = nullptr; (found = ::FindWindowExW(nullptr, found, windowClass, nullptr));) {
+        // This start came from the user: the window may come to the front in its place.
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(found, &owner);
+        ::AllowSetForegroundWindow(owner);
+        DWORD_PTR taken = FALSE;
+        if (::SendMessageTimeoutW(found, WM_COPYDATA, 0, LPARAM(&data), SMTO_ABORTIFHUNG, 10000,
+                                  &taken) &&
+            taken) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TMD5Form::clipboardText() const {
+    std::string text;
+    if (!::OpenClipboard(window_)) return text;
+    if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = Utf8FromWide(wide, std::wcslen(wide));
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+void TMD5Form::copyToClipboard(TCopy what) {
+    const std::wstring text = Wide(policy_.copyText(what));
+    if (text.empty() || !::OpenClipboard(window_)) return;
+    ::EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+        ::GlobalUnlock(memory);
+        // The clipboard owns the memory once it took it.
+        if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
+    }
+    ::CloseClipboard();
 }
 
 void TMD5Form::command(int id, int notification) {
@@ -471,22 +692,23 @@ void TMD5Form::command(int id, int notification) {
         case IdStopCommand:
         case IDCANCEL: policy_.EscapeKeyPress(); return;
         case IdImportCommand: policy_.ImportCheckFileClick(); return;
-        case IdCompareCommand: {
-            std::string text;
-            if (::OpenClipboard(window_)) {
-                if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-                    if (const auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
-                        text = Utf8FromWide(wide, std::wcslen(wide));
-                        ::GlobalUnlock(data);
-                    }
-                }
-                ::CloseClipboard();
-            }
-            policy_.CompareWithClipboard(text);
+        case IdAddFolderCommand: policy_.AddFolderClick(); return;
+        case IdCompareCommand: policy_.CompareWithClipboard(clipboardText()); return;
+        case IdCopyPathCommand: copyToClipboard(TCopy::Path); return;
+        case IdCopyDigestCommand: copyToClipboard(TCopy::Digest); return;
+        case IdCopyLineCommand: copyToClipboard(TCopy::Md5sumLine); return;
+        case IdOpenFolderCommand: {
+            const std::string folder = policy_.selectedFileFolder();
+            if (!folder.empty() && seams_.openFolder) seams_.openFolder(folder);
             return;
         }
         case IdLogo:
             if (notification == STN_CLICKED) policy_.MD5LogoClick();
+            return;
+        default:
+            if (id >= IdKeyCommand && id < IdKeyCommand + int(ButtonCount)) {
+                pressKey(TButton(id - IdKeyCommand));
+            }
             return;
         case IdFilesList:
         case IdResultsList:
@@ -542,6 +764,7 @@ TDrawnRow TMD5Form::drawnRow(int list, long index) const {
         case TRowTone::Matched: colour = MatchedColour; break;
         case TRowTone::Mismatched: colour = MismatchedColour; break;
         case TRowTone::Unreadable: colour = UnreadableColour; break;
+        case TRowTone::NotDone: colour = NotDoneColour; break;
     }
     return {Wide(row.text), colour, Wide(row.toolTip)};
 }
@@ -562,7 +785,10 @@ void TMD5Form::drawItem(const DRAWITEMSTRUCT& item) {
                ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     if (int(item.itemID) >= 0 &&
         std::size_t(item.itemID) < policy_.rowCount(ListOf(int(item.CtlID)))) {
-        const TDrawnRow row = drawnRow(int(item.CtlID), long(item.itemID));
+        TDrawnRow row = drawnRow(int(item.CtlID), long(item.itemID));
+        for (const auto& [mark, standIn] : markStandIns_) {
+            std::replace(row.text.begin(), row.text.end(), mark, standIn);
+        }
         ::SetBkMode(item.hDC, TRANSPARENT);
         ::SetTextColor(item.hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : row.colour);
         RECT text = item.rcItem;
@@ -620,17 +846,55 @@ void TMD5Form::updateListTip(HWND list, POINT at) {
     ::SendMessageW(toolTip_, TTM_POP, 0, 0);
 }
 
+HMENU TMD5Form::listMenu(int list) const {
+    const HMENU menu = ::CreatePopupMenu();
+    const TFixedTexts& texts = FixedTexts();
+    const auto item = [&](int id, const char* text, const wchar_t* key, bool enabled) {
+        ::AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), UINT_PTR(id),
+                      (Wide(text) + key).c_str());
+    };
+    const bool busy = policy_.Calculating() || policy_.Adding();
+    if (list == IdFilesList) {
+        const bool adding = policy_.view().enabled[std::size_t(TButton::Add)];
+        item(IdAddFolderCommand, texts.addFolderAction, L"", adding);
+        item(IdImportCommand, texts.importCheckFileAction, L"", adding);
+        item(IdCompareCommand, texts.compareWithClipboardAction, L"\tCtrl+V",
+             !busy && policy_.view().selectedFile >= 0);
+        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        item(IdCopyPathCommand, texts.copyPathAction, L"", !policy_.copyText(TCopy::Path).empty());
+        item(IdOpenFolderCommand, texts.openFolderAction, L"",
+             !policy_.selectedFileFolder().empty());
+    } else {
+        item(IdCopyDigestCommand, texts.copyDigestAction, L"\tCtrl+C",
+             !policy_.copyText(TCopy::Digest).empty());
+        item(IdCopyLineCommand, texts.copyMd5sumLineAction, L"",
+             !policy_.copyText(TCopy::Md5sumLine).empty());
+    }
+    return menu;
+}
+
 void TMD5Form::contextMenu(HWND list, LPARAM at) {
     POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (where.x == -1 && where.y == -1) {  // from the keyboard: under the list's corner
         where = {0, 0};
         ::ClientToScreen(list, &where);
+    } else if (!policy_.Calculating()) {
+        // The menu is about the row under the mouse: it is selected first, as a click would.
+        POINT inList = where;
+        ::ScreenToClient(list, &inList);
+        const LRESULT hit =
+            ::SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(inList.x, inList.y));
+        const long row = HIWORD(hit) ? -1 : long(LOWORD(hit));
+        if (row >= 0 && ::SendMessageW(list, LB_GETCURSEL, 0, 0) != row) {
+            ::SendMessageW(list, LB_SETCURSEL, WPARAM(row), 0);
+            if (list == control(IdFilesList)) {
+                policy_.NeedCheckFileListClick(row);
+            } else {
+                policy_.FileResultListClick(row);
+            }
+        }
     }
-    const HMENU menu = ::CreatePopupMenu();
-    const TFixedTexts& texts = FixedTexts();
-    ::AppendMenuW(menu, MF_STRING, IdImportCommand, Wide(texts.importCheckFileAction).c_str());
-    ::AppendMenuW(menu, MF_STRING, IdCompareCommand,
-                  (Wide(texts.compareWithClipboardAction) + L"\tCtrl+V").c_str());
+    const HMENU menu = listMenu(::GetDlgCtrlID(list));
     ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, where.x, where.y, 0,
                      window_, nullptr);
     ::DestroyMenu(menu);
@@ -666,34 +930,56 @@ void TMD5Form::rowsChanged(TList list, const TRowsChange& change) {
 // ---- the view
 
 void TMD5Form::showView(const TWindowView& view) {
-    for (int id = IdAddButton; id <= IdQuitButton; ++id) {
-        const HWND button = control(id);
-        const bool enabled = view.enabled[std::size_t(ButtonOf(id))];
-        if (!enabled && ::GetFocus() == button) {
-            // Focus on a disabled button would leave the keyboard nowhere: the list takes it.
-            ::SetFocus(control(IdFilesList));
-        }
-        ::EnableWindow(button, enabled);
-    }
-    const HWND status = control(IdStatusBar);
-    ::SendMessageW(status, SB_SETTEXTW, 0, LPARAM(Wide(view.statusText).c_str()));
-    ::SendMessageW(status, SB_SETTEXTW, 2, LPARAM(Wide(view.figuresText).c_str()));
-    if (figuresTip_ != Wide(view.figuresToolTip) || shown_.figuresToolTip != view.figuresToolTip) {
-        figuresTip_ = Wide(view.figuresToolTip);
+    // Called at every frame of a run: only what changed is touched, since each message here
+    // repaints a control, and the window's thread has the run's input to answer too.
+    const bool all = !shownOnce_;
+    shownOnce_ = true;
+    const auto updateTip = [&](HWND owner, UINT_PTR id, const std::string& text) {
+        const std::wstring wide = Wide(text);
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
-        tool.hwnd = status;
-        tool.uId = FiguresTool;
-        tool.lpszText = figuresTip_.data();
+        tool.hwnd = owner;
+        tool.uId = id;
+        tool.lpszText = const_cast<wchar_t*>(wide.c_str());
         ::SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
-    }
-    const auto bar = [&](int id, int position, int maximum) {
-        const HWND progress = control(id);
-        ::SendMessageW(progress, PBM_SETRANGE32, 0, maximum);
-        ::SendMessageW(progress, PBM_SETPOS, WPARAM(position), 0);
     };
-    bar(IdCurrentBar, view.currentBar, view.currentBarMaximum);
-    bar(IdAllBar, view.allBar, view.allBarMaximum);
+    if (all || view.enabled != shown_.enabled) {
+        for (int id = IdAddButton; id <= IdQuitButton; ++id) {
+            const HWND button = control(id);
+            const bool enabled = view.enabled[std::size_t(ButtonOf(id))];
+            if (!enabled && ::GetFocus() == button) {
+                // Focus on a disabled button would leave the keyboard nowhere: the list takes it.
+                ::SetFocus(control(IdFilesList));
+            }
+            ::EnableWindow(button, enabled);
+        }
+    }
+    if (all || view.calculateText != shown_.calculateText) {
+        ::SetWindowTextW(control(IdCalculateButton), Wide(view.calculateText).c_str());
+    }
+    if (all || view.calculateToolTip != shown_.calculateToolTip) {
+        updateTip(window_, UINT_PTR(control(IdCalculateButton)), view.calculateToolTip);
+    }
+    const HWND status = control(IdStatusBar);
+    if (all || view.statusText != shown_.statusText) {
+        ::SendMessageW(status, SB_SETTEXTW, 0, LPARAM(Wide(view.statusText).c_str()));
+    }
+    if (all || view.figuresText != shown_.figuresText) {
+        ::SendMessageW(status, SB_SETTEXTW, 2, LPARAM(Wide(view.figuresText).c_str()));
+    }
+    if (all || view.figuresToolTip != shown_.figuresToolTip) {
+        updateTip(status, FiguresTool, view.figuresToolTip);
+    }
+    const auto bar = [&](int id, int position, int maximum, int shownPosition, int shownMaximum) {
+        const HWND progress = control(id);
+        if (all || maximum != shownMaximum) ::SendMessageW(progress, PBM_SETRANGE32, 0, maximum);
+        if (all || position != shownPosition || maximum != shownMaximum) {
+            ::SendMessageW(progress, PBM_SETPOS, WPARAM(position), 0);
+        }
+    };
+    bar(IdCurrentBar, view.currentBar, view.currentBarMaximum, shown_.currentBar,
+        shown_.currentBarMaximum);
+    bar(IdAllBar, view.allBar, view.allBarMaximum, shown_.allBar, shown_.allBarMaximum);
     if (view.busyCursor != shown_.busyCursor) {
         POINT at;
         ::GetCursorPos(&at);
@@ -751,7 +1037,17 @@ void TMD5Form::runPendingDialog() {
     const std::wstring title = Wide(question_.title);
     const std::wstring filters = FilterString(question_.filters);
     const std::wstring proposed = Wide(question_.proposedPath);
-    std::wstring folder = FolderOfPath(proposed);
+    // A proposed file starts the dialog in its folder; nothing proposed, in Documents.
+    std::wstring folder = question_.folder ? proposed : FolderOfPath(proposed);
+    if (folder.empty()) folder = DocumentsFolder();
+    if (dialog == TDialog::Files && question_.folder) {
+        std::wstring chosen;
+        const bool answered =
+            seams_.folderDialog && seams_.folderDialog(window_, title, folder, chosen);
+        policy_.filesChosen(answered ? std::vector<std::string>{Utf8FromWide(chosen)}
+                                     : std::vector<std::string>());
+        return;
+    }
     std::vector<wchar_t> answer(dialog == TDialog::Files ? OpenAnswerChars : 32768, L'\0');
     std::wstring defaultExtension;
     OPENFILENAMEW asked{};
@@ -790,6 +1086,14 @@ void TMD5Form::runPendingDialog() {
                                    : std::string());
 }
 
+std::wstring TMD5Form::DocumentsFolder() {
+    std::wstring folder;
+    PWSTR path = nullptr;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) folder = path;
+    ::CoTaskMemFree(path);
+    return folder;
+}
+
 std::vector<std::string> TMD5Form::PathsOfOpenAnswer(const wchar_t* buffer) {
     std::vector<std::string> paths;
     if (!buffer || !*buffer) return paths;
@@ -826,9 +1130,9 @@ void TMD5Form::openWebPage(const std::string& address) { seams_.openWebPage(addr
 int RunWindow(TMD5Form& form, const std::vector<std::string>& startPaths, int show) {
     ::ShowWindow(form.handle(), show);
     ::UpdateWindow(form.handle());
-    // Files handed over at start (Explorer's "Open with", a drop on the program's icon) are
-    // added as if chosen in the open dialog.
-    if (!startPaths.empty()) form.policy().filesChosen(startPaths);
+    // Paths handed over at start (Explorer's "Open with", a drop on the program's icon) come in
+    // as a drop's do.
+    if (!startPaths.empty()) form.policy().addPaths(startPaths);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (form.translate(message)) continue;

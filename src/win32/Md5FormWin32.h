@@ -45,7 +45,18 @@ enum TControlId : int {
     IdImportCommand = 200,
     IdCompareCommand,
     IdStopCommand,
+    IdAddFolderCommand,
+    IdCopyPathCommand,
+    IdOpenFolderCommand,
+    IdCopyDigestCommand,
+    IdCopyLineCommand,
+    // A button's key (ButtonKeys): IdKeyCommand + the button's TButton
+    IdKeyCommand = 300,
 };
+
+// The class a second start finds the open window by: top-level windows are listed per desktop,
+// so only this user's session sees it.
+inline constexpr wchar_t ProgramWindowClass[] = L"CheckMD5.Window";
 
 // A control's place in the client area at 96 DPI; scaled for others.
 struct TControlPlace {
@@ -72,10 +83,24 @@ struct TFormSeams {
     // GetSaveFileNameW); false when cancelled.
     std::function<bool(OPENFILENAMEW& dialog)> openDialog;
     std::function<bool(OPENFILENAMEW& dialog)> saveDialog;
+    // Asks for a folder, starting in startFolder; false when cancelled.
+    std::function<bool(HWND owner, const std::wstring& title, const std::wstring& startFolder,
+                       std::wstring& chosen)>
+        folderDialog;
     std::function<void(const std::string& address)> openWebPage;
+    // Shows the folder in the system's file manager.
+    std::function<void(const std::string& folder)> openFolder;
     // The window is gone (after its fade-out).
     std::function<void()> closed;
+    // The window's class. Tests give their windows another, so that a program they start never
+    // hands its paths to one of them by mistake.
+    std::wstring windowClass = ProgramWindowClass;
 };
+
+// A second start: the paths go to the window already open (of the class given), which adds them
+// and comes to the front. False when there is no such window, or none took them.
+bool HandOverToOpenWindow(const std::vector<std::string>& paths,
+                          const wchar_t* windowClass = ProgramWindowClass);
 
 class TMD5Form final : public IWindowFace {
 public:
@@ -88,6 +113,7 @@ public:
     static TFormSeams DefaultSeams();
 
     HWND handle() const { return window_; }
+    HWND toolTips() const { return toolTip_; }
     HWND control(int id) const { return ::GetDlgItem(window_, id); }
     TWindowPolicy& policy() { return policy_; }
     UINT dpi() const { return dpi_; }
@@ -103,6 +129,10 @@ public:
 
     // The row as the list draws it (list: IdFilesList or IdResultsList).
     TDrawnRow drawnRow(int list, long index) const;
+    // The list's menu as it would come up now (the caller destroys it).
+    HMENU listMenu(int list) const;
+    // Where the file dialogs start when the question proposes nothing: Documents.
+    static std::wstring DocumentsFolder();
 
     // IWindowFace
     void showView(const TWindowView& view) override;
@@ -137,6 +167,11 @@ private:
     void followScroll(HWND scrolled);
     void updateListTip(HWND list, POINT at);
     void applySelection(int list, long row);
+    void dropped(HDROP drop);
+    LRESULT handedOver(const COPYDATASTRUCT& data);
+    void copyToClipboard(TCopy what);
+    std::string clipboardText() const;
+    void pressKey(TButton button);
     int scaled(int pixels) const { return ::MulDiv(pixels, int(dpi_), 96); }
 
     TFormSeams seams_;
@@ -148,7 +183,7 @@ private:
     HACCEL keys_ = nullptr;
     UINT dpi_ = 96;
     TWindowView shown_;
-    std::wstring figuresTip_;
+    bool shownOnce_ = false;  // shown_ holds what the controls show
     std::wstring listTip_;
     long tipRow_[2] = {-1, -1};
     std::deque<TBox> boxes_;
@@ -160,6 +195,8 @@ private:
     bool fading_ = false;
     std::vector<BYTE> pictureBits_[2];  // decoded background and logo, 32-bit BGRA
     SIZE pictureSize_[2] = {};
+    std::vector<std::pair<wchar_t, wchar_t>> markStandIns_;  // a mark the font lacks, and its
+                                                             // stand-in
     TWindowPolicy policy_;  // last: it may call back into everything above
 };
 

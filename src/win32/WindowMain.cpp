@@ -5,25 +5,56 @@
 
 #include "CommandLine.h"
 #include "Md5FormWin32.h"
-#include "StartUp.h"
 #include "WindowsPath.h"
 
-int main(int argc, char* argv[]) {
-    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
-    if (!IsWindowStart(arguments)) return RunCommandLine(arguments, std::cout, std::cerr);
-    // Relative paths name files in the starting folder; the list shows where they really are.
-    for (std::string& path : arguments) {
+namespace {
+
+// The paths to list: relative ones name files in the starting folder, and may travel to a
+// window started in another folder, so they are made whole here. Qt's "-platform NAME", which
+// the window start allows, names no file.
+std::vector<std::string> PathsToList(const std::vector<std::string>& arguments) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "-platform") {
+            ++i;
+            continue;
+        }
         std::wstring wide;
-        if (!WideFromUtf8(path, wide)) continue;
-        wchar_t full[32768];
+        if (arguments[i].empty() || !WideFromUtf8(arguments[i], wide)) continue;
+        std::wstring full(32768, L'\0');
         const DWORD length =
-            ::GetFullPathNameW(wide.c_str(), DWORD(std::size(full)), full, nullptr);
-        if (length > 0 && length < std::size(full)) path = Utf8FromWide(full, length);
+            ::GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
+        paths.push_back(length > 0 && length < full.size() ? Utf8FromWide(full.data(), length)
+                                                           : arguments[i]);
     }
+    return paths;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    if (!IsWindowStart(arguments)) return RunCommandLine(arguments, std::cout, std::cerr);
+    const std::vector<std::string> paths = PathsToList(arguments);
+
+    // One window per user: a second start hands its paths to the open one and ends. Starts
+    // take turns here, so that two at once never both open a window.
+    const HANDLE starting = ::CreateMutexW(nullptr, FALSE, L"Local\\CheckMD5.Window.Starting");
+    const bool turn = starting && ::WaitForSingleObject(starting, 10000) != WAIT_TIMEOUT;
+    const auto endTurn = [&] {
+        if (turn) ::ReleaseMutex(starting);
+        if (starting) ::CloseHandle(starting);
+    };
+    if (HandOverToOpenWindow(paths)) {
+        endTurn();
+        return 0;
+    }
+
     STARTUPINFOW start{};
     start.cb = sizeof start;
     ::GetStartupInfoW(&start);
     const int show = start.dwFlags & STARTF_USESHOWWINDOW ? start.wShowWindow : SW_SHOWNORMAL;
-    TMD5Form form;
-    return RunWindow(form, arguments, show);
+    TMD5Form form;  // from here on, a later start finds this window
+    endTurn();
+    return RunWindow(form, paths, show);
 }
