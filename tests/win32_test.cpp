@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "WindowsPath.h"
+#include "WindowsTempFolder.h"
 #include "Wording.h"
 
 namespace {
@@ -35,89 +36,9 @@ std::wstring Wide(const std::string& utf8) {
     return wide;
 }
 
-void Check(bool done, const char* what) {
-    if (!done) {
-        throw std::runtime_error(std::string(what) + " failed, error " +
-                                 std::to_string(::GetLastError()));
-    }
-}
-
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                ::DeleteFileW(path.c_str());
-            }
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryW(folder.c_str());
-}
-
-// A fresh folder under the system's temporary folder, removed with everything in it. Files are
-// made with literal (\\?\) paths, so that long ones need nothing from the program.
-class TTempFolder {
-public:
-    TTempFolder() {
-        static int count = 0;
-        wchar_t temp[MAX_PATH + 1];
-        Check(::GetTempPathW(MAX_PATH + 1, temp) != 0, "GetTempPathW");
-        path_ = Utf8FromWide(temp, std::wcslen(temp)) + "checkmd5-win32-" +
-                std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(count++);
-        Check(::CreateDirectoryW(Literal(path_).c_str(), nullptr), "CreateDirectoryW");
-    }
-    ~TTempFolder() { RemoveTree(Literal(path_)); }
-
-    static std::wstring Literal(const std::string& path) { return L"\\\\?\\" + Wide(path); }
-    const std::string& path() const { return path_; }
-    std::string path(const std::string& name) const { return path_ + "\\" + name; }
-
-    std::string write(const std::string& name, const std::string& bytes) const {
-        for (std::size_t slash = name.find('\\'); slash != std::string::npos;
-             slash = name.find('\\', slash + 1)) {
-            ::CreateDirectoryW(Literal(path(name.substr(0, slash))).c_str(), nullptr);
-        }
-        const HANDLE file = ::CreateFileW(Literal(path(name)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
-        DWORD written = 0;
-        const bool done = bytes.empty() ||
-                          ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-        ::CloseHandle(file);
-        Check(done, "WriteFile");
-        return path(name);
-    }
-
-    // A file of the given size that reads as zeros, made without writing them.
-    std::string big(const std::string& name, LONGLONG size) const {
-        const HANDLE file = ::CreateFileW(Literal(path(name)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
-        LARGE_INTEGER end;
-        end.QuadPart = size;
-        DWORD returned = 0;
-        ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-        const bool done =
-            ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
-        ::CloseHandle(file);
-        Check(done, "SetEndOfFile");
-        return path(name);
-    }
-
-private:
-    std::string path_;
-};
-
 std::string ContentsOf(const std::string& path) {
-    const HANDLE file = ::CreateFileW(TTempFolder::Literal(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = ::CreateFileW(Literal(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "(missing)";
     std::string bytes;
     char piece[4096];
@@ -428,7 +349,7 @@ TEST(Win32Window, CheckFileVerdictsAreColouredAndBoxed) {
         "SUMS.md5", std::string(AbcDigest) + "  good.txt\n" + AbcDigest + "  bad.txt\n" +
                         AbcDigest + "  gone.txt\n" + AbcDigest + "  下载/locked.bin\n");
     // Another program's open that shares nothing.
-    const HANDLE held = ::CreateFileW(TTempFolder::Literal(folder.path("下载\\locked.bin")).c_str(),
+    const HANDLE held = ::CreateFileW(Literal(folder.path("下载\\locked.bin")).c_str(),
                                       GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     TWindow window;

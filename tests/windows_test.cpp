@@ -19,6 +19,7 @@
 #include "FileAccess.h"
 #include "ResultsFile.h"
 #include "Session.h"
+#include "WindowsTempFolder.h"
 #include "Wording.h"
 #include "md5.h"
 
@@ -34,102 +35,6 @@ std::wstring Widened(const std::string& utf8) {
                               static_cast<int>(wide.size()))));
     return wide;
 }
-
-std::string Narrowed(const std::wstring& wide) {
-    std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(static_cast<std::size_t>(
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                              static_cast<int>(utf8.size()), nullptr, nullptr)));
-    return utf8;
-}
-
-// The exact file an absolute path spells, with no trimming of dots or spaces and no length limit.
-std::wstring Literal(const std::string& absolutePath) { return L"\\\\?\\" + Widened(absolutePath); }
-
-void Check(bool done, const char* what) {
-    if (!done) {
-        throw std::runtime_error(std::string(what) + " failed, error " +
-                                 std::to_string(::GetLastError()));
-    }
-}
-
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileW(path.c_str());
-            }
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryW(folder.c_str());
-}
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TTempFolder {
-public:
-    TTempFolder() {
-        static std::atomic<int> count{0};
-        wchar_t temp[MAX_PATH + 1];
-        Check(::GetTempPathW(MAX_PATH + 1, temp) != 0, "GetTempPathW");
-        path_ = Narrowed(temp) + "checkmd5-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                std::to_string(count++);
-        Check(::CreateDirectoryW(Literal(path_).c_str(), nullptr), "CreateDirectoryW");
-    }
-    ~TTempFolder() { RemoveTree(Literal(path_)); }
-
-    const std::string& path() const { return path_; }
-    std::string path(const std::string& name) const { return path_ + "\\" + name; }
-
-    // Writes the file at name, which may lie in folders of its own; they are made as needed.
-    std::string write(const std::string& name, const std::string& bytes) const {
-        for (std::size_t slash = name.find('\\'); slash != std::string::npos;
-             slash = name.find('\\', slash + 1)) {
-            ::CreateDirectoryW(Literal(path(name.substr(0, slash))).c_str(), nullptr);
-        }
-        const HANDLE file = ::CreateFileW(Literal(path(name)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        Check(file != INVALID_HANDLE_VALUE, "CreateFileW");
-        DWORD written = 0;
-        const bool done =
-            bytes.empty() ||
-            ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        ::CloseHandle(file);
-        Check(done && written == bytes.size(), "WriteFile");
-        return path(name);
-    }
-
-    std::string makeFolder(const std::string& name) const {
-        Check(::CreateDirectoryW(Literal(path(name)).c_str(), nullptr), "CreateDirectoryW");
-        return path(name);
-    }
-
-    // The names directly inside, sorted, listed by the system rather than by the core.
-    std::vector<std::string> names() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAW found;
-        const HANDLE search = ::FindFirstFileW((Literal(path_) + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") names.push_back(Narrowed(name));
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string path_;
-};
 
 std::string ContentsOf(const std::string& path) {
     const HANDLE file = ::CreateFileW(Literal(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
