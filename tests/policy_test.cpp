@@ -12,12 +12,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "HandOver.h"
+#include "HowToPage.h"
 #include "ScratchDir.h"
 #include "WindowPolicy.h"
 
@@ -37,7 +39,11 @@ public:
                 EXPECT_GT(change.count, rows) << "rows appended to a list that did not grow";
                 rows = change.count;
                 break;
-            case TRowsChange::Removed: --rows; break;
+            case TRowsChange::Removed:
+                EXPECT_LE(change.first, change.last);
+                EXPECT_LT(change.last, rows) << "rows removed that the face does not have";
+                rows -= change.last - change.first + 1;
+                break;
             case TRowsChange::Changed: ++changedRows; break;
             case TRowsChange::Reset: rows = change.count; break;
         }
@@ -49,6 +55,10 @@ public:
     void setFrameTimer(bool on) override { frameTimer = on; }
     void wake() override { ++wakes; }
     void openWebPage(const std::string& address) override { opened = address; }
+    void showFolder(const std::string& folder) override { shownFolder = folder; }
+    std::string clipboardText() override { return clipboard; }
+    void setClipboardText(const std::string& text) override { clipboard = text; }
+    void endProgram() override { ++ended; }
 
     TWindowView view;
     std::size_t fileRows = 0, resultRows = 0, changedRows = 0;
@@ -57,6 +67,9 @@ public:
     bool frameTimer = false;
     std::atomic<int> wakes{0};
     std::string opened;
+    std::string shownFolder;
+    std::string clipboard;
+    int ended = 0;
 };
 
 class PolicyTest : public testing::Test {
@@ -102,10 +115,20 @@ protected:
         return shown;
     }
 
+    // The six buttons, in the order Add, Delete, Clear, Calculate, Save, Quit.
     std::string buttons() const {
         std::string states;
-        for (const bool enabled : face.view.enabled) states += enabled ? '1' : '0';
+        for (std::size_t i = 0; i < ButtonCount; ++i) states += face.view.enabled[i] ? '1' : '0';
         return states;
+    }
+
+    // A click on one row of a list, as the user makes it (-1: on no row).
+    void click(TList list, long row) {
+        if (list == TList::Files) {
+            policy.NeedCheckFileListClick(TSelection::One(row));
+        } else {
+            policy.FileResultListClick(TSelection::One(row));
+        }
     }
 
     std::string lastBoxText() const { return face.boxes.empty() ? "" : face.boxes.back().text; }
@@ -175,23 +198,20 @@ TEST_F(PolicyTest, ARunShowsEveryResultBesideItsFile) {
     EXPECT_TRUE(face.view.busyCursor);
     EXPECT_TRUE(face.frameTimer);
     EXPECT_EQ(face.view.statusText, "正在计算，请稍候。");
-    EXPECT_FALSE(policy.FormClose()) << "no closing during a run";
     runToEnd();
 
     EXPECT_EQ(texts(TList::Results),
               (std::vector<std::string>{OfA, "文件不存在", E, "不是普通文件", OfA}));
     EXPECT_EQ(texts(TList::Files)[1], gone);
     EXPECT_EQ(face.view.currentBar, 100);
-    EXPECT_EQ(face.view.allBar, 5);
-    EXPECT_EQ(face.view.allBarMaximum, 5);
-    EXPECT_EQ(face.view.selectedFile, 4);
-    EXPECT_EQ(face.view.selectedResult, 4);
+    EXPECT_EQ(face.view.allBar, face.view.allBarMaximum);
+    EXPECT_EQ(face.view.selectedFiles, TSelection::One(4));
+    EXPECT_EQ(face.view.selectedResults, TSelection::One(4));
     EXPECT_FALSE(face.view.busyCursor);
     EXPECT_FALSE(face.frameTimer);
     EXPECT_GE(face.wakes, 1) << "the last worker wakes the face";
     EXPECT_TRUE(face.view.figuresText.starts_with("共 ")) << face.view.figuresText;
     EXPECT_TRUE(face.boxes.empty()) << "missing files and folders are no failures";
-    EXPECT_TRUE(policy.FormClose());
 
     // A second run replaces the results instead of adding to them.
     calculate();
@@ -201,7 +221,7 @@ TEST_F(PolicyTest, ARunShowsEveryResultBesideItsFile) {
 TEST_F(PolicyTest, AnEmptyListRunsToFullBars) {
     // Delete changes no button, so Calculate stays enabled over the emptied list.
     add({dir.file("a", "a")});
-    policy.NeedCheckFileListClick(0);
+    click(TList::Files, 0);
     policy.DeleteBtnClick();
     policy.CalculateBtnClick();
     runToEnd();
@@ -245,7 +265,7 @@ TEST_F(PolicyTest, ARunStopsByEscOrByItsButtonAtTheNextFrame) {
         face.boxes.clear();
         if (policy.rowCount(TList::Files) == 0) add({a, big, b});
         policy.CalculateBtnClick();
-        while (face.view.selectedFile < 1) {
+        while (face.view.selectedFiles.current < 1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             policy.frame();
         }
@@ -265,8 +285,7 @@ TEST_F(PolicyTest, ARunStopsByEscOrByItsButtonAtTheNextFrame) {
         // Every file keeps a row beside it; those the run did not come to say so, in grey.
         EXPECT_EQ(texts(TList::Results), (std::vector<std::string>{OfA, "未计算", "未计算"}));
         EXPECT_EQ(policy.row(TList::Results, 2).tone, TRowTone::NotDone);
-        EXPECT_EQ(face.view.allBar, 1);
-        EXPECT_TRUE(policy.FormClose());
+        EXPECT_LT(face.view.allBar, face.view.allBarMaximum / 2) << "the big file was not read";
 
         // Save says why it cannot, before any dialog opens.
         const std::size_t asked = face.asked.size();
@@ -428,35 +447,42 @@ TEST_F(PolicyTest, ASelectionInOneListFollowsInTheOther) {
     const struct {
         long clicked;
         long resultSelected;
-    } rows[] = {{2, 2}, {3, 2}, {5, 2}, {0, 0}, {-1, -1}};
+    } rows[] = {{2, 2}, {3, -1}, {5, -1}, {0, 0}, {-1, -1}};
     for (const auto& row : rows) {
-        policy.NeedCheckFileListClick(row.clicked);
-        EXPECT_EQ(face.view.selectedFile, row.clicked);
-        EXPECT_EQ(face.view.selectedResult, row.resultSelected) << "file row " << row.clicked;
+        click(TList::Files, row.clicked);
+        EXPECT_EQ(face.view.selectedFiles, TSelection::One(row.clicked));
+        EXPECT_EQ(face.view.selectedResults, TSelection::One(row.resultSelected))
+            << "file row " << row.clicked;
     }
-    policy.FileResultListClick(1);
-    EXPECT_EQ(face.view.selectedFile, 1);
+    click(TList::Results, 1);
+    EXPECT_EQ(face.view.selectedFiles, TSelection::One(1));
+
+    // Several rows at once, selected alike in both lists as far as each reaches.
+    policy.NeedCheckFileListClick(TSelection::Normalised({{4, 5}, {1, 2}}, 5, 6));
+    EXPECT_EQ(face.view.selectedFiles.rows(), (std::vector<std::size_t>{1, 2, 4, 5}));
+    EXPECT_EQ(face.view.selectedResults.rows(), (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(face.view.selectedResults.current, -1) << "the focused row has no result";
 }
 
 TEST_F(PolicyTest, DeleteKeepsTheListsPaired) {
     const std::string a = dir.file("a", "a"), b = dir.file("b", "b"), c = dir.file("c", "c");
     add({a, b, c});
     // Before any run there are no results to keep paired with.
-    policy.NeedCheckFileListClick(0);
+    click(TList::Files, 0);
     policy.DeleteBtnClick();
     EXPECT_EQ(texts(TList::Files), (std::vector<std::string>{b, c}));
 
     calculate();
-    policy.NeedCheckFileListClick(0);
+    click(TList::Files, 0);
     policy.DeleteBtnClick();
     EXPECT_EQ(texts(TList::Files), std::vector<std::string>{c});
     EXPECT_EQ(texts(TList::Results), std::vector<std::string>{"4a8a08f09d37b73795649038408b5f33"});
-    EXPECT_EQ(face.view.selectedFile, -1);
+    EXPECT_TRUE(face.view.selectedFiles.empty());
     EXPECT_EQ(buttons(), "111111") << "Delete never changes a button";
 
     // Files added after the run have no result: nothing is deleted until the next run.
     add({a});
-    policy.NeedCheckFileListClick(0);
+    click(TList::Files, 0);
     policy.DeleteBtnClick();
     EXPECT_EQ(texts(TList::Files).size(), 2u);
 }
@@ -520,7 +546,7 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.clipboard);
         face.boxes.clear();
-        policy.NeedCheckFileListClick(0);
+        click(TList::Files, 0);
         policy.CompareWithClipboard(test.clipboard);
         if (test.box.empty()) {
             EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
@@ -530,7 +556,7 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
             EXPECT_EQ(face.boxes.back().kind, TBoxKind::Information);
         }
     }
-    policy.NeedCheckFileListClick(-1);
+    click(TList::Files, -1);
     face.boxes.clear();
     policy.CompareWithClipboard(OfA);
     EXPECT_TRUE(face.boxes.empty()) << "nothing selected, nothing compared";
@@ -551,7 +577,7 @@ TEST_F(PolicyTest, SaveWritesTheResultsOrSaysWhyNot) {
     const TFileQuestion& question = face.asked[0];
     EXPECT_EQ(question.title, "结果另存为");
     EXPECT_TRUE(question.save);
-    EXPECT_EQ(question.proposedPath, "OrlixMD5.txt");
+    EXPECT_EQ(question.proposedPath, dir.path("OrlixMD5.txt")) << "beside the first listed file";
     ASSERT_EQ(question.filters.size(), 2u);
     EXPECT_EQ(question.filters[0].description, "文本文件 (*.txt)");
     EXPECT_EQ(question.filters[1].description, "MD5 校验文件 (*.md5)");
@@ -598,23 +624,287 @@ TEST_F(PolicyTest, TheMenusCopyWhatIsSelected) {
         std::string text;
     } cases[] = {
         {0, TCopy::Digest, OfA},
-        {0, TCopy::Md5sumLine, std::string(OfA) + "  " + plain},
+        {0, TCopy::ChecksumLine, std::string(OfA) + "  " + plain},
         {0, TCopy::Path, plain},
-        {1, TCopy::Md5sumLine, std::string(1, '\\') + OfA + "  " + dir.path("back\\\\slash")},
+        {1, TCopy::ChecksumLine, std::string(1, '\\') + OfA + "  " + dir.path("back\\\\slash")},
         {2, TCopy::Digest, ""},  // a missing file has no digest to copy
     };
     for (const auto& test : cases) {
-        policy.FileResultListClick(test.row);
+        click(TList::Results, test.row);
         EXPECT_EQ(policy.copyText(test.what), test.text) << test.row;
     }
-    EXPECT_EQ(policy.selectedFileFolder(), dir.path());
+    // Several rows: a line each, in list order; rows without a digest have none to copy.
+    policy.FileResultListClick(TSelection::Normalised({{0, 2}}, 0, 3));
+    EXPECT_EQ(policy.copyText(TCopy::Digest), std::string(OfA) + "\n" + OfA);
+    EXPECT_EQ(policy.copyText(TCopy::Path), plain + "\n" + odd + "\n" + dir.path("gone"));
+    // The menus give the same through the face's clipboard, and show the folder.
+    policy.perform(TCommand::CopyDigest);
+    EXPECT_EQ(face.clipboard, std::string(OfA) + "\n" + OfA);
+    policy.perform(TCommand::OpenFolder);
+    EXPECT_EQ(face.shownFolder, dir.path());
 }
 
 // ---- the window itself
 
-TEST_F(PolicyTest, TheLogoOpensTheHomePage) {
-    policy.MD5LogoClick();
-    EXPECT_EQ(face.opened, FixedTexts().homePage);
+// Where the package puts the page (share/ beside bin/) and where Windows and the build put it
+// (guide/ beside the program); the desktop's language first, the other one if that is missing.
+TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
+    const std::string program = dir.path("prefix/bin");
+    std::filesystem::create_directories(program);
+    const std::string shared = dir.path("prefix/share/checkmd5/guide");
+    const struct {
+        const char* step;
+        std::vector<std::string> pages;
+        TLanguage language;
+        std::string homePage;
+        std::string opened;
+    } cases[] = {
+        {"nothing installed", {}, TLanguage::Chinese, "", ""},
+        {"installed", {"prefix/share/checkmd5/guide/index.zh_CN.html"}, TLanguage::Chinese, "",
+         "file://" + program + "/../share/checkmd5/guide/index.zh_CN.html"},
+        {"beside the program, English only",
+         {"prefix/bin/guide/index.en.html"}, TLanguage::Chinese, "",
+         "file://" + program + "/guide/index.en.html"},
+        {"a home page set", {"prefix/bin/guide/index.en.html"}, TLanguage::English,
+         "https://www.orlix.example/", "https://www.orlix.example/"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.step);
+        std::filesystem::remove_all(dir.path("prefix/share"));
+        std::filesystem::remove_all(program + "/guide");
+        for (const std::string& page : test.pages) dir.file(page, "<html></html>");
+        SetLanguage(test.language);
+        TFakeFace logoFace;
+        TWindowPolicy withProgram(logoFace, {program, test.homePage});
+        withProgram.perform(TCommand::OpenHowTo);
+        EXPECT_EQ(logoFace.opened, test.opened);
+        SetLanguage(TLanguage::Chinese);
+    }
+    EXPECT_EQ(FileUrlOf("/a b/中/c#d"), "file:///a%20b/%E4%B8%AD/c%23d");
+    EXPECT_EQ(FileUrlOf("C:\\Program Files\\x.html"), "file:///C:/Program%20Files/x.html");
+}
+
+// Closing in the middle of a run asks; once the user says yes, the run stops and the program
+// ends as soon as it is over, with none of the run's boxes.
+TEST_F(PolicyTest, ClosingDuringARunAsksAndEndsOnceTheRunIsOver) {
+    add({BigFile(dir)});
+    policy.CalculateBtnClick();
+    policy.FormClose();
+    ASSERT_EQ(face.boxes.size(), 1u);
+    EXPECT_EQ(face.boxes[0].kind, TBoxKind::Question);
+    EXPECT_EQ(face.boxes[0].text, "正在计算，要停止并退出吗？");
+    policy.FormClose();
+    EXPECT_EQ(face.boxes.size(), 1u) << "one question at a time";
+    policy.questionAnswered(false);
+    policy.frame();
+    EXPECT_TRUE(policy.Calculating()) << "no: the run goes on";
+    EXPECT_EQ(face.ended, 0);
+
+    policy.perform(TCommand::Close);  // Ctrl+Q, which the disabled Quit button does not hold back
+    ASSERT_EQ(face.boxes.size(), 2u);
+    policy.questionAnswered(true);
+    EXPECT_EQ(face.ended, 0) << "not before the run is over";
+    policy.frame();
+    EXPECT_FALSE(policy.Calculating());
+    EXPECT_EQ(face.ended, 1);
+    EXPECT_EQ(face.boxes.size(), 2u) << lastBoxText();
+    EXPECT_FALSE(face.frameTimer);
+}
+
+TEST_F(PolicyTest, EachWayOfClosingEndsAnIdleWindowAndTheSessionsEndStopsARun) {
+    const struct {
+        const char* way;
+        std::function<void(TWindowPolicy&)> close;
+    } ways[] = {
+        {"the Quit button", [](TWindowPolicy& closing) { closing.perform(TCommand::Quit); }},
+        {"the title bar", [](TWindowPolicy& closing) { closing.FormClose(); }},
+        {"Ctrl+Q", [](TWindowPolicy& closing) { closing.perform(TCommand::Close); }},
+        {"the session's end", [](TWindowPolicy& closing) { closing.SessionEnding(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        TFakeFace closingFace;
+        TWindowPolicy closing(closingFace);
+        way.close(closing);
+        EXPECT_EQ(closingFace.ended, 1);
+        closing.FormClose();
+        EXPECT_EQ(closingFace.ended, 1) << "the face is asked once";
+    }
+
+    add({BigFile(dir)});
+    policy.CalculateBtnClick();
+    policy.SessionEnding();
+    EXPECT_TRUE(face.boxes.empty()) << "nobody is left to answer: " << lastBoxText();
+    policy.frame();
+    EXPECT_FALSE(policy.Calculating());
+    EXPECT_EQ(face.ended, 1);
+}
+
+// ---- what a new user ran into
+
+TEST_F(PolicyTest, TheVerdictCountsFollowDeletes) {
+    dir.file("a", "a");
+    dir.file("b", "b");
+    add({dir.file("sums.md5", std::string(OfA) + "  a\n" + OfA + "  b\n")});
+    calculate();
+    EXPECT_EQ(face.view.figuresText, "一致 1 · 不一致 1 · 缺失或无法读取 0");
+    click(TList::Results, 1);
+    policy.DeleteBtnClick();
+    EXPECT_EQ(face.view.figuresText, "一致 1 · 不一致 0 · 缺失或无法读取 0");
+    EXPECT_EQ(face.view.figuresToolTip, "校验结果：1 个一致，0 个不一致，0 个缺失或无法读取");
+    click(TList::Results, 0);
+    policy.DeleteBtnClick();
+    EXPECT_EQ(face.view.figuresText, "欢迎使用云杼 MD5校验工具！") << "nothing left to count";
+}
+
+TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
+    dir.file("a", "a");
+    const std::string c = dir.file("c", "a");
+    add({dir.file("sums.md5", std::string(OfA) + "  a\n")});
+    add({c});
+    EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Awaiting) << "a digest to compare with";
+    EXPECT_EQ(policy.row(TList::Files, 1).tone, TRowTone::Plain);
+
+    click(TList::Files, 0);
+    policy.CompareWithClipboard(OfB);
+    EXPECT_EQ(face.view.figuresText, "已用剪贴板中的值替换“a”原有的预期 MD5");
+    EXPECT_NE(policy.row(TList::Files, 0).toolTip.find(OfB), std::string::npos);
+
+    click(TList::Files, 1);
+    face.clipboard = OfA;
+    policy.perform(TCommand::CompareWithClipboard);  // Ctrl+V
+    EXPECT_EQ(face.view.figuresText, "已设定“c”的预期 MD5，计算后即可比较");
+    EXPECT_EQ(policy.row(TList::Files, 1).tone, TRowTone::Awaiting);
+    EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+
+    calculate();
+    EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Plain);
+    EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Mismatched);
+    EXPECT_EQ(policy.row(TList::Results, 1).tone, TRowTone::Matched);
+}
+
+TEST_F(PolicyTest, AFolderIsWalkedWhateverItsName) {
+    const std::string inside = dir.file("set.md5/file.iso", "a");
+    add({dir.path("set.md5")});
+    EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+    EXPECT_EQ(texts(TList::Files), std::vector<std::string>{inside});
+}
+
+TEST_F(PolicyTest, TheSaveDialogsNameTakesTheChosenTypesExtension) {
+    const struct {
+        const char* name;
+        std::size_t filter;
+        const char* becomes;
+    } cases[] = {
+        {"/x/OrlixMD5.txt", 1, "/x/OrlixMD5.md5"},
+        {"/x/OrlixMD5.md5", 0, "/x/OrlixMD5.txt"},
+        {"/x/OrlixMD5.txt", 0, "/x/OrlixMD5.txt"},
+        {"/x/notes", 1, "/x/notes"},  // typed without an extension: used as typed
+        {"/x/a.tar.gz", 1, "/x/a.tar.gz"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(policy.saveNameForFilter(test.name, test.filter), test.becomes) << test.name;
+    }
+}
+
+// With one big file among small ones, a bar that counts files stays empty until the big one is
+// done; once the sizes are known it counts bytes.
+TEST_F(PolicyTest, TheOverallBarCountsBytesOnceTheSizesAreKnown) {
+    add({BigFile(dir), dir.file("a", "a"), dir.file("b", "b")});
+    policy.CalculateBtnClick();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((face.view.allBar == 0 || face.view.allBarMaximum <= 3) && policy.Calculating() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        policy.frame();
+    }
+    EXPECT_TRUE(policy.Calculating()) << "the bar moved only at the end";
+    EXPECT_GT(face.view.allBar, 0);
+    EXPECT_EQ(policy.session().resultCount(), 0u) << "the big file is first and not done yet";
+    EXPECT_GT(face.view.allBarMaximum, 3) << "finer than three files";
+    policy.EscapeKeyPress();
+    policy.frame();
+}
+
+TEST_F(PolicyTest, SeveralRowsAreSelectedAndDeletedTogether) {
+    std::vector<std::string> paths;
+    for (const char* name : {"0", "1", "2", "3", "4"}) paths.push_back(dir.file(name, name));
+    add(paths);
+    calculate();
+    policy.FileResultListClick(TSelection::Normalised({{0, 0}, {2, 3}}, 3, 5));
+    EXPECT_EQ(face.view.selectedFiles.rows(), (std::vector<std::size_t>{0, 2, 3}));
+    EXPECT_FALSE(policy.enabled(TCommand::CompareWithClipboard)) << "a paste is one file's";
+    policy.perform(TCommand::Delete);
+    EXPECT_EQ(texts(TList::Files), (std::vector<std::string>{paths[1], paths[4]}));
+    EXPECT_EQ(texts(TList::Results).size(), 2u);
+    EXPECT_EQ(policy.row(TList::Results, 1).text, "a87ff679a2f3e71d9181a67b7542122c");  // "4"
+
+    policy.perform(TCommand::SelectAll);
+    EXPECT_EQ(face.view.selectedFiles.count(), 2u);
+    EXPECT_EQ(face.view.selectedResults.count(), 2u);
+}
+
+// Menu rows, keys and buttons are greyed by one set of rules, whichever face shows them.
+TEST_F(PolicyTest, TheMenusCommandsAreEnabledByTheSelectionAndTheRun) {
+    const auto states = [&] {
+        std::string on;
+        for (const TCommand command :
+             {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CompareWithClipboard,
+              TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll,
+              TCommand::CopyDigest, TCommand::CopyChecksumLine, TCommand::Stop, TCommand::Close}) {
+            on += policy.enabled(command) ? '1' : '0';
+        }
+        return on;
+    };
+    // AddFolder Import Compare CopyPath OpenFolder SelectAll CopyDigest CopyLine Stop Close
+    EXPECT_EQ(states(), "1100000001") << "nothing listed";
+    add({dir.file("a", "a"), dir.file("b", "b")});
+    EXPECT_EQ(states(), "1100010001") << "listed, nothing selected";
+    click(TList::Files, 0);
+    EXPECT_EQ(states(), "1111110001") << "a file selected, no result";
+    calculate();
+    click(TList::Results, 0);
+    EXPECT_EQ(states(), "1111111101") << "a digest selected";
+    add({BigFile(dir)});
+    policy.CalculateBtnClick();
+    EXPECT_EQ(states(), "0001100011") << "during a run";
+    policy.EscapeKeyPress();
+    policy.frame();
+    click(TList::Results, 2);
+    EXPECT_EQ(states(), "1111110001") << "a row the run did not come to";
+    // A command given while greyed changes nothing.
+    face.clipboard = "unchanged";
+    policy.perform(TCommand::CopyDigest);
+    EXPECT_EQ(face.clipboard, "unchanged");
+}
+
+// The same window for a user whose desktop speaks English.
+TEST_F(PolicyTest, AnEnglishDesktopReadsEnglish) {
+    SetLanguage(TLanguage::English);
+    TFakeFace englishFace;
+    TWindowPolicy english(englishFace);
+    EXPECT_EQ(english.view().statusText, "Ready");
+    EXPECT_EQ(english.view().figuresText, "Welcome to Orlix MD5 Checker!");
+    EXPECT_EQ(english.view().calculateText, "Calculate");
+    english.addPaths({dir.file("a", "a"), dir.path("gone")});
+    while (english.Adding()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        english.frame();
+    }
+    EXPECT_EQ(englishFace.view.statusText, "Files to calculate: 2");
+    english.SaveBtnClick();
+    ASSERT_EQ(englishFace.boxes.size(), 1u);
+    EXPECT_EQ(englishFace.boxes[0].caption, "Orlix MD5 Checker");
+    EXPECT_EQ(englishFace.boxes[0].text,
+              "2 files have no result yet. Click Calculate first, then save the results.");
+    english.CalculateBtnClick();
+    while (english.Calculating()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        english.frame();
+    }
+    EXPECT_EQ(englishFace.view.statusText, "Finished");
+    EXPECT_EQ(english.row(TList::Results, 1).text, "File not found");
+    SetLanguage(TLanguage::Chinese);
 }
 
 TEST_F(PolicyTest, NothingChangesTheListDuringARun) {
@@ -627,7 +917,7 @@ TEST_F(PolicyTest, NothingChangesTheListDuringARun) {
     policy.addPaths({handedOver});
     EXPECT_FALSE(policy.Adding());
     policy.ImportCheckFileClick();
-    policy.NeedCheckFileListClick(0);
+    click(TList::Files, 0);
     policy.DeleteBtnClick();
     policy.ClearBtnClick();
     policy.SaveBtnClick();

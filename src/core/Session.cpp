@@ -24,6 +24,24 @@ bool TSession::removeAt(std::size_t index) {
     return true;
 }
 
+bool TSession::removeRows(const std::vector<std::size_t>& sortedIndices) {
+    if (running()) return false;
+    if (!sortedIndices.empty() && sortedIndices.back() >= entries_.size()) return false;
+    std::size_t kept = 0, next = 0, resultsKept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (next < sortedIndices.size() && sortedIndices[next] == i) {
+            ++next;
+            continue;
+        }
+        if (i < resultCount_) ++resultsKept;
+        if (kept != i) entries_[kept] = std::move(entries_[i]);
+        ++kept;
+    }
+    entries_.resize(kept);
+    resultCount_ = resultsKept;
+    return true;
+}
+
 bool TSession::clear() {
     if (running()) return false;
     entries_.clear();

@@ -28,6 +28,9 @@ public:
     bool append(std::string path, std::optional<TDigest> expected = {});
     bool setExpected(std::size_t index, const TDigest& expected);
     bool removeAt(std::size_t index);
+    // Removes the entries at these indices (sorted, each once) in one pass, so that deleting
+    // a hundred thousand selected files is no slower than deleting one.
+    bool removeRows(const std::vector<std::size_t>& sortedIndices);
     bool clear();
 
     // Forgets every result and starts reading the listed files.

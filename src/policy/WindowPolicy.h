@@ -1,10 +1,13 @@
-// Everything the program's window shows and decides, in standard C++: which buttons are enabled,
-// the three status panels, the two bars, each row of the two lists, the boxes, what every command
-// does and refuses, the run's frames and the closing rules. It owns the session.
+// Everything the program's window shows and decides, in standard C++: which commands may be
+// given, the three status panels, the two bars, each row of the two lists, the selections, the
+// boxes and questions, what every command does and refuses, the run's frames and the closing
+// rules. It owns the session.
 //
-// A face (Qt on Linux, Win32 on Windows) draws what this says and forwards what the user does.
-// The face implements IWindowFace; every call between the two happens on the face's
-// user-interface thread, except IWindowFace::wake(), which the run's last worker calls.
+// A face (Qt on Linux, Win32 on Windows) builds its controls, menus and keys from WindowSpec.h,
+// draws what this says and passes on what the user does, through perform() or the handler named
+// after the control and its event. The face implements IWindowFace; every call between the two
+// happens on the face's user-interface thread, except IWindowFace::wake(), which the run's last
+// worker and the thread that brings paths in call.
 #pragma once
 
 #include <array>
@@ -17,13 +20,7 @@
 #include <vector>
 
 #include "Session.h"
-
-enum class TButton : std::uint8_t { Add, Delete, Clear, Calculate, Save, Quit };
-inline constexpr std::size_t ButtonCount = 6;
-
-// How a row is coloured: its verdict against an expected digest, where there is one; NotDone for
-// a file that a stopped run did not come to.
-enum class TRowTone : std::uint8_t { Plain, Matched, Mismatched, Unreadable, NotDone };
+#include "WindowSpec.h"
 
 struct TRow {
     std::string text;
@@ -33,22 +30,47 @@ struct TRow {
 
 enum class TList : std::uint8_t { Files, Results };
 
+// Rows first to last, both included.
+struct TRowRange {
+    std::size_t first = 0, last = 0;
+    bool operator==(const TRowRange&) const = default;
+};
+
+// The rows selected in a list, as sorted ranges that neither touch nor overlap, and the row that
+// has the focus (-1: none), which the face scrolls into sight.
+struct TSelection {
+    std::vector<TRowRange> ranges;
+    long current = -1;
+
+    bool empty() const { return ranges.empty(); }
+    std::size_t count() const;
+    bool contains(std::size_t row) const;
+    // The rows in order; for a selection the user made, which a person can count.
+    std::vector<std::size_t> rows() const;
+    static TSelection One(long row);
+    // The ranges made sorted and disjoint, and rows at or past rowCount dropped.
+    static TSelection Normalised(std::vector<TRowRange> ranges, long current,
+                                 std::size_t rowCount);
+
+    bool operator==(const TSelection&) const = default;
+};
+
 // What changed in one list since the face last heard: the face's own view of the list (a model,
-// an owner-data list box) follows these, and asks for rows when it draws them.
+// an owner-data list) follows these, and asks for rows when it draws them.
 struct TRowsChange {
     enum TKind : std::uint8_t {
         Appended,  // rows were added at the end; count is the new row count
-        Removed,   // row first was removed
+        Removed,   // rows first..last were removed (several in a row come highest first)
         Changed,   // rows first..last show something else
         Reset,     // anything else; count is the new row count
     } kind = Reset;
     std::size_t first = 0, last = 0, count = 0;
 };
 
-// Everything the window shows apart from the rows.
+// Everything the window shows apart from the rows and the fixed words of WindowSpec.
 struct TWindowView {
-    std::array<bool, ButtonCount> enabled{true, false, false, false, false, true};
-    std::string calculateText;  // the Calculate button's caption: "停止" while it stops
+    std::array<bool, CommandCount> enabled{};  // each command, the buttons' first
+    std::string calculateText;                 // the Calculate button's caption: "停止" while it stops
     std::string calculateToolTip;
     std::string statusText;   // the first status panel
     std::string figuresText;  // the third status panel
@@ -58,15 +80,14 @@ struct TWindowView {
     int allBar = 0;
     int allBarMaximum = 100;
     bool busyCursor = false;
-    // The row selected in each list, -1 for none; the face selects it without taking it for the
-    // user's click, and scrolls it into sight.
-    long selectedFile = -1;
-    long selectedResult = -1;
+    // What each list has selected; the face selects it without taking it for the user's own.
+    TSelection selectedFiles;
+    TSelection selectedResults;
 
     bool operator==(const TWindowView&) const = default;
 };
 
-enum class TBoxKind : std::uint8_t { Information, Warning, Error };
+enum class TBoxKind : std::uint8_t { Information, Warning, Error, Question };
 
 struct TBox {
     TBoxKind kind = TBoxKind::Information;
@@ -77,6 +98,7 @@ struct TBox {
 struct TFileFilter {
     std::string description;            // "文本文件 (*.txt)"
     std::vector<std::string> patterns;  // "*.txt"
+    std::string extension;              // "txt": a save dialog's name takes it with the filter
 };
 
 // A file dialog to show: its answer comes back through the call the asking command names.
@@ -84,56 +106,21 @@ struct TFileQuestion {
     std::string title;
     std::vector<TFileFilter> filters;
     std::size_t selectedFilter = 0;
-    // The file name (or whole path) offered in the name box, or the folder to start in; empty:
-    // the user's home folder (Documents on Windows).
+    // The file (or folder) the dialog starts with: a whole path, whose folder the dialog opens
+    // and whose name it offers; a folder with folder; empty: the user's home folder (Documents
+    // on Windows).
     std::string proposedPath;
     bool several = false;  // more than one file may be chosen
     bool save = false;     // a save dialog: the file need not exist, no overwrite question
     bool folder = false;   // a folder is chosen, not a file
 };
 
-// The texts that never change: captions of the window, its labels, buttons and panels, the logo's
-// tooltip. The faces take them from here, so that there is one place for every word.
-struct TFixedTexts {
-    const char* windowTitle;
-    const char* filesLabel;
-    const char* resultsLabel;
-    const char* currentProgressLabel;
-    const char* allProgressLabel;
-    std::array<const char*, ButtonCount> buttons;
-    std::array<const char*, ButtonCount> buttonToolTips;  // naming each button's key
-    const char* makerPanel;
-    const char* logoToolTip;
-    // The file list's menu.
-    const char* addFolderAction;
-    const char* importCheckFileAction;
-    const char* compareWithClipboardAction;
-    const char* copyPathAction;
-    const char* openFolderAction;
-    // The result list's menu.
-    const char* copyDigestAction;
-    const char* copyMd5sumLineAction;
-    const char* homePage;
-};
-
-// The keys that press the buttons, each only while its button is enabled (Esc also stops).
-struct TButtonKey {
-    TButton button;
-    const char* key;  // as the faces spell it: "Ctrl+O", "F5", "Delete"
-};
-inline constexpr TButtonKey ButtonKeys[] = {
-    {TButton::Add, "Ctrl+O"},  {TButton::Calculate, "F5"},  {TButton::Save, "Ctrl+S"},
-    {TButton::Quit, "Ctrl+Q"}, {TButton::Delete, "Delete"},
-};
-
 // What the list menus copy.
 enum class TCopy : std::uint8_t {
-    Digest,      // the bare digest of the selected result ("复制 MD5", Ctrl+C)
-    Md5sumLine,  // "digest  path" as md5sum writes it ("复制为 md5sum 行")
-    Path,        // the selected file's path ("复制路径")
+    Digest,         // the bare digests of the selected results ("复制 MD5", Ctrl+C)
+    ChecksumLine,   // "digest  path" as md5sum writes it ("复制为 md5sum 行")
+    Path,           // the selected files' paths ("复制路径", Ctrl+C in the file list)
 };
-
-const TFixedTexts& FixedTexts();
 
 class IWindowFace {
 public:
@@ -141,21 +128,37 @@ public:
 
     virtual void showView(const TWindowView& view) = 0;
     virtual void rowsChanged(TList list, const TRowsChange& change) = 0;
-    // Shown without waiting: the call returns at once, before the user has read the box.
+    // Shown without waiting: the call returns at once, before the user has read the box. A
+    // Question box has Yes and No, and its answer comes back through questionAnswered().
     virtual void showBox(const TBox& box) = 0;
     virtual void askForFiles(const TFileQuestion& question) = 0;       // -> filesChosen
     virtual void askForCheckFile(const TFileQuestion& question) = 0;   // -> checkFileChosen
     virtual void askForSaveTarget(const TFileQuestion& question) = 0;  // -> saveTargetChosen
-    // While on, the face calls frame() about every 33 ms.
+    // While on, the face calls frame() every WindowSpec().frameMilliseconds.
     virtual void setFrameTimer(bool on) = 0;
     // From any thread: the face calls frame() on its own thread soon.
     virtual void wake() = 0;
     virtual void openWebPage(const std::string& address) = 0;
+    // Shows the folder in the system's file manager.
+    virtual void showFolder(const std::string& folder) = 0;
+    virtual std::string clipboardText() = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
+    // The window fades out (WindowSpec().fadeMilliseconds) and the program ends. The face asks
+    // nothing more of the policy on the way out.
+    virtual void endProgram() = 0;
 };
 
 class TWindowPolicy {
 public:
-    explicit TWindowPolicy(IWindowFace& face);
+    struct TSettings {
+        // The folder the program's executable is in, where its how-to page is looked for.
+        std::string programFolder;
+        // A home page the logo opens instead of the how-to page; empty: the one set when the
+        // program was built, else the how-to page.
+        std::string homePage;
+    };
+
+    explicit TWindowPolicy(IWindowFace& face, TSettings settings = {});
     ~TWindowPolicy();
     TWindowPolicy(const TWindowPolicy&) = delete;
     TWindowPolicy& operator=(const TWindowPolicy&) = delete;
@@ -168,30 +171,38 @@ public:
     // Paths are being brought in (a folder walked, check files read).
     bool Adding() const { return adding_ != nullptr; }
 
-    // What the user did. Each may be refused (a disabled button's command, anything that would
-    // change the list during a run); a refused command changes nothing.
+    // Whether the command may be given now (buttons, menu rows and keys alike), and giving it.
+    // A command given while it may not be is refused and changes nothing.
+    bool enabled(TCommand command) const { return view_.enabled[std::size_t(command)]; }
+    void perform(TCommand command);
+
+    // What the user did, by the control and the event.
     void AddBtnClick();
     void DeleteBtnClick();
     void ClearBtnClick();
     void CalculateBtnClick();
     void SaveBtnClick();
+    void QuitBtnClick();
     void EscapeKeyPress();
     void AddFolderClick();
     void ImportCheckFileClick();
     void MD5LogoClick();
-    // The clipboard's text compared with the selected file: it becomes that file's expected digest.
-    void CompareWithClipboard(const std::string& clipboardText);
-    void NeedCheckFileListClick(long row);
-    void FileResultListClick(long row);
-    // Asked whenever the window is to close (the Quit button, the title bar, the keyboard). True:
-    // the face fades the window out and the program ends; false: the window stays as it is.
-    // At the end of the session a run does not hold the close up: it is stopped, and the face
-    // closes once Calculating() is false.
-    bool FormClose(bool sessionEnding = false);
-    // The text for the clipboard (empty: nothing to copy), from the selected row.
+    // The text (the clipboard's) compared with the selected file: it becomes that file's
+    // expected digest.
+    void CompareWithClipboard(const std::string& text);
+    // The user changed a list's selection; the other list follows.
+    void NeedCheckFileListClick(const TSelection& selection);
+    void FileResultListClick(const TSelection& selection);
+    // The window is asked to close (the Quit button, the title bar, the keyboard). The program
+    // ends (IWindowFace::endProgram) unless a run goes on: then the user is asked whether to stop
+    // it, and the program ends once it is over.
+    void FormClose();
+    // The desktop session is ending: a run is stopped without asking, and the program ends.
+    void SessionEnding();
+    // The answer to a Question box.
+    void questionAnswered(bool yes);
+    // The text for the clipboard (empty: nothing to copy), from the selected rows.
     std::string copyText(TCopy what) const;
-    // The folder holding the selected file, for the face to show; empty without a selection.
-    std::string selectedFileFolder() const;
 
     // The one way paths come in: the open dialog, a drop, the command line, a second start.
     // A file is appended; a folder stands for every regular file below it; a check file (by its
@@ -209,6 +220,9 @@ public:
     void filesChosen(const std::vector<std::string>& paths);
     void checkFileChosen(const std::string& path);
     void saveTargetChosen(const std::string& path, std::size_t filter);
+    // The name in a save dialog once the user picks another type: the same name with that
+    // type's extension in place of another filter's.
+    std::string saveNameForFilter(const std::string& name, std::size_t filter) const;
 
     // The face's timer tick, and its answer to wake().
     void frame();
@@ -217,20 +231,32 @@ public:
 
 private:
     void show();
+    void refreshEnabled();
+    bool busy() const { return Calculating() || Adding(); }
+    void addingFrame();
+    void stopAdding();
     void takeAdded();
     void finishAdding();
     void addWaitingPaths();
     void setResultRows(std::size_t rows);
+    void selectFiles(const TSelection& selection);
     void finishRun(const TSession::TUpdate& last);
     void reportRun(const TSession::TUpdate& last);
     void showFigures(const std::string& text, bool withToolTip);
     void showVerdictCounts();
     void showBox(TBoxKind kind, const std::string& text);
     void showErrorBox(const std::string& message);
+    void endProgram();
+    std::vector<TFileFilter> saveFilters() const;
+    std::string howToPage() const;
 
     IWindowFace& face_;
+    TSettings settings_;
     TSession session_;
     TWindowView view_;
+    // Whether the six buttons may be pressed, by the table of moments they follow; enabled()
+    // adds the rest of the commands, which follow the selection.
+    std::array<bool, ButtonCount> buttons_{true, false, false, false, false, true};
     // The result list's rows: the results in list order, and after a stopped run also a row for
     // each file it did not come to, so that the lists stay side by side.
     std::size_t resultRows_ = 0;
@@ -240,9 +266,15 @@ private:
     std::unordered_multimap<std::size_t, std::size_t> knownPaths_;
     std::size_t addedBefore_ = 0;
     std::size_t skipped_ = 0;
-    TWindowView viewBeforeAdding_;
+    std::array<bool, ButtonCount> buttonsBeforeAdding_{};
+    std::string statusBeforeAdding_;
     std::vector<std::pair<std::vector<std::string>, bool>> waitingPaths_;
     std::string proposedOpenPath_;
-    std::string proposedSavePath_;
-    double figuresShownAt_ = -1;  // the run's clock when its figures were last written
+    std::string proposedSavePath_;  // the name chosen last; empty: beside the first listed file
+    double figuresShownAt_ = -1;    // the run's clock when its figures were last written
+    bool sizesKnown_ = false;       // the overall bar counts bytes, not files
+    bool quitWhenOver_ = false;     // the program ends as soon as the run is over
+    bool askingToQuit_ = false;
+    bool showingVerdicts_ = false;  // the third panel counts the verdicts
+    bool ended_ = false;
 };

@@ -1,25 +1,29 @@
 // The window's words for what the core reports in codes: results, failures, check-file problems,
-// pasted text. One place, so that both faces say the same and a translation has one file to
-// change.
+// pasted text. One place, so that both faces say the same; the words themselves are the
+// catalogue's, in the language the window speaks.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "Catalogue.h"
 #include "CheckFile.h"
 #include "Entries.h"
 #include "Verdict.h"
 
-// The reason for a system error code (errno, or GetLastError on Windows): in Chinese for the
-// common causes, in the system's own words otherwise.
+// The reason for a system error code (errno, or GetLastError on Windows): in the window's words
+// for the common causes, in the system's own words otherwise.
 std::string ReasonText(std::uint32_t error);
+// The catalogue's text for the error code, or TTextId::None where it has none. One file per
+// platform (WordingPosix.cpp, WordingWindows.cpp), since the codes are the system's.
+TTextId ReasonIdOf(std::uint32_t error);
 
 // What the result list shows and the results file holds for a result: the digest text, or a line
 // that cannot be mistaken for one ("文件不存在", "无法打开：拒绝访问").
 std::string ResultLine(const TFileResult& result);
 
 // One line of the error box for a file that failed: Cannot open file "path". reason (the form
-// this program has always used for a file it cannot open), or a read that failed, in Chinese.
+// this program has always used for a file it cannot open), or a read that failed.
 std::string FailureMessage(const TEntry& entry);
 
 // Why a line of a check file names no file ("无法识别的行").

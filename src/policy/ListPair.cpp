@@ -1,0 +1,251 @@
+// The two lists side by side: their rows, their selections (which follow each other), deleting
+// and clearing, copying from them and comparing with a pasted digest.
+#include <algorithm>
+
+#include "Verdict.h"
+#include "WindowPolicy.h"
+#include "WindowTexts.h"
+#include "Wording.h"
+
+// ---- selections
+
+std::size_t TSelection::count() const {
+    std::size_t rows = 0;
+    for (const TRowRange& range : ranges) rows += range.last - range.first + 1;
+    return rows;
+}
+
+bool TSelection::contains(std::size_t row) const {
+    const auto after = std::upper_bound(ranges.begin(), ranges.end(), row,
+                                        [](std::size_t at, const TRowRange& range) {
+                                            return at < range.first;
+                                        });
+    return after != ranges.begin() && row <= std::prev(after)->last;
+}
+
+std::vector<std::size_t> TSelection::rows() const {
+    std::vector<std::size_t> all;
+    all.reserve(count());
+    for (const TRowRange& range : ranges) {
+        for (std::size_t row = range.first; row <= range.last; ++row) all.push_back(row);
+    }
+    return all;
+}
+
+TSelection TSelection::One(long row) {
+    if (row < 0) return {};
+    return {{{std::size_t(row), std::size_t(row)}}, row};
+}
+
+TSelection TSelection::Normalised(std::vector<TRowRange> ranges, long current,
+                                  std::size_t rowCount) {
+    TSelection selection;
+    for (TRowRange& range : ranges) {
+        if (range.first > range.last) std::swap(range.first, range.last);
+    }
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TRowRange& a, const TRowRange& b) { return a.first < b.first; });
+    for (TRowRange range : ranges) {
+        if (range.first >= rowCount) break;
+        range.last = std::min(range.last, rowCount - 1);
+        if (!selection.ranges.empty() && range.first <= selection.ranges.back().last + 1) {
+            selection.ranges.back().last = std::max(selection.ranges.back().last, range.last);
+        } else {
+            selection.ranges.push_back(range);
+        }
+    }
+    selection.current = current >= 0 && std::size_t(current) < rowCount ? current : -1;
+    return selection;
+}
+
+namespace {
+
+// The part of a selection that lies within a list of rowCount rows.
+TSelection Within(const TSelection& selection, std::size_t rowCount) {
+    return TSelection::Normalised(selection.ranges, selection.current, rowCount);
+}
+
+}  // namespace
+
+// ---- rows
+
+std::size_t TWindowPolicy::rowCount(TList list) const {
+    return list == TList::Files ? session_.entries().size() : resultRows_;
+}
+
+TRow TWindowPolicy::row(TList list, std::size_t index) const {
+    const TEntry& entry = session_.entries()[index];
+    TRow row;
+    if (list == TList::Files) {
+        row.text = DisplayTextOf(entry.path);
+        row.toolTip = row.text;
+        if (entry.expected) {
+            row.toolTip += '\n';
+            row.toolTip += Text(TTextId::ExpectedTip, {DigestToText(*entry.expected)});
+            // Marked from the moment it has a digest to be compared with, until its result
+            // says how the comparison went.
+            if (entry.result.outcome == TOutcome::Pending) row.tone = TRowTone::Awaiting;
+        }
+        return row;
+    }
+    if (entry.result.outcome == TOutcome::Pending) {
+        row.text = Text(TTextId::NotCalculated);
+        row.tone = TRowTone::NotDone;
+        return row;
+    }
+    const std::string line = ResultLine(entry.result);
+    switch (VerdictOf(entry)) {
+        case TVerdict::Unchecked: row.text = line; break;
+        case TVerdict::Matched:
+            row.text = "✓ " + line;
+            row.tone = TRowTone::Matched;
+            break;
+        case TVerdict::Mismatched:
+            row.text = "✗ " + line;
+            row.tone = TRowTone::Mismatched;
+            break;
+        case TVerdict::Unreadable:
+            row.text = line;
+            row.tone = TRowTone::Unreadable;
+            break;
+    }
+    if (entry.expected) {
+        row.toolTip = Text(TTextId::ExpectedAndActualTip, {DigestToText(*entry.expected), line});
+    }
+    return row;
+}
+
+void TWindowPolicy::setResultRows(std::size_t rows) {
+    if (rows == resultRows_) return;
+    const bool grew = rows > resultRows_;
+    resultRows_ = rows;
+    face_.rowsChanged(TList::Results,
+                      {grew ? TRowsChange::Appended : TRowsChange::Reset, 0, 0, rows});
+}
+
+// ---- selecting
+
+void TWindowPolicy::selectFiles(const TSelection& selection) {
+    view_.selectedFiles = Within(selection, session_.entries().size());
+    view_.selectedResults = Within(selection, resultRows_);
+}
+
+void TWindowPolicy::NeedCheckFileListClick(const TSelection& selection) {
+    selectFiles(selection);
+    show();
+}
+
+void TWindowPolicy::FileResultListClick(const TSelection& selection) {
+    // A result stands for its file: selecting it selects the file beside it too.
+    view_.selectedResults = Within(selection, resultRows_);
+    view_.selectedFiles = Within(selection, session_.entries().size());
+    show();
+}
+
+// ---- deleting and clearing
+
+void TWindowPolicy::DeleteBtnClick() {
+    if (!enabled(TCommand::Delete) || view_.selectedFiles.empty()) return;
+    const bool pairedResults = resultRows_ > 0;
+    // Once there are results, a file goes only together with its result, so that the two lists
+    // stay paired line by line.
+    if (pairedResults && resultRows_ != session_.entries().size()) return;
+    const std::vector<TRowRange> ranges = view_.selectedFiles.ranges;
+    if (!session_.removeRows(view_.selectedFiles.rows())) return;
+    // Highest first, so that each change's rows are still where the face has them.
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+        if (pairedResults) {
+            face_.rowsChanged(TList::Results, {TRowsChange::Removed, range->first, range->last});
+        }
+        face_.rowsChanged(TList::Files, {TRowsChange::Removed, range->first, range->last});
+    }
+    if (pairedResults) resultRows_ = session_.entries().size();
+    view_.selectedFiles = view_.selectedResults = {};
+    // The verdicts counted in the third panel go with the files they were about.
+    if (showingVerdicts_) {
+        if (CountVerdicts(session_.entries()).checked() > 0) {
+            showVerdictCounts();
+        } else {
+            showingVerdicts_ = false;
+            showFigures(Text(TTextId::Welcome), false);
+        }
+    }
+    show();
+}
+
+void TWindowPolicy::ClearBtnClick() {
+    if (!enabled(TCommand::Clear) || !session_.clear()) return;
+    resultRows_ = 0;
+    face_.rowsChanged(TList::Files, {TRowsChange::Reset});
+    face_.rowsChanged(TList::Results, {TRowsChange::Reset});
+    for (const TCommand button : {TCommand::Calculate, TCommand::Delete, TCommand::Save}) {
+        buttons_[std::size_t(button)] = false;
+    }
+    view_.currentBar = view_.allBar = 0;
+    view_.selectedFiles = view_.selectedResults = {};
+    view_.statusText = Text(TTextId::Ready);
+    showingVerdicts_ = false;
+    showFigures(Text(TTextId::Welcome), false);
+    show();
+}
+
+// ---- copying and comparing
+
+std::string TWindowPolicy::copyText(TCopy what) const {
+    std::string text;
+    const auto addLine = [&](const std::string& line) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    };
+    if (what == TCopy::Path) {
+        for (const std::size_t row : view_.selectedFiles.rows()) {
+            addLine(DisplayTextOf(session_.entries()[row].path));
+        }
+        return text;
+    }
+    for (const TRowRange& range : view_.selectedResults.ranges) {
+        for (std::size_t row = range.first;
+             row <= range.last && row < session_.resultCount(); ++row) {
+            const TEntry& entry = session_.entries()[row];
+            if (entry.result.outcome != TOutcome::Digested) continue;
+            const std::string digest = DigestToText(entry.result.digest);
+            if (what == TCopy::Digest) {
+                addLine(digest);
+                continue;
+            }
+            // As md5sum writes the line: a name that would break it is escaped, and the line
+            // marked.
+            const bool escaped = entry.path.find_first_of("\\\n\r") != std::string::npos;
+            addLine((escaped ? "\\" : "") + digest + "  " +
+                    (escaped ? EscapedName(entry.path) : entry.path));
+        }
+    }
+    return text;
+}
+
+void TWindowPolicy::CompareWithClipboard(const std::string& text) {
+    if (busy() || view_.selectedFiles.count() != 1) return;
+    const TPastedDigest pasted = DigestFromPastedText(text);
+    if (!pasted.digest) {
+        showBox(TBoxKind::Information, PasteProblemText(pasted));
+        return;
+    }
+    const std::size_t index = view_.selectedFiles.ranges.front().first;
+    const TEntry& entry = session_.entries()[index];
+    const bool replaced = entry.expected && *entry.expected != *pasted.digest;
+    session_.setExpected(index, *pasted.digest);
+    face_.rowsChanged(TList::Files, {TRowsChange::Changed, index, index, 0});
+    const bool hasResult = index < session_.resultCount();
+    if (index < resultRows_) {
+        face_.rowsChanged(TList::Results, {TRowsChange::Changed, index, index, 0});
+    }
+    const std::string name = DisplayTextOf(NameOf(entry.path));
+    if (hasResult) showVerdictCounts();
+    // A digest that came from a check file is not replaced behind the user's back.
+    if (replaced) {
+        showFigures(Text(TTextId::PasteReplaced, {name}), true);
+    } else if (!hasResult) {
+        showFigures(Text(TTextId::PasteSet, {name}), true);
+    }
+    show();
+}

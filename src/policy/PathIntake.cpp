@@ -1,0 +1,314 @@
+// Files coming in, by every way there is: the open dialogs, a drop, the command line and a second
+// start. One route for all of them, off the window's thread.
+#include <atomic>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "CheckFile.h"
+#include "FolderWalk.h"
+#include "UriList.h"
+#include "WindowPolicy.h"
+#include "WindowTexts.h"
+#include "Wording.h"
+
+// What an add brings in, made on a thread of its own: a folder of a hundred thousand files, or a
+// check file on a slow share, must not hold up the window. The policy takes the paths in at its
+// frames. Shared with that thread, so that letting go of an add never waits for it.
+struct TWindowPolicy::TAdding {
+    struct TItem {
+        std::string path;
+        std::optional<TCheckFile> checkFile;  // with a check file: what it lists
+    };
+    struct TUnreadable {
+        std::string folder;
+        std::uint32_t error;
+    };
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> found{0};
+
+    std::mutex lock;  // guards what follows
+    std::vector<TItem> items;
+    std::vector<TUnreadable> unreadable;
+    std::size_t unreadableCount = 0;
+    std::function<void()> wake;  // cleared when the policy lets go
+
+    // Items go over in batches, so that a folder of a hundred thousand files costs a few hundred
+    // turns of the lock, not a hundred thousand.
+    std::vector<TItem> batch;
+
+    void push(TItem item) {
+        batch.push_back(std::move(item));
+        if (batch.size() >= 1024) handOver();
+    }
+
+    void handOver() {
+        const std::lock_guard guard(lock);
+        found.fetch_add(batch.size(), std::memory_order_relaxed);
+        if (items.empty()) {
+            items.swap(batch);
+        } else {
+            std::move(batch.begin(), batch.end(), std::back_inserter(items));
+            batch.clear();
+        }
+    }
+
+    void bringIn(const std::vector<std::string>& paths, bool asCheckFiles) {
+        TWalkListener listener;
+        listener.file = [this](std::string path) { push({std::move(path), std::nullopt}); };
+        listener.unreadable = [this](const std::string& folder, std::uint32_t error) {
+            const std::lock_guard guard(lock);
+            if (unreadable.size() < ItemsListed) unreadable.push_back({folder, error});
+            ++unreadableCount;
+        };
+        for (const std::string& path : paths) {
+            if (stop.load(std::memory_order_relaxed)) break;
+            // A folder is a folder whatever its name: one called "set.md5" is walked.
+            if (KindOfPointedPath(path) == TPointedKind::Folder) {
+                WalkFolder(path, listener, stop);
+            } else if (asCheckFiles || LooksLikeCheckFile(path)) {
+                // Names in a check file the user opened mean files beside it.
+                push({path, ReadCheckFile(path)});
+            } else {
+                // Whatever else it is, it is listed: the run says what it found there.
+                push({path, std::nullopt});
+            }
+        }
+        handOver();
+        done.store(true, std::memory_order_release);
+        const std::lock_guard guard(lock);
+        if (wake) wake();
+    }
+};
+
+TWindowPolicy::~TWindowPolicy() {
+    if (!adding_) return;
+    adding_->stop = true;
+    const std::lock_guard guard(adding_->lock);
+    adding_->wake = nullptr;
+}
+
+// ---- the dialogs
+
+void TWindowPolicy::AddBtnClick() {
+    if (!enabled(TCommand::Add)) return;
+    TFileQuestion question;
+    question.title = Text(TTextId::OpenTitle);
+    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}),
+                        Filter(TTextId::CheckFilesFilter, {"*.md5", "MD5SUMS", "md5sum.txt"})};
+    question.proposedPath = proposedOpenPath_;
+    question.several = true;
+    face_.askForFiles(question);
+}
+
+void TWindowPolicy::AddFolderClick() {
+    if (!enabled(TCommand::AddFolder)) return;
+    TFileQuestion question;
+    question.title = Text(TTextId::FolderTitle);
+    question.proposedPath = proposedOpenPath_.empty() ? "" : FolderOf(proposedOpenPath_);
+    question.folder = true;
+    face_.askForFiles(question);
+}
+
+void TWindowPolicy::ImportCheckFileClick() {
+    if (!enabled(TCommand::ImportCheckFile)) return;
+    TFileQuestion question;
+    question.title = Text(TTextId::ImportTitle);
+    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}),
+                        Filter(TTextId::CheckFilesFilter, {"*.md5", "MD5SUMS", "md5sum.txt"})};
+    question.selectedFilter = 1;
+    question.proposedPath = proposedOpenPath_;
+    face_.askForCheckFile(question);
+}
+
+void TWindowPolicy::filesChosen(const std::vector<std::string>& paths) {
+    if (!paths.empty()) proposedOpenPath_ = paths.front();
+    addPaths(paths);
+}
+
+void TWindowPolicy::checkFileChosen(const std::string& path) {
+    if (path.empty()) return;
+    proposedOpenPath_ = path;
+    addPaths({path}, true);
+}
+
+// ---- the one route
+
+void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) {
+    if (ended_) return;
+    if (busy()) {
+        if (!paths.empty()) waitingPaths_.emplace_back(std::move(paths), asCheckFiles);
+        return;
+    }
+    adding_ = std::make_shared<TAdding>();
+    adding_->wake = [&face = face_] { face.wake(); };
+    knownPaths_.clear();
+    for (std::size_t i = 0; i < session_.entries().size(); ++i) {
+        knownPaths_.emplace(std::hash<std::string>()(session_.entries()[i].path), i);
+    }
+    addedBefore_ = session_.entries().size();
+    skipped_ = 0;
+    buttonsBeforeAdding_ = buttons_;
+    statusBeforeAdding_ = view_.statusText;
+    buttons_.fill(false);
+    buttons_[std::size_t(TCommand::Calculate)] = true;
+    view_.calculateText = Text(TTextId::StopButton);
+    view_.calculateToolTip = StopToolTip();
+    view_.statusText = Text(TTextId::AddingFiles);
+    show();
+    face_.setFrameTimer(true);
+    std::thread([adding = adding_, paths = std::move(paths), asCheckFiles] {
+        adding->bringIn(paths, asCheckFiles);
+    }).detach();
+}
+
+void TWindowPolicy::Dropped(const std::string& uriList) {
+    TDroppedPaths dropped = PathsFromUriList(uriList);
+    if (!dropped.others.empty()) {
+        std::string text = Text(TTextId::DropRefused);
+        for (std::size_t i = 0; i < dropped.others.size() && i < ItemsListed; ++i) {
+            // Appended in two steps: g++ 12 warns falsely about a "\n" + std::string.
+            text += '\n';
+            text += DisplayTextOf(dropped.others[i]);
+        }
+        if (dropped.others.size() > ItemsListed) text += "\n……";
+        showBox(TBoxKind::Information, text);
+    }
+    if (!dropped.paths.empty()) addPaths(std::move(dropped.paths));
+}
+
+void TWindowPolicy::addWaitingPaths() {
+    if (waitingPaths_.empty()) return;
+    auto [paths, asCheckFiles] = std::move(waitingPaths_.front());
+    waitingPaths_.erase(waitingPaths_.begin());
+    addPaths(std::move(paths), asCheckFiles);
+}
+
+void TWindowPolicy::stopAdding() {
+    if (adding_) adding_->stop = true;
+}
+
+void TWindowPolicy::addingFrame() {
+    takeAdded();
+    if (adding_->done.load(std::memory_order_acquire)) {
+        takeAdded();  // what came between the first look and the end
+        finishAdding();
+        return;
+    }
+    view_.statusText = Text(TTextId::AddingFound,
+                            {std::to_string(adding_->found.load(std::memory_order_relaxed))});
+    show();
+}
+
+void TWindowPolicy::takeAdded() {
+    std::vector<TAdding::TItem> items;
+    {
+        const std::lock_guard guard(adding_->lock);
+        items.swap(adding_->items);
+    }
+    const auto listed = [&](const std::string& path) -> std::optional<std::size_t> {
+        const auto [first, last] = knownPaths_.equal_range(std::hash<std::string>()(path));
+        for (auto candidate = first; candidate != last; ++candidate) {
+            if (session_.entries()[candidate->second].path == path) return candidate->second;
+        }
+        return std::nullopt;
+    };
+    const auto append = [&](std::string path, const std::optional<TDigest>& expected) {
+        if (const std::optional<std::size_t> index = listed(path)) {
+            // Listed already: a check file's digest is still taken, so that the file is checked.
+            if (expected) {
+                session_.setExpected(*index, *expected);
+                face_.rowsChanged(TList::Files, {TRowsChange::Changed, *index, *index, 0});
+            } else {
+                ++skipped_;
+            }
+            return;
+        }
+        knownPaths_.emplace(std::hash<std::string>()(path), session_.entries().size());
+        session_.append(std::move(path), expected);
+    };
+    const std::size_t before = session_.entries().size();
+    for (TAdding::TItem& item : items) {
+        if (!item.checkFile) {
+            append(std::move(item.path), std::nullopt);
+            continue;
+        }
+        const TCheckFile& checkFile = *item.checkFile;
+        if (!checkFile.usable()) {
+            showErrorBox(CheckFileErrorText(item.path, checkFile));
+            continue;
+        }
+        for (const TCheckItem& listedItem : checkFile.items) {
+            append(listedItem.path, listedItem.expected);
+        }
+        if (checkFile.problemCount == 0) continue;
+        std::string text = CountText(TTextId::LinesNotUsed, checkFile.problemCount,
+                                     {DisplayTextOf(NameOf(item.path))});
+        for (std::size_t i = 0; i < checkFile.problems.size() && i < ItemsListed; ++i) {
+            const TCheckProblem& problem = checkFile.problems[i];
+            text += '\n';
+            text += Text(TTextId::LineProblem,
+                         {std::to_string(problem.line), CheckProblemText(problem)});
+        }
+        if (checkFile.problemCount > ItemsListed) text += "\n……";
+        showBox(TBoxKind::Warning, text);
+    }
+    const std::size_t count = session_.entries().size();
+    if (count > before) face_.rowsChanged(TList::Files, {TRowsChange::Appended, 0, 0, count});
+}
+
+void TWindowPolicy::finishAdding() {
+    const std::shared_ptr<TAdding> adding = std::move(adding_);
+    const bool stopped = adding->stop.load();
+    std::vector<TAdding::TUnreadable> unreadable;
+    std::size_t unreadableCount;
+    {
+        const std::lock_guard guard(adding->lock);
+        adding->wake = nullptr;
+        unreadable.swap(adding->unreadable);
+        unreadableCount = adding->unreadableCount;
+    }
+    knownPaths_ = {};
+    face_.setFrameTimer(false);
+
+    const std::size_t count = session_.entries().size();
+    const std::size_t added = count - addedBefore_;
+    if (count == 0) {
+        // Nothing listed, nothing to enable: the window is as it was before.
+        buttons_ = buttonsBeforeAdding_;
+        view_.statusText = statusBeforeAdding_;
+    } else {
+        // Even with nothing added (a cancelled dialog), the buttons and the count are brought up
+        // to date.
+        buttons_.fill(true);
+        view_.statusText = Text(TTextId::FilesToCalculate, {std::to_string(count)});
+        if (skipped_ > 0) view_.statusText += CountText(TTextId::Duplicates, skipped_);
+    }
+    view_.calculateText = Text(TTextId::CalculateButton);
+    view_.calculateToolTip = ToolTipOf(ControlSpec(TControl::CalculateBtn));
+    if (stopped) {
+        showingVerdicts_ = false;
+        showFigures(CountText(TTextId::AddStopped, added), false);
+    } else if (added > 0) {
+        showingVerdicts_ = false;
+        showFigures(Text(TTextId::Welcome), false);
+    }
+    show();
+    if (unreadableCount > 0) {
+        std::string text = Text(TTextId::FoldersUnreadable);
+        for (const TAdding::TUnreadable& folder : unreadable) {
+            text += '\n';
+            text += Text(TTextId::FolderReason,
+                         {DisplayTextOf(folder.folder), ReasonText(folder.error)});
+        }
+        if (unreadableCount > unreadable.size()) text += "\n……";
+        text += '\n';
+        text += CountText(TTextId::FolderCount, unreadableCount);
+        showBox(TBoxKind::Warning, text);
+    }
+    addWaitingPaths();
+}

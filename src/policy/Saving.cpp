@@ -1,0 +1,94 @@
+// Save: the results file, or a check file that md5sum -c and this program can check later.
+#include "CheckFile.h"
+#include "ResultsFile.h"
+#include "WindowPolicy.h"
+#include "WindowTexts.h"
+#include "Wording.h"
+
+namespace {
+
+constexpr std::size_t CheckFileFilter = 1;  // the save dialog's second filter
+
+#ifdef _WIN32
+constexpr char Separator = '\\';
+#else
+constexpr char Separator = '/';
+#endif
+
+// The name's extension, where it is that of one of the filters: its dot's place, else npos.
+std::size_t FilterExtensionAt(const std::string& name, const std::vector<TFileFilter>& filters) {
+    for (const TFileFilter& filter : filters) {
+        const std::string ending = '.' + filter.extension;
+        if (name.size() > ending.size() && name.ends_with(ending)) {
+            return name.size() - ending.size();
+        }
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::vector<TFileFilter> TWindowPolicy::saveFilters() const {
+    return {Filter(TTextId::TextFilesFilter, {"*.txt"}, "txt"),
+            Filter(TTextId::Md5FilesFilter, {"*.md5"}, "md5")};
+}
+
+void TWindowPolicy::SaveBtnClick() {
+    if (!enabled(TCommand::Save)) return;
+    const std::size_t missing = session_.entries().size() - session_.resultCount();
+    // A results file pairs every listed file with its result, or it is not written at all; the
+    // user hears so before choosing a name.
+    if (missing > 0) {
+        showBox(TBoxKind::Warning, CountText(TTextId::NoResultsYet, missing));
+        return;
+    }
+    TFileQuestion question;
+    question.title = Text(TTextId::SaveTitle);
+    question.filters = saveFilters();
+    question.save = true;
+    question.proposedPath = proposedSavePath_;
+    if (question.proposedPath.empty()) {
+        // Beside the files it is about, where the user will look for it.
+        const std::string name =
+            std::string(WindowSpec().proposedSaveName) + '.' + question.filters[0].extension;
+        const std::string folder =
+            session_.entries().empty() ? std::string() : FolderOf(session_.entries()[0].path);
+        question.proposedPath = folder.empty() ? name : folder + Separator + name;
+    }
+    face_.askForSaveTarget(question);
+}
+
+std::string TWindowPolicy::saveNameForFilter(const std::string& name, std::size_t filter) const {
+    const std::vector<TFileFilter> filters = saveFilters();
+    if (filter >= filters.size()) return name;
+    const std::size_t dot = FilterExtensionAt(name, filters);
+    // A name typed without one of the types' extensions is the user's own, used as typed.
+    if (dot == std::string::npos) return name;
+    return name.substr(0, dot + 1) + filters[filter].extension;
+}
+
+void TWindowPolicy::saveTargetChosen(const std::string& path, std::size_t filter) {
+    if (busy() || path.empty()) return;
+    proposedSavePath_ = path;
+    std::size_t leftOut = 0, mismatched = 0;
+    std::string unwritable;
+    const std::string contents =
+        filter == CheckFileFilter
+            ? CheckFileBytes(session_.entries(), FolderOf(path), leftOut, &mismatched)
+            : ResultsFileBytes(session_.entries(), ResultLine, &unwritable);
+    if (!unwritable.empty()) {
+        showErrorBox(UnwritableNameText(unwritable));
+        return;
+    }
+    if (const std::uint32_t error = WriteFileWholeOrNothing(path, contents)) {
+        showErrorBox(SaveErrorText(path, error));
+        return;
+    }
+    std::string notes;
+    if (mismatched > 0) notes = CountText(TTextId::SavedMismatched, mismatched);
+    if (leftOut > 0) {
+        if (!notes.empty()) notes += "\n";
+        notes += CountText(TTextId::SavedLeftOut, leftOut);
+    }
+    if (!notes.empty()) showBox(mismatched > 0 ? TBoxKind::Warning : TBoxKind::Information, notes);
+}

@@ -1,0 +1,179 @@
+#include "WindowSpec.h"
+
+#include <algorithm>
+
+namespace {
+
+using enum TControl;
+using T = TTextId;
+
+// Tab order: the two lists, then the buttons in reading order.
+constexpr TControlSpec ControlTable[] = {
+    {MD5Bg, "MD5Bg", TRole::Picture, {0, 0, 688, 521}},
+    {MD5Logo, "MD5Logo", TRole::Link, {18, 3, 131, 90}, T::None, T::LogoToolTip, T::LogoName,
+     T::LogoDescription, TCommand::OpenHowTo},
+    {CheckFile, "CheckFile", TRole::Label, {18, 104, 72, 13}, T::FilesLabel},
+    {Result, "Result", TRole::Label, {360, 104, 72, 13}, T::ResultsLabel},
+    {NeedCheckFileList, "NeedCheckFileList", TRole::List, {18, 128, 327, 315}, T::None, T::None,
+     T::FilesListName, T::None, TCommand::Count, 1},
+    {FileResultList, "FileResultList", TRole::List, {362, 128, 310, 315}, T::None, T::None,
+     T::ResultsListName, T::None, TCommand::Count, 2},
+    {CurrentProgress, "CurrentProgress", TRole::Label, {23, 458, 60, 13}, T::CurrentProgressLabel},
+    {CurrentProgressBar, "CurrentProgressBar", TRole::ProgressBar, {87, 455, 178, 21}, T::None,
+     T::None, T::CurrentBarName},
+    {AllProgress, "AllProgress", TRole::Label, {23, 489, 60, 13}, T::AllProgressLabel},
+    {AllProgressBar, "AllProgressBar", TRole::ProgressBar, {87, 487, 178, 21}, T::None, T::None,
+     T::AllBarName},
+    {AddBtn, "AddBtn", TRole::Button, {310, 455, 65, 25}, T::AddButton, T::AddToolTip, T::None,
+     T::None, TCommand::Add, 5},
+    {DeleteBtn, "DeleteBtn", TRole::Button, {389, 455, 65, 25}, T::DeleteButton,
+     T::DeleteToolTip, T::None, T::None, TCommand::Delete, 6},
+    {ClearBtn, "ClearBtn", TRole::Button, {468, 455, 65, 25}, T::ClearButton, T::ClearToolTip,
+     T::None, T::None, TCommand::Clear, 7},
+    {CalculateBtn, "CalculateBtn", TRole::Button, {310, 487, 65, 25}, T::CalculateButton,
+     T::CalculateToolTip, T::None, T::None, TCommand::Calculate, 8},
+    {SaveBtn, "SaveBtn", TRole::Button, {389, 487, 65, 25}, T::SaveButton, T::SaveToolTip,
+     T::None, T::None, TCommand::Save, 9},
+    {QuitBtn, "QuitBtn", TRole::Button, {468, 487, 65, 25}, T::QuitButton, T::QuitToolTip,
+     T::None, T::None, TCommand::Quit, 10},
+    {MD5StatusBar, "MD5StatusBar", TRole::StatusBar, {0, 521, 688, 19}},
+};
+static_assert(std::size(ControlTable) == ControlCount);
+
+constexpr bool ControlsInOrder() {
+    for (std::size_t i = 0; i < std::size(ControlTable); ++i) {
+        if (std::size_t(ControlTable[i].control) != i) return false;
+    }
+    return true;
+}
+static_assert(ControlsInOrder(), "the controls' table is in the order of TControl");
+
+constexpr TPanelSpec PanelTable[PanelCount] = {
+    {200, T::StatusPanelName},
+    {260, T::MakerPanelName},
+    {0, T::FiguresPanelName},
+};
+
+constexpr TKeySpec KeyTable[] = {
+    {"Ctrl+O", TCommand::Add, TKeyScope::Window},
+    {"F5", TCommand::Calculate, TKeyScope::Window},
+    {"Ctrl+S", TCommand::Save, TKeyScope::Window},
+    {"Ctrl+Q", TCommand::Close, TKeyScope::Window},
+    {"Delete", TCommand::Delete, TKeyScope::Window},
+    {"Esc", TCommand::Stop, TKeyScope::Window},
+    {"Ctrl+V", TCommand::CompareWithClipboard, TKeyScope::Window},
+    {"Ctrl+C", TCommand::CopyPath, TKeyScope::FileList},
+    {"Ctrl+C", TCommand::CopyDigest, TKeyScope::ResultList},
+    {"Ctrl+A", TCommand::SelectAll, TKeyScope::Lists},
+};
+
+constexpr TMenuRow FileListMenu[] = {
+    {TCommand::AddFolder, T::AddFolderAction},
+    {TCommand::ImportCheckFile, T::ImportCheckFileAction},
+    {TCommand::CompareWithClipboard, T::CompareAction},
+    {TCommand::Count},
+    {TCommand::CopyPath, T::CopyPathAction},
+    {TCommand::OpenFolder, T::OpenFolderAction},
+    {TCommand::Count},
+    {TCommand::SelectAll, T::SelectAllAction},
+};
+
+constexpr TMenuRow ResultListMenu[] = {
+    {TCommand::CopyDigest, T::CopyDigestAction},
+    {TCommand::CopyChecksumLine, T::CopyChecksumLineAction},
+    {TCommand::Count},
+    {TCommand::SelectAll, T::SelectAllAction},
+};
+
+bool InScope(TKeyScope scope, TKeyScope focus) {
+    if (scope == TKeyScope::Window || scope == focus) return true;
+    return scope == TKeyScope::Lists &&
+           (focus == TKeyScope::FileList || focus == TKeyScope::ResultList);
+}
+
+}  // namespace
+
+std::span<const TControlSpec> Controls() { return ControlTable; }
+
+const TControlSpec& ControlSpec(TControl control) { return ControlTable[std::size_t(control)]; }
+
+const TControlSpec* ButtonFor(TCommand command) {
+    for (const TControlSpec& control : ControlTable) {
+        if (control.role == TRole::Button && control.command == command) return &control;
+    }
+    return nullptr;
+}
+
+std::string CaptionOf(const TControlSpec& control) { return Text(control.text); }
+
+std::string ToolTipOf(const TControlSpec& control) {
+    if (control.toolTip == T::None) return {};
+    const std::string tip = Text(control.toolTip);
+    if (control.role != TRole::Button) return tip;
+    // The Quit button does what the window's own close does, whose key is Ctrl+Q.
+    const char* key =
+        KeyOf(control.command == TCommand::Quit ? TCommand::Close : control.command);
+    return key ? Text(T::WithKey, {tip, key}) : tip;
+}
+
+std::string AccessibleNameOf(const TControlSpec& control) {
+    return control.accessibleName != T::None ? Text(control.accessibleName)
+                                             : Text(control.text);
+}
+
+std::string AccessibleDescriptionOf(const TControlSpec& control) {
+    if (control.accessibleDescription != T::None) return Text(control.accessibleDescription);
+    return ToolTipOf(control);
+}
+
+std::span<const TPanelSpec> StatusPanels() { return PanelTable; }
+
+std::span<const TKeySpec> Keys() { return KeyTable; }
+
+const char* KeyOf(TCommand command, TKeyScope scope) {
+    for (const TKeySpec& key : KeyTable) {
+        if (key.command == command && (key.scope == scope || key.scope == TKeyScope::Window ||
+                                       (key.scope == TKeyScope::Lists &&
+                                        scope != TKeyScope::Window))) {
+            return key.key;
+        }
+    }
+    return nullptr;
+}
+
+TCommand CommandForKey(const std::string& key, TKeyScope focus) {
+    // A key bound to the focused list wins over the same key bound to the whole window.
+    const TKeySpec* found = nullptr;
+    for (const TKeySpec& spec : KeyTable) {
+        if (key != spec.key || !InScope(spec.scope, focus)) continue;
+        if (!found || found->scope == TKeyScope::Window) found = &spec;
+    }
+    return found ? found->command : TCommand::Count;
+}
+
+std::span<const TMenuRow> MenuOf(TControl list) {
+    if (list == NeedCheckFileList) return FileListMenu;
+    if (list == FileResultList) return ResultListMenu;
+    return {};
+}
+
+const char* MenuKeyOf(TControl list, TCommand command) {
+    return KeyOf(command, list == NeedCheckFileList ? TKeyScope::FileList : TKeyScope::ResultList);
+}
+
+TColour ToneColour(TRowTone tone) {
+    switch (tone) {
+        case TRowTone::Plain: break;
+        case TRowTone::Matched: return {0x1A, 0x7F, 0x37};
+        case TRowTone::Mismatched: return {0xC6, 0x28, 0x28};
+        case TRowTone::Unreadable: return {0xC2, 0x5E, 0x00};
+        case TRowTone::NotDone: return {0x80, 0x80, 0x80};
+        case TRowTone::Awaiting: return {0x1F, 0x5F, 0xBF};
+    }
+    return {0, 0, 0};
+}
+
+const TWindowSpec& WindowSpec() {
+    static const TWindowSpec spec;
+    return spec;
+}

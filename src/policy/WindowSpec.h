@@ -1,0 +1,151 @@
+// The window as data: every control with its role, its place at 96 DPI and its words; the
+// commands a user can give, the menus and keys that give them; the colours and the timings. Both
+// faces (Qt, Win32) build their windows from this and nothing else, so that they cannot drift
+// apart; what a command does, and when it may be given, is TWindowPolicy's.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "Catalogue.h"
+
+// Everything the user can ask of the window. The first six are the buttons', in their order.
+enum class TCommand : std::uint8_t {
+    Add,
+    Delete,
+    Clear,
+    Calculate,  // while a run or an add goes on, stops it
+    Save,
+    Quit,
+    Close,  // the window's own close: the title bar, the system menu, Ctrl+Q
+    Stop,   // Esc
+    AddFolder,
+    ImportCheckFile,
+    CompareWithClipboard,
+    CopyPath,
+    OpenFolder,
+    SelectAll,
+    CopyDigest,
+    CopyChecksumLine,
+    OpenHowTo,  // the logo
+    Count
+};
+inline constexpr std::size_t CommandCount = std::size_t(TCommand::Count);
+inline constexpr std::size_t ButtonCount = 6;
+
+// The controls, by the names the window has always given them (the Qt face's object names).
+enum class TControl : std::uint8_t {
+    MD5Bg,
+    MD5Logo,
+    CheckFile,
+    Result,
+    NeedCheckFileList,
+    FileResultList,
+    CurrentProgress,
+    CurrentProgressBar,
+    AllProgress,
+    AllProgressBar,
+    AddBtn,
+    DeleteBtn,
+    ClearBtn,
+    CalculateBtn,
+    SaveBtn,
+    QuitBtn,
+    MD5StatusBar,
+    Count
+};
+inline constexpr std::size_t ControlCount = std::size_t(TControl::Count);
+
+enum class TRole : std::uint8_t { Picture, Link, Label, List, ProgressBar, Button, StatusBar };
+
+struct TRect {
+    int left, top, width, height;
+};
+
+struct TControlSpec {
+    TControl control;
+    const char* name;
+    TRole role;
+    TRect place;  // in the client area, at 96 DPI
+    TTextId text = TTextId::None;     // the caption of a label or a button
+    TTextId toolTip = TTextId::None;  // with a button's key added (ToolTipOf)
+    // What a screen reader calls a control that has no caption of its own, and what it adds.
+    TTextId accessibleName = TTextId::None;
+    TTextId accessibleDescription = TTextId::None;
+    TCommand command = TCommand::Count;  // what a button or a link does
+    int tabOrder = 0;                    // 0: no tab stop
+};
+
+std::span<const TControlSpec> Controls();
+const TControlSpec& ControlSpec(TControl control);
+// The control whose command it is (a button), or nullptr.
+const TControlSpec* ButtonFor(TCommand command);
+
+// A caption or a tooltip in the current language; a button's tooltip names its key.
+std::string CaptionOf(const TControlSpec& control);
+std::string ToolTipOf(const TControlSpec& control);
+std::string AccessibleNameOf(const TControlSpec& control);
+std::string AccessibleDescriptionOf(const TControlSpec& control);
+
+struct TPanelSpec {
+    int width;  // 0: the rest of the bar
+    TTextId accessibleName;
+};
+inline constexpr std::size_t PanelCount = 3;
+std::span<const TPanelSpec> StatusPanels();
+
+// Where a key applies: anywhere in the window, or only while the focus is in that list.
+enum class TKeyScope : std::uint8_t { Window, FileList, ResultList, Lists };
+
+struct TKeySpec {
+    const char* key;  // as both faces spell it: "Ctrl+O", "F5", "Delete", "Esc"
+    TCommand command;
+    TKeyScope scope;
+};
+std::span<const TKeySpec> Keys();
+// The key that gives the command (in the scope given, else anywhere), for menus and tooltips;
+// nullptr when none does.
+const char* KeyOf(TCommand command, TKeyScope scope = TKeyScope::Window);
+// The command a key gives where the focus is (Window: in no list); Count when none.
+TCommand CommandForKey(const std::string& key, TKeyScope focus);
+
+struct TMenuRow {
+    TCommand command;  // Count: a separator
+    TTextId text = TTextId::None;
+};
+// The menu each list pops up; its rows are greyed where TWindowPolicy::enabled says so.
+std::span<const TMenuRow> MenuOf(TControl list);
+// A row's key, shown beside its text: the one that gives the command in that list.
+const char* MenuKeyOf(TControl list, TCommand command);
+
+// How a row is coloured: a result's verdict against its expected digest, where there is one;
+// NotDone for a file a stopped run did not come to; Awaiting for a file with an expected digest
+// and no result yet.
+enum class TRowTone : std::uint8_t { Plain, Matched, Mismatched, Unreadable, NotDone, Awaiting };
+inline constexpr std::size_t ToneCount = 6;
+
+struct TColour {
+    std::uint8_t red, green, blue;
+    bool operator==(const TColour&) const = default;
+};
+// The text colour of a row with that tone; Plain has none (the list's own).
+TColour ToneColour(TRowTone tone);
+
+struct TWindowSpec {
+    TTextId title = TTextId::WindowTitle;
+    int clientWidth = 688, clientHeight = 540;
+    int rowHeight = 13;  // of both lists, which show their rows side by side
+    // The fonts, first choice first, and their size in pixels at 96 DPI.
+    std::array<const char*, 3> fontFamilies{"Tahoma", "WenQuanYi Micro Hei", "Noto Sans CJK SC"};
+    int fontPixels = 11;
+    int frameMilliseconds = 33;  // a run's progress is drawn at 30 frames a second
+    int fadeMilliseconds = 500;  // the window fades out for this long when it closes
+    // The background picture is drawn unscaled from the top left and clipped; the logo sits on
+    // it where its control is.
+    int backgroundWidth = 694, backgroundHeight = 531;
+    const char* proposedSaveName = "OrlixMD5";  // the save dialog's first name, without extension
+};
+const TWindowSpec& WindowSpec();

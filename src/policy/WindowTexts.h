@@ -1,0 +1,27 @@
+// Small pieces of wording that several of the policy's files share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "WindowPolicy.h"
+
+// How many failures, unusable lines or refused drops a box names before it says "……".
+inline constexpr std::size_t ItemsListed = 20;
+
+// The error box's text: the message with a full stop added when its last character sorts after
+// "." (a letter, a digit, a Chinese character), so that a sentence never ends bare.
+std::string ErrorBoxText(std::string message);
+
+// The last part of a path, after its last separator.
+std::string NameOf(const std::string& path);
+
+// A dialog's filter: its name in the current language with its patterns after it, as
+// "文本文件 (*.txt)".
+TFileFilter Filter(TTextId name, std::vector<std::string> patterns, std::string extension = {});
+
+// The Calculate button's tooltip while it stops a run or an add: "停止 (F5 或 Esc)".
+std::string StopToolTip();
+
+// Names that say "check file": what md5sum users call them, and what download pages publish.
+bool LooksLikeCheckFile(const std::string& path);

@@ -1,0 +1,189 @@
+// The window as data and its words: every text in both languages with the same placeholders, the
+// language a desktop gets, and a layout, keys and menus that make sense together. Plain C++, so
+// that the Windows build is held to the same.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Catalogue.h"
+#include "WindowSpec.h"
+
+namespace {
+
+bool HasPlaceholder(const std::string& text) {
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] == '%' && text[at + 1] >= '1' && text[at + 1] <= '9') return true;
+    }
+    return false;
+}
+
+TEST(CatalogueTest, EveryTextIsInBothLanguagesWithTheSamePlaceholders) {
+    for (std::size_t i = 1; i < std::size_t(TTextId::Count); ++i) {
+        const TCatalogueEntry& entry = CatalogueEntry(TTextId(i));
+        SCOPED_TRACE(entry.chinese);
+        ASSERT_EQ(std::size_t(entry.id), i);
+        EXPECT_FALSE(std::string(entry.chinese).empty());
+        EXPECT_FALSE(std::string(entry.english).empty());
+        const int placeholders = PlaceholderCount(entry.chinese);
+        EXPECT_EQ(PlaceholderCount(entry.english), placeholders) << entry.english;
+        if (entry.englishForOne) {
+            EXPECT_LE(PlaceholderCount(entry.englishForOne), placeholders);
+        }
+        // Filled with as many arguments as it asks for, nothing of a placeholder is left.
+        for (const TLanguage language : {TLanguage::Chinese, TLanguage::English}) {
+            std::string filled;
+            switch (placeholders) {
+                case 0: filled = TextIn(language, entry.id); break;
+                case 1: filled = TextIn(language, entry.id, {"x"}); break;
+                case 2: filled = TextIn(language, entry.id, {"x", "x"}); break;
+                case 3: filled = TextIn(language, entry.id, {"x", "x", "x"}); break;
+                case 4: filled = TextIn(language, entry.id, {"x", "x", "x", "x"}); break;
+                default: ADD_FAILURE() << "more placeholders than the test fills";
+            }
+            EXPECT_FALSE(HasPlaceholder(filled)) << filled;
+        }
+    }
+}
+
+// The window's own words, which users and their habits know, stay word for word.
+TEST(CatalogueTest, TheWindowsChineseWordsStayAsTheyAre) {
+    const struct {
+        TTextId id;
+        const char* chinese;
+    } words[] = {
+        {TTextId::WindowTitle, "云杼 MD5校验工具"},
+        {TTextId::FilesLabel, "需校验的文件"},
+        {TTextId::ResultsLabel, "文件校验结果"},
+        {TTextId::CurrentProgressLabel, "当前进度："},
+        {TTextId::AllProgressLabel, "整体进度："},
+        {TTextId::AddButton, "添加文件"},
+        {TTextId::DeleteButton, "删除文件"},
+        {TTextId::ClearButton, "清空列表"},
+        {TTextId::CalculateButton, "计算"},
+        {TTextId::SaveButton, "保存结果"},
+        {TTextId::QuitButton, "退出"},
+        {TTextId::LogoToolTip, "MD5校验工具"},
+        {TTextId::Ready, "准备就绪"},
+        {TTextId::Welcome, "欢迎使用云杼 MD5校验工具！"},
+        {TTextId::FilesToCalculate, "待计算的文件总数:%1"},
+        {TTextId::Calculating, "正在计算，请稍候。"},
+        {TTextId::Finished, "计算完毕"},
+        {TTextId::OpenTitle, "请选择需要计算的文件"},
+        {TTextId::SaveTitle, "结果另存为"},
+    };
+    for (const auto& word : words) EXPECT_STREQ(CatalogueEntry(word.id).chinese, word.chinese);
+    EXPECT_EQ(TextIn(TLanguage::English, TTextId::CannotOpenFile, {"/a", "why"}),
+              "Cannot open file \"/a\". why");
+    EXPECT_EQ(TextIn(TLanguage::Chinese, TTextId::CannotOpenFile, {"/a", "why"}),
+              "Cannot open file \"/a\". why");
+}
+
+TEST(CatalogueTest, TheDesktopsLanguageChoosesChineseOrEnglish) {
+    const struct {
+        std::vector<std::string> languages;
+        const char* forced;
+        TLanguage expected;
+    } cases[] = {
+        {{"zh-CN", "en-US"}, "", TLanguage::Chinese},
+        {{"zh_TW.UTF-8"}, "", TLanguage::Chinese},
+        {{"en-US", "zh-CN"}, "", TLanguage::English},
+        {{"de-DE"}, "", TLanguage::English},
+        {{"C"}, "", TLanguage::Chinese},
+        {{"POSIX"}, "", TLanguage::Chinese},
+        {{"C.UTF-8"}, "", TLanguage::Chinese},
+        {{}, "", TLanguage::Chinese},
+        {{"zh-CN"}, "en", TLanguage::English},
+        {{"fr-FR"}, "zh_CN", TLanguage::Chinese},
+        {{"fr-FR"}, "nonsense", TLanguage::English},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(LanguageFor(test.languages, test.forced), test.expected)
+            << (test.languages.empty() ? "(none)" : test.languages.front()) << " " << test.forced;
+    }
+}
+
+TEST(WindowSpecTest, EveryControlHasItsPlaceAndAName) {
+    const TWindowSpec& window = WindowSpec();
+    std::set<std::string> names;
+    std::set<int> tabOrders;
+    for (const TControlSpec& control : Controls()) {
+        SCOPED_TRACE(control.name);
+        EXPECT_TRUE(names.insert(control.name).second) << "names are unique";
+        const TRect& at = control.place;
+        EXPECT_GE(at.left, 0);
+        EXPECT_GE(at.top, 0);
+        EXPECT_LE(at.left + at.width, window.clientWidth);
+        EXPECT_LE(at.top + at.height, window.clientHeight);
+        if (control.tabOrder > 0) {
+            EXPECT_TRUE(tabOrders.insert(control.tabOrder).second);
+        }
+        // A screen reader has a name for everything but the background.
+        if (control.role != TRole::Picture && control.role != TRole::StatusBar) {
+            EXPECT_FALSE(AccessibleNameOf(control).empty());
+        }
+        if (control.role == TRole::Button) {
+            EXPECT_NE(control.command, TCommand::Count);
+            EXPECT_EQ(ButtonFor(control.command), &control);
+        }
+    }
+    // Two controls side by side never overlap, but for the background under them all.
+    for (const TControlSpec& a : Controls()) {
+        for (const TControlSpec& b : Controls()) {
+            if (&a == &b || a.role == TRole::Picture || b.role == TRole::Picture) continue;
+            const bool apart = a.place.left + a.place.width <= b.place.left ||
+                               b.place.left + b.place.width <= a.place.left ||
+                               a.place.top + a.place.height <= b.place.top ||
+                               b.place.top + b.place.height <= a.place.top;
+            EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
+        }
+    }
+    EXPECT_EQ(ToolTipOf(ControlSpec(TControl::AddBtn)), "添加文件或文件夹 (Ctrl+O)");
+    EXPECT_EQ(ToolTipOf(ControlSpec(TControl::CalculateBtn)), "计算 (F5)");
+    EXPECT_EQ(ToolTipOf(ControlSpec(TControl::QuitBtn)), "退出 (Ctrl+Q)");
+    int panels = 0;
+    for (const TPanelSpec& panel : StatusPanels()) panels += panel.width;
+    EXPECT_LT(panels, window.clientWidth) << "the last panel has room";
+}
+
+TEST(WindowSpecTest, EachKeyGivesOneCommandWhereTheFocusIs) {
+    const struct {
+        const char* key;
+        TKeyScope focus;
+        TCommand command;
+    } cases[] = {
+        {"Ctrl+O", TKeyScope::Window, TCommand::Add},
+        {"F5", TKeyScope::FileList, TCommand::Calculate},
+        {"Ctrl+S", TKeyScope::ResultList, TCommand::Save},
+        {"Ctrl+Q", TKeyScope::Window, TCommand::Close},
+        {"Delete", TKeyScope::FileList, TCommand::Delete},
+        {"Esc", TKeyScope::ResultList, TCommand::Stop},
+        {"Ctrl+V", TKeyScope::Window, TCommand::CompareWithClipboard},
+        {"Ctrl+V", TKeyScope::ResultList, TCommand::CompareWithClipboard},
+        {"Ctrl+C", TKeyScope::FileList, TCommand::CopyPath},
+        {"Ctrl+C", TKeyScope::ResultList, TCommand::CopyDigest},
+        {"Ctrl+C", TKeyScope::Window, TCommand::Count},
+        {"Ctrl+A", TKeyScope::FileList, TCommand::SelectAll},
+        {"Ctrl+A", TKeyScope::Window, TCommand::Count},
+        {"Ctrl+Z", TKeyScope::Window, TCommand::Count},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(CommandForKey(test.key, test.focus), test.command)
+            << test.key << " in scope " << int(test.focus);
+    }
+    EXPECT_STREQ(MenuKeyOf(TControl::NeedCheckFileList, TCommand::CopyPath), "Ctrl+C");
+    EXPECT_STREQ(MenuKeyOf(TControl::FileResultList, TCommand::CopyDigest), "Ctrl+C");
+    EXPECT_STREQ(MenuKeyOf(TControl::NeedCheckFileList, TCommand::CompareWithClipboard), "Ctrl+V");
+    EXPECT_EQ(MenuKeyOf(TControl::NeedCheckFileList, TCommand::AddFolder), nullptr);
+    for (const TControl list : {TControl::NeedCheckFileList, TControl::FileResultList}) {
+        EXPECT_FALSE(MenuOf(list).empty());
+        for (const TMenuRow& row : MenuOf(list)) {
+            if (row.command != TCommand::Count) {
+                EXPECT_NE(row.text, TTextId::None);
+            }
+        }
+    }
+}
+
+}  // namespace
