@@ -247,7 +247,9 @@ void TMD5Form::saveTypeChanged(HWND hook, std::size_t filter) {
     name.resize(std::wcslen(name.c_str()));
     const std::wstring renamed = Wide(policy_.saveNameForFilter(Utf8FromWide(name), filter));
     if (renamed != name) {
-        ::SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, LPARAM(renamed.c_str()));
+        // The name box: a combo box in the dialogs of today, an edit box in older ones.
+        const int box = ::GetDlgItem(dialog, cmb13) ? cmb13 : edt1;
+        ::SendMessageW(dialog, CDM_SETCONTROLTEXT, WPARAM(box), LPARAM(renamed.c_str()));
     }
     if (filter < question_.filters.size()) {
         const std::wstring extension = Wide(question_.filters[filter].extension);

@@ -81,12 +81,18 @@ void TMD5Form::rowsChanged(TList list, const TRowsChange& change) {
         }
         return;
     }
-    // The list's count follows the policy's; where it was scrolled to stays. The list box keeps
-    // its rows' selection by their places, which no longer name the same files: it gets the
-    // view's again.
+    // The list's count follows the change (the policy's own may already be further on, with
+    // more changes to come); where it was scrolled to stays. The list box keeps its rows'
+    // selection by their places, which no longer name the same files: it gets the view's again.
     const LRESULT top = ::SendMessageW(box, LB_GETTOPINDEX, 0, 0);
+    std::size_t count = change.count;
+    if (change.kind == TRowsChange::Removed) {
+        const auto before = std::size_t(::SendMessageW(box, LB_GETCOUNT, 0, 0));
+        const std::size_t removed = change.last - change.first + 1;
+        count = before > removed ? before - removed : 0;
+    }
     ::SendMessageW(box, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageW(box, LB_SETCOUNT, policy_.rowCount(list), 0);
+    ::SendMessageW(box, LB_SETCOUNT, count, 0);
     if (change.kind != TRowsChange::Reset && top > 0) {
         ::SendMessageW(box, LB_SETTOPINDEX, WPARAM(top), 0);
     }
