@@ -118,9 +118,20 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
 void TWindowPolicy::setResultRows(std::size_t rows) {
     if (rows == resultRows_) return;
     const bool grew = rows > resultRows_;
+    const std::size_t before = resultRows_;
     resultRows_ = rows;
     face_.rowsChanged(TList::Results,
                       {grew ? TRowsChange::Appended : TRowsChange::Reset, 0, 0, rows});
+    // A file waiting for its result to be compared is marked until the result comes.
+    if (grew) awaitingRowsChanged(before, rows);
+}
+
+void TWindowPolicy::awaitingRowsChanged(std::size_t first, std::size_t end) {
+    const std::vector<TEntry>& entries = session_.entries();
+    end = std::min(end, entries.size());
+    while (first < end && !entries[first].expected) ++first;
+    while (end > first && !entries[end - 1].expected) --end;
+    if (first < end) face_.rowsChanged(TList::Files, {TRowsChange::Changed, first, end - 1, 0});
 }
 
 // ---- selecting
