@@ -388,6 +388,28 @@ TEST(Win32Window, EveryControlOfTheSpecIsThereWithItsPlaceCaptionAndTooltip) {
     EXPECT_EQ(window.status(0), Said(TTextId::Ready));
     EXPECT_EQ(window.status(1), Said(TTextId::MakerPanel));
     EXPECT_EQ(window.status(2), Said(TTextId::Welcome));
+
+    // A click on a button or on the logo gives its command, while the policy takes it. (The
+    // Quit button's ends the window: closing has tests of its own.)
+    for (const TControlSpec& control : Controls()) {
+        if (control.command == TCommand::Count || control.command == TCommand::Quit) continue;
+        SCOPED_TRACE(control.name);
+        window.forwarded.clear();
+        const HWND made = window.control(control.control);
+        if (control.role == TRole::Link) {
+            ::SendMessageW(form, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(made), STN_CLICKED),
+                           LPARAM(made));
+        } else {
+            ::SendMessageW(made, BM_CLICK, 0, 0);
+        }
+        window.pump();
+        const bool enabled = window.policy().enabled(control.command);
+        EXPECT_EQ(window.forwarded, enabled ? std::vector<TCommand>{control.command}
+                                            : std::vector<TCommand>{});
+        if (control.role == TRole::Button) {
+            EXPECT_EQ(window.enabled(control.control), enabled);
+        }
+    }
 }
 
 // Measured with the font the window draws with, at 96 DPI: every fixed word fits its control,

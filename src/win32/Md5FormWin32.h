@@ -26,7 +26,6 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,8 +126,7 @@ public:
     struct TAccessibleFacts {
         std::wstring name, value, description, keyboardShortcut;
         long role = 0;   // ROLE_SYSTEM_*
-        long state = 0;  // STATE_SYSTEM_*, added to the system's own for a control
-        bool hasState = false;
+        long state = 0;  // STATE_SYSTEM_*
     };
     long accessibleParts(TControl control) const;
     TAccessibleFacts accessibleFacts(TControl control, long part) const;
