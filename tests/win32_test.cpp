@@ -321,16 +321,16 @@ const wchar_t* ClassOf(TRole role) {
     return nullptr;
 }
 
-TEST(Win32Window, EveryControlOfTheSpecIsThereWithItsPlaceCaptionAndTooltip) {
+TEST(Win32Window, EveryControlIsThereWithItsPlaceCaptionAndTooltip) {
     TWindow window;
     if (window.form().dpi() != 96) GTEST_SKIP() << "the layout is given at 96 DPI";
-    const TWindowSpec& spec = WindowSpec();
+    const TWindowSpec& look = WindowSpec();
     const HWND form = window.form().handle();
     RECT client;
     ::GetClientRect(form, &client);
-    EXPECT_EQ(client.right, spec.clientWidth);
-    EXPECT_EQ(client.bottom, spec.clientHeight);
-    EXPECT_EQ(TextOf(form), Said(spec.title));
+    EXPECT_EQ(client.right, look.clientWidth);
+    EXPECT_EQ(client.bottom, look.clientHeight);
+    EXPECT_EQ(TextOf(form), Said(look.title));
     for (const TControlSpec& control : Controls()) {
         SCOPED_TRACE(control.name);
         const HWND made = window.control(control.control);
@@ -358,7 +358,7 @@ TEST(Win32Window, EveryControlOfTheSpecIsThereWithItsPlaceCaptionAndTooltip) {
         EXPECT_EQ((::GetWindowLongPtrW(made, GWL_STYLE) & WS_TABSTOP) != 0, control.tabOrder > 0);
     }
     // The keyboard goes from tab stop to tab stop in the order the window has its controls in:
-    // the spec's.
+    // WindowSpec's.
     std::vector<int> stops, expected;
     for (HWND child = ::GetWindow(form, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (::GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) {
@@ -374,7 +374,7 @@ TEST(Win32Window, EveryControlOfTheSpecIsThereWithItsPlaceCaptionAndTooltip) {
     for (const TControlSpec* control : byOrder) expected.push_back(ControlId(control->control));
     EXPECT_EQ(stops, expected);
     for (const TControl list : {NeedCheckFileList, FileResultList}) {
-        EXPECT_EQ(::SendMessageW(window.control(list), LB_GETITEMHEIGHT, 0, 0), spec.rowHeight);
+        EXPECT_EQ(::SendMessageW(window.control(list), LB_GETITEMHEIGHT, 0, 0), look.rowHeight);
     }
     // The status bar's panels, the second with the maker's words.
     int edges[PanelCount] = {};
@@ -481,9 +481,9 @@ std::vector<std::pair<std::wstring, bool>> MenuItems(HMENU menu) {
     return items;
 }
 
-// The menus' rows as the spec has them, greyed where the view says, and each row's command
+// The menus' rows as WindowSpec has them, greyed where the view says, and each row's command
 // passed on only while it is not greyed.
-TEST(Win32Window, TheListMenusAreTheSpecsGreyedAsTheViewSays) {
+TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
     TTempFolder folder;
     const std::string file = folder.write("文件 一.txt", "abc");
     const struct {
@@ -575,7 +575,7 @@ TEST(Win32Window, EachKeyGivesItsCommandWhereTheFocusIsWhileTheCommandIsEnabled)
         {"", VK_RETURN, false, ClearBtn, TState::Listed, TCommand::Clear},
         {"", VK_RETURN, false, CalculateBtn, TState::Empty, None},  // a greyed button
     };
-    // Every key of the spec is tried.
+    // Every key WindowSpec has is tried.
     for (const TKeySpec& key : Keys()) {
         EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
                                 [&](const TKeyCase& test) { return test.key == std::string(key.key); }))

@@ -383,7 +383,7 @@ LRESULT AnswerAccessibleObject(TMD5Form& form, TControl control, WPARAM w, LPARA
     return answer > 0 ? answer : 0;
 }
 
-// ---- the facts, from the spec and what the window shows
+// ---- the facts, from WindowSpec and what the window shows
 
 long TMD5Form::accessibleParts(TControl which) const {
     switch (ControlSpec(which).role) {
@@ -394,10 +394,10 @@ long TMD5Form::accessibleParts(TControl which) const {
 }
 
 TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) const {
-    const TControlSpec& spec = ControlSpec(which);
+    const TControlSpec& described = ControlSpec(which);
     const HWND made = control(which);
     TAccessibleFacts facts;
-    if (part > 0 && spec.role == TRole::List) {
+    if (part > 0 && described.role == TRole::List) {
         const std::size_t row = std::size_t(part - 1);
         const TDrawnRow drawn = drawnRow(ListOf(which), row);
         facts.name = drawn.text;
@@ -418,33 +418,33 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
         }
         return facts;
     }
-    if (part > 0 && spec.role == TRole::StatusBar) {
+    if (part > 0 && described.role == TRole::StatusBar) {
         facts.name = Wide(Text(StatusPanels()[std::size_t(part - 1)].accessibleName));
         facts.value = PanelText(made, int(part - 1));
         facts.role = ROLE_SYSTEM_STATICTEXT;
         facts.state = STATE_SYSTEM_READONLY;
         return facts;
     }
-    facts.role = RoleOf(spec.role);
-    facts.name = Wide(AccessibleNameOf(spec));
-    facts.description = Wide(AccessibleDescriptionOf(spec));
-    switch (spec.role) {
+    facts.role = RoleOf(described.role);
+    facts.name = Wide(AccessibleNameOf(described));
+    facts.description = Wide(AccessibleDescriptionOf(described));
+    switch (described.role) {
         case TRole::Button: {
             // What the button says now ("停止" during a run) and does.
             wchar_t caption[128] = L"";
             ::GetWindowTextW(made, caption, int(std::size(caption)));
             facts.name = caption;
-            if (spec.control == TControl::CalculateBtn) {
+            if (described.control == TControl::CalculateBtn) {
                 facts.description = Wide(shown_.calculateToolTip);
             }
-            if (const char* key = KeyOf(spec.command == TCommand::Quit ? TCommand::Close
-                                                                       : spec.command)) {
+            if (const char* key = KeyOf(described.command == TCommand::Quit ? TCommand::Close
+                                                                       : described.command)) {
                 facts.keyboardShortcut = Wide(key);
             }
             break;
         }
         case TRole::ProgressBar: {
-            const bool current = spec.control == TControl::CurrentProgressBar;
+            const bool current = described.control == TControl::CurrentProgressBar;
             const int position = current ? shown_.currentBar : shown_.allBar;
             const int maximum = current ? shown_.currentBarMaximum : shown_.allBarMaximum;
             const int percent = maximum > 0 ? int(std::int64_t(position) * 100 / maximum) : 0;

@@ -46,11 +46,11 @@ TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
                          ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
         ::RegisterClassExW(&windowClass);
     }
-    const TWindowSpec& spec = WindowSpec();
+    const TWindowSpec& look = WindowSpec();
     // A fixed frame: the layout is drawn for one size.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     ::CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, className,
-                      Wide(Text(spec.title)).c_str(), style, 0, 0, 0, 0, nullptr, nullptr,
+                      Wide(Text(look.title)).c_str(), style, 0, 0, 0, 0, nullptr, nullptr,
                       instance, this);
     dpi_ = std::max<UINT>(::GetDpiForWindow(window_), 96);
 
@@ -60,7 +60,7 @@ TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
     layOut();
     makeKeys();
 
-    RECT frame{0, 0, scaled(spec.clientWidth), scaled(spec.clientHeight)};
+    RECT frame{0, 0, scaled(look.clientWidth), scaled(look.clientHeight)};
     ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_CONTROLPARENT, dpi_);
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -247,13 +247,13 @@ void TMD5Form::command(int id, int notification) {
     }
     const TControl control = ControlOfId(id);
     if (control == TControl::Count) return;
-    const TControlSpec& spec = ControlSpec(control);
-    switch (spec.role) {
+    const TControlSpec& described = ControlSpec(control);
+    switch (described.role) {
         case TRole::Button:
-            if (notification == BN_CLICKED) forward(spec.command);
+            if (notification == BN_CLICKED) forward(described.command);
             return;
         case TRole::Link:
-            if (notification == STN_CLICKED) forward(spec.command);
+            if (notification == STN_CLICKED) forward(described.command);
             return;
         case TRole::List:
             // Only the user's own selections: what the window selects sends no notification.
@@ -280,10 +280,10 @@ void TMD5Form::showView(const TWindowView& view) {
         ::SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
     };
     if (all || view.enabled != shown_.enabled) {
-        for (const TControlSpec& spec : Controls()) {
-            if (spec.role != TRole::Button) continue;
-            const HWND button = control(spec.control);
-            const bool enabled = view.enabled[std::size_t(spec.command)];
+        for (const TControlSpec& described : Controls()) {
+            if (described.role != TRole::Button) continue;
+            const HWND button = control(described.control);
+            const bool enabled = view.enabled[std::size_t(described.command)];
             if (!enabled && ::GetFocus() == button) {
                 // Focus on a disabled button would leave the keyboard nowhere: the list takes it.
                 ::SetFocus(control(TControl::NeedCheckFileList));

@@ -8,7 +8,7 @@
 // own (Accessibility.h), since such a list box has no text to give it.
 //
 // The work is spread over files by what it is about: FormWindow.cpp (the window and its
-// messages), ControlsFromSpec.cpp, Lists.cpp, KeysAndMenus.cpp, Dialogs.cpp, Pictures.cpp,
+// messages), Controls.cpp, Lists.cpp, KeysAndMenus.cpp, Dialogs.cpp, Pictures.cpp,
 // ShellServices.cpp, Accessibility.cpp, Closing.cpp and MessageLoop.cpp.
 #pragma once
 
@@ -165,7 +165,7 @@ private:
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void forward(TCommand command);
     void command(int id, int notification);
-    // ControlsFromSpec.cpp
+    // Controls.cpp
     void createControls();
     void layOut();
     void makeFont();

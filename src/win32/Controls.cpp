@@ -97,24 +97,24 @@ void TMD5Form::createControls() {
     // Made in tab order, since the keyboard goes from control to control in the order they were
     // made; the controls without a tab stop after them.
     std::vector<const TControlSpec*> order;
-    for (const TControlSpec& spec : Controls()) order.push_back(&spec);
+    for (const TControlSpec& described : Controls()) order.push_back(&described);
     std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-        const auto key = [](const TControlSpec* spec) {
-            return spec->tabOrder > 0 ? spec->tabOrder : 1 << 20;
+        const auto key = [](const TControlSpec* described) {
+            return described->tabOrder > 0 ? described->tabOrder : 1 << 20;
         };
         return key(a) < key(b);
     });
-    for (const TControlSpec* spec : order) {
-        const wchar_t* kind = ClassOf(spec->role);
+    for (const TControlSpec* described : order) {
+        const wchar_t* kind = ClassOf(described->role);
         if (!kind) continue;
         const HWND made = ::CreateWindowExW(
-            spec->role == TRole::List ? WS_EX_CLIENTEDGE : 0, kind,
-            Wide(CaptionOf(*spec)).c_str(), WS_CHILD | WS_VISIBLE | StyleOf(spec->role), 0, 0, 0,
-            0, window_, reinterpret_cast<HMENU>(INT_PTR(ControlId(spec->control))), instance,
+            described->role == TRole::List ? WS_EX_CLIENTEDGE : 0, kind,
+            Wide(CaptionOf(*described)).c_str(), WS_CHILD | WS_VISIBLE | StyleOf(described->role), 0, 0, 0,
+            0, window_, reinterpret_cast<HMENU>(INT_PTR(ControlId(described->control))), instance,
             nullptr);
         // Every control answers a screen reader through the window; the lists also scroll
         // together and show their rows' tooltips.
-        ::SetWindowSubclass(made, ControlProcedure, UINT_PTR(ControlId(spec->control)),
+        ::SetWindowSubclass(made, ControlProcedure, UINT_PTR(ControlId(described->control)),
                             DWORD_PTR(this));
     }
     toolTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
@@ -134,29 +134,29 @@ void TMD5Form::addToolTips() {
         tool.lpszText = const_cast<wchar_t*>(text);
         ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
     };
-    for (const TControlSpec& spec : Controls()) {
-        const HWND made = control(spec.control);
+    for (const TControlSpec& described : Controls()) {
+        const HWND made = control(described.control);
         if (!made) continue;
-        if (spec.role == TRole::List) {
+        if (described.role == TRole::List) {
             // A row's tooltip is asked for when it shows (TTN_GETDISPINFO).
             addTool(window_, UINT_PTR(made), TTF_IDISHWND, LPSTR_TEXTCALLBACKW);
             continue;
         }
-        const std::wstring tip = Wide(ToolTipOf(spec));
+        const std::wstring tip = Wide(ToolTipOf(described));
         if (!tip.empty()) addTool(window_, UINT_PTR(made), TTF_IDISHWND, tip.c_str());
     }
     addTool(control(TControl::MD5StatusBar), FiguresTool, 0, L"");
 }
 
 void TMD5Form::makeFont() {
-    const TWindowSpec& spec = WindowSpec();
+    const TWindowSpec& window = WindowSpec();
     LOGFONTW wanted{};
-    wanted.lfHeight = -scaled(spec.fontPixels);
+    wanted.lfHeight = -scaled(window.fontPixels);
     wanted.lfWeight = FW_NORMAL;
     wanted.lfCharSet = DEFAULT_CHARSET;
     wanted.lfQuality = CLEARTYPE_QUALITY;
     // The first of the families the system has; the system's own message font where it has none.
-    for (const char* family : spec.fontFamilies) {
+    for (const char* family : window.fontFamilies) {
         const std::wstring name = Wide(family);
         if (!HasFontFamily(name)) continue;
         name.copy(wanted.lfFaceName, LF_FACESIZE - 1);
@@ -185,13 +185,13 @@ void TMD5Form::makeFont() {
 }
 
 void TMD5Form::layOut() {
-    for (const TControlSpec& spec : Controls()) {
-        const HWND made = control(spec.control);
+    for (const TControlSpec& described : Controls()) {
+        const HWND made = control(described.control);
         if (!made) continue;
-        const RECT at = placeOf(spec);
+        const RECT at = placeOf(described);
         ::SetWindowPos(made, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
-        if (spec.role == TRole::List) {
+        if (described.role == TRole::List) {
             ::SendMessageW(made, LB_SETITEMHEIGHT, 0, scaled(WindowSpec().rowHeight));
         }
     }
