@@ -188,7 +188,8 @@ public:
     // The rows the list box shows selected.
     std::vector<int> selected(TList list) {
         const HWND box = control(ListOf(list));
-        std::vector<int> rows(std::size_t(std::max<LRESULT>(::SendMessageW(box, LB_GETSELCOUNT, 0, 0), 0)));
+        std::vector<int> rows(
+            std::size_t(std::max<LRESULT>(::SendMessageW(box, LB_GETSELCOUNT, 0, 0), 0)));
         if (!rows.empty()) {
             ::SendMessageW(box, LB_GETSELITEMS, WPARAM(rows.size()), LPARAM(rows.data()));
         }
@@ -404,8 +405,8 @@ TEST(Win32Window, EveryControlIsThereWithItsPlaceCaptionAndTooltip) {
         }
         window.pump();
         const bool enabled = window.policy().enabled(control.command);
-        EXPECT_EQ(window.forwarded, enabled ? std::vector<TCommand>{control.command}
-                                            : std::vector<TCommand>{});
+        EXPECT_EQ(window.forwarded,
+                  enabled ? std::vector<TCommand>{control.command} : std::vector<TCommand>{});
         if (control.role == TRole::Button) {
             EXPECT_EQ(window.enabled(control.control), enabled);
         }
@@ -422,7 +423,8 @@ TEST(Win32Window, EveryFixedTextFitsItsControl) {
         if (window.form().dpi() != 96) GTEST_SKIP() << "the layout is given at 96 DPI";
         const HDC dc = ::GetDC(window.form().handle());
         const auto width = [&](HWND control, const std::wstring& text) {
-            const HGDIOBJ old = ::SelectObject(dc, HFONT(::SendMessageW(control, WM_GETFONT, 0, 0)));
+            const HGDIOBJ old =
+                ::SelectObject(dc, HFONT(::SendMessageW(control, WM_GETFONT, 0, 0)));
             SIZE size{};
             ::GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
             ::SelectObject(dc, old);
@@ -432,7 +434,8 @@ TEST(Win32Window, EveryFixedTextFitsItsControl) {
         constexpr int ButtonMargin = 8, PanelMargin = 6;
         for (const TControlSpec& control : Controls()) {
             if (control.role != TRole::Button && control.role != TRole::Label) continue;
-            const int room = control.place.width - (control.role == TRole::Button ? ButtonMargin : 0);
+            const int room =
+                control.place.width - (control.role == TRole::Button ? ButtonMargin : 0);
             const HWND made = window.control(control.control);
             EXPECT_LE(width(made, TextOf(made)), room) << Utf8FromWide(TextOf(made));
         }
@@ -493,10 +496,12 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
     } cases[] = {
         {"empty", NeedCheckFileList, {TCommand::AddFolder, TCommand::ImportCheckFile}},
         {"empty", FileResultList, {}},
-        {"calculated, one row selected", NeedCheckFileList,
+        {"calculated, one row selected",
+         NeedCheckFileList,
          {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CompareWithClipboard,
           TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll}},
-        {"calculated, one row selected", FileResultList,
+        {"calculated, one row selected",
+         FileResultList,
          {TCommand::CopyDigest, TCommand::CopyChecksumLine, TCommand::SelectAll}},
     };
     TWindow window;
@@ -514,19 +519,18 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
                 continue;
             }
             const char* key = MenuKeyOf(test.list, row.command);
-            expected.emplace_back(Said(row.text) + (key ? L"\t" + Wide(key) : L""),
-                                  std::count(test.enabled.begin(), test.enabled.end(),
-                                             row.command) > 0);
+            expected.emplace_back(
+                Said(row.text) + (key ? L"\t" + Wide(key) : L""),
+                std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0);
         }
         EXPECT_EQ(MenuItems(window.form().listMenu(test.list)), expected);
         for (const TMenuRow& row : MenuOf(test.list)) {
             if (row.command == TCommand::Count) continue;
             window.forwarded.clear();
             window.choose(row.command);
-            const bool on =
-                std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0;
-            EXPECT_EQ(window.forwarded, on ? std::vector<TCommand>{row.command}
-                                           : std::vector<TCommand>{})
+            const bool on = std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0;
+            EXPECT_EQ(window.forwarded,
+                      on ? std::vector<TCommand>{row.command} : std::vector<TCommand>{})
                 << Text(row.text);
         }
     }
@@ -577,9 +581,9 @@ TEST(Win32Window, EachKeyGivesItsCommandWhereTheFocusIsWhileTheCommandIsEnabled)
     };
     // Every key WindowSpec has is tried.
     for (const TKeySpec& key : Keys()) {
-        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
-                                [&](const TKeyCase& test) { return test.key == std::string(key.key); }))
-            << key.key;
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const TKeyCase& test) {
+            return test.key == std::string(key.key);
+        })) << key.key;
     }
     TTempFolder folder;
     folder.write("a.txt", "abc");
@@ -724,10 +728,9 @@ TEST(Win32Window, AScreenReaderReadsEveryControlEveryRowAndEveryPanel) {
     TTempFolder folder;
     folder.write("读 a.txt", "abc");
     folder.write("读 b.txt", "hello");
-    const std::string guide = folder.write("guide\\index." +
-                                               std::string(LanguageFileSuffix(CurrentLanguage())) +
-                                               ".html",
-                                           "<html></html>");
+    const std::string guide =
+        folder.write("guide\\index." + std::string(LanguageFileSuffix(CurrentLanguage())) + ".html",
+                     "<html></html>");
     TWindow window(L"CheckMD5.Window.Test", {folder.path(), ""});
     window.add(SeveralChosen(folder.path(), {"读 a.txt", "读 b.txt"}));
     window.calculate();
@@ -741,11 +744,12 @@ TEST(Win32Window, AScreenReaderReadsEveryControlEveryRowAndEveryPanel) {
         EXPECT_EQ(reader.name(), Wide(AccessibleNameOf(control)));
         switch (control.role) {
             case TRole::List: {
-                const TList list = control.control == NeedCheckFileList ? TList::Files
-                                                                        : TList::Results;
+                const TList list =
+                    control.control == NeedCheckFileList ? TList::Files : TList::Results;
                 ASSERT_EQ(reader.children(), 2);
                 for (long row = 0; row < 2; ++row) {
-                    EXPECT_EQ(reader.name(row + 1), window.form().drawnRow(list, std::size_t(row)).text);
+                    EXPECT_EQ(reader.name(row + 1),
+                              window.form().drawnRow(list, std::size_t(row)).text);
                     EXPECT_EQ(reader.role(row + 1), ROLE_SYSTEM_LISTITEM);
                     EXPECT_EQ((reader.state(row + 1) & STATE_SYSTEM_SELECTED) != 0, row == 1);
                 }
@@ -806,9 +810,9 @@ TEST_P(Win32Add, ChosenFilesAreListedWithTheirWholePaths) {
     EXPECT_EQ(window.rows(TList::Files).size(), 3u);
 
     window.calculate();
-    EXPECT_EQ(window.rows(TList::Results),
-              (std::vector<std::wstring>{Digest(EmptyDigest), Digest(AbcDigest),
-                                         Digest(HelloDigest)}));
+    EXPECT_EQ(
+        window.rows(TList::Results),
+        (std::vector<std::wstring>{Digest(EmptyDigest), Digest(AbcDigest), Digest(HelloDigest)}));
     EXPECT_EQ(window.status(0), Said(TTextId::Finished));
     EXPECT_EQ(window.bar(CurrentProgressBar), 100);
     EXPECT_EQ(window.bar(AllProgressBar),
@@ -890,8 +894,8 @@ TEST(Win32Window, SeveralRowsAreSelectedWithShiftAndCtrlAndDeletedTogether) {
 
     const std::vector<std::wstring> results = window.rows(TList::Results);
     window.press(VK_DELETE);
-    EXPECT_EQ(window.rows(TList::Files),
-              (std::vector<std::wstring>{Wide(folder.path(names[0])), Wide(folder.path(names[2]))}));
+    EXPECT_EQ(window.rows(TList::Files), (std::vector<std::wstring>{Wide(folder.path(names[0])),
+                                                                    Wide(folder.path(names[2]))}));
     EXPECT_EQ(window.rows(TList::Results), (std::vector<std::wstring>{results[0], results[2]}));
     EXPECT_TRUE(window.selected(TList::Files).empty());
 
@@ -1060,8 +1064,8 @@ TEST(Win32Window, DroppedFilesAndFoldersAreListedOnce) {
     ::SendMessageW(window.form().handle(), WM_DROPFILES, WPARAM(DropOf({file})), 0);
     window.added();
     EXPECT_EQ(window.rows(TList::Files).size(), 3u);
-    EXPECT_EQ(window.status(0), Said(TTextId::FilesToCalculate, {"3"}) +
-                                    Wide(CountText(TTextId::Duplicates, 1)));
+    EXPECT_EQ(window.status(0),
+              Said(TTextId::FilesToCalculate, {"3"}) + Wide(CountText(TTextId::Duplicates, 1)));
 }
 
 TEST(Win32Window, TheFileDialogsOfferTheirFiltersAndStartWhereTheUserWas) {
@@ -1071,11 +1075,11 @@ TEST(Win32Window, TheFileDialogsOfferTheirFiltersAndStartWhereTheUserWas) {
     TWindow window;
     window.add(OneChosen(folder.path("甲\\1.txt")));
     ASSERT_EQ(window.asked.size(), 1u);
-    EXPECT_EQ(window.asked[0].filters,
-              (std::vector<std::wstring>{Said(TTextId::AllFilesFilter) + L" (*)", L"*",
-                                         Said(TTextId::CheckFilesFilter) +
-                                             L" (*.md5 MD5SUMS md5sum.txt)",
-                                         L"*.md5;MD5SUMS;md5sum.txt"}));
+    EXPECT_EQ(
+        window.asked[0].filters,
+        (std::vector<std::wstring>{Said(TTextId::AllFilesFilter) + L" (*)", L"*",
+                                   Said(TTextId::CheckFilesFilter) + L" (*.md5 MD5SUMS md5sum.txt)",
+                                   L"*.md5;MD5SUMS;md5sum.txt"}));
     // The first time in Documents; then where the last chosen file was.
     EXPECT_FALSE(TMD5Form::DocumentsFolder().empty());
     EXPECT_EQ(window.asked[0].startFolder, TMD5Form::DocumentsFolder());
@@ -1130,7 +1134,8 @@ TEST(Win32Window, TheSaveDialogStartsBesideTheFilesAndItsNameFollowsTheType) {
     EXPECT_EQ(window.asked[1].startFolder, Wide(folder.path("下载")));
     EXPECT_EQ(window.asked[1].name, Wide(WindowSpec().proposedSaveName) + L".txt");
     EXPECT_EQ(NameInSaveDialog, Wide(WindowSpec().proposedSaveName) + L".md5");
-    const std::string saved = folder.path("下载\\" + std::string(WindowSpec().proposedSaveName) + ".md5");
+    const std::string saved =
+        folder.path("下载\\" + std::string(WindowSpec().proposedSaveName) + ".md5");
     EXPECT_EQ(ContentsOf(saved), std::string(AbcDigest) + "  文件.txt\n");
     EXPECT_TRUE(window.boxes.empty());
 }

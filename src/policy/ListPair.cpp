@@ -16,10 +16,9 @@ std::size_t TSelection::count() const {
 }
 
 bool TSelection::contains(std::size_t row) const {
-    const auto after = std::upper_bound(ranges.begin(), ranges.end(), row,
-                                        [](std::size_t at, const TRowRange& range) {
-                                            return at < range.first;
-                                        });
+    const auto after =
+        std::upper_bound(ranges.begin(), ranges.end(), row,
+                         [](std::size_t at, const TRowRange& range) { return at < range.first; });
     return after != ranges.begin() && row <= std::prev(after)->last;
 }
 
@@ -215,8 +214,8 @@ std::string TWindowPolicy::copyText(TCopy what) const {
         return text;
     }
     for (const TRowRange& range : view_.selectedResults.ranges) {
-        for (std::size_t row = range.first;
-             row <= range.last && row < session_.resultCount(); ++row) {
+        for (std::size_t row = range.first; row <= range.last && row < session_.resultCount();
+             ++row) {
             const TEntry& entry = session_.entries()[row];
             if (entry.result.outcome != TOutcome::Digested) continue;
             const std::string digest = DigestToText(entry.result.digest);

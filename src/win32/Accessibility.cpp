@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <iterator>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,8 +105,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
-        if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) ||
-            id == __uuidof(IAccessible)) {
+        if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
             *object = static_cast<IAccessible*>(this);
         } else if (id == __uuidof(IOleWindow)) {
             *object = static_cast<IOleWindow*>(this);
@@ -133,8 +132,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
         return E_NOTIMPL;
     }
 
@@ -227,9 +226,8 @@ public:
         const TWindowView& view = owner->policy().view();
         std::vector<long> parts;
         if (control_ == TControl::NeedCheckFileList || control_ == TControl::FileResultList) {
-            const TSelection& selected = control_ == TControl::NeedCheckFileList
-                                             ? view.selectedFiles
-                                             : view.selectedResults;
+            const TSelection& selected =
+                control_ == TControl::NeedCheckFileList ? view.selectedFiles : view.selectedResults;
             for (const std::size_t row : selected.rows()) parts.push_back(long(row + 1));
         }
         if (parts.empty()) return S_FALSE;
@@ -331,8 +329,8 @@ private:
         if (!::IsWindow(window_) || ::GetDlgCtrlID(window_) != ControlId(control_)) {
             return nullptr;
         }
-        return reinterpret_cast<TMD5Form*>(::GetWindowLongPtrW(::GetParent(window_),
-                                                               GWLP_USERDATA));
+        return reinterpret_cast<TMD5Form*>(
+            ::GetWindowLongPtrW(::GetParent(window_), GWLP_USERDATA));
     }
 
     // The part a VARIANT names: 0 for the control itself.
@@ -438,7 +436,7 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
                 facts.description = Wide(shown_.calculateToolTip);
             }
             if (const char* key = KeyOf(described.command == TCommand::Quit ? TCommand::Close
-                                                                       : described.command)) {
+                                                                            : described.command)) {
                 facts.keyboardShortcut = Wide(key);
             }
             break;

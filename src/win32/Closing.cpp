@@ -1,7 +1,6 @@
 // The window's end: faded out when the program ends, at once when the desktop session ends.
-#include "Md5FormWin32.h"
-
 #include "FormMessages.h"
+#include "Md5FormWin32.h"
 
 void TMD5Form::endProgram() {
     if (ending_ || !window_) return;

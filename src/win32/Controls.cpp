@@ -109,9 +109,9 @@ void TMD5Form::createControls() {
         if (!kind) continue;
         const HWND made = ::CreateWindowExW(
             described->role == TRole::List ? WS_EX_CLIENTEDGE : 0, kind,
-            Wide(CaptionOf(*described)).c_str(), WS_CHILD | WS_VISIBLE | StyleOf(described->role), 0, 0, 0,
-            0, window_, reinterpret_cast<HMENU>(INT_PTR(ControlId(described->control))), instance,
-            nullptr);
+            Wide(CaptionOf(*described)).c_str(), WS_CHILD | WS_VISIBLE | StyleOf(described->role),
+            0, 0, 0, 0, window_, reinterpret_cast<HMENU>(INT_PTR(ControlId(described->control))),
+            instance, nullptr);
         // Every control answers a screen reader through the window; the lists also scroll
         // together and show their rows' tooltips.
         ::SetWindowSubclass(made, ControlProcedure, UINT_PTR(ControlId(described->control)),

@@ -50,8 +50,8 @@ TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
     // A fixed frame: the layout is drawn for one size.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     ::CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, className,
-                      Wide(Text(look.title)).c_str(), style, 0, 0, 0, 0, nullptr, nullptr,
-                      instance, this);
+                      Wide(Text(look.title)).c_str(), style, 0, 0, 0, 0, nullptr, nullptr, instance,
+                      this);
     dpi_ = std::max<UINT>(::GetDpiForWindow(window_), 96);
 
     loadPictures();
@@ -191,10 +191,10 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
                 const TControl list = ControlOfId(::GetDlgCtrlID(HWND(header->idFrom)));
                 const bool files = list == TControl::NeedCheckFileList;
                 const long row = tipRow_[files ? 0 : 1];
-                listTip_ = row >= 0 ? drawnRow(files ? TList::Files : TList::Results,
-                                               std::size_t(row))
-                                          .toolTip
-                                    : std::wstring();
+                listTip_ =
+                    row >= 0
+                        ? drawnRow(files ? TList::Files : TList::Results, std::size_t(row)).toolTip
+                        : std::wstring();
                 info->lpszText = listTip_.data();
                 return 0;
             }

@@ -18,8 +18,8 @@ bool ParseKey(std::string_view name, bool& withControl, UINT& virtualKey) {
         virtualKey = VK_DELETE;
     } else if (name == "Esc") {
         virtualKey = VK_ESCAPE;
-    } else if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') ||
-                                    (name[0] >= '0' && name[0] <= '9'))) {
+    } else if (name.size() == 1 &&
+               ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) {
         virtualKey = UINT(name[0]);
     } else if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
         virtualKey = UINT(VK_F1 + std::stoi(std::string(name.substr(1))) - 1);
@@ -92,8 +92,8 @@ void TMD5Form::contextMenu(HWND box, LPARAM at) {
         // From the keyboard: under the row with the focus, else the list's corner.
         RECT row{};
         const LRESULT caret = ::SendMessageW(box, LB_GETCARETINDEX, 0, 0);
-        if (caret < 0 || ::SendMessageW(box, LB_GETITEMRECT, WPARAM(caret), LPARAM(&row)) ==
-                             LB_ERR) {
+        if (caret < 0 ||
+            ::SendMessageW(box, LB_GETITEMRECT, WPARAM(caret), LPARAM(&row)) == LB_ERR) {
             row = {};
         }
         where = {row.left, row.bottom};

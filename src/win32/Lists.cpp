@@ -63,7 +63,8 @@ void TMD5Form::drawRow(const DRAWITEMSTRUCT& item) {
         text.left += scaled(2);
         text.right -= scaled(2);
         // A path keeps its head and its file name and loses the middle; a result loses its end.
-        if (list == TList::Files) row.text = ElideMiddle(item.hDC, row.text, text.right - text.left);
+        if (list == TList::Files)
+            row.text = ElideMiddle(item.hDC, row.text, text.right - text.left);
         ::DrawTextW(item.hDC, row.text.c_str(), int(row.text.size()), &text,
                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         ::SelectObject(item.hDC, oldFont);

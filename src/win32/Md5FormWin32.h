@@ -225,8 +225,8 @@ private:
     TFileQuestion question_;
     bool following_ = false;  // one list is being scrolled to the other's top row
     DWORD fadeStart_ = 0;
-    bool ending_ = false;          // endProgram was called: the window goes
-    bool sessionEnding_ = false;   // the desktop session ends: no fade
+    bool ending_ = false;               // endProgram was called: the window goes
+    bool sessionEnding_ = false;        // the desktop session ends: no fade
     std::vector<BYTE> pictureBits_[2];  // decoded background and logo, 32-bit BGRA
     SIZE pictureSize_[2] = {};
     std::vector<std::pair<wchar_t, wchar_t>> markStandIns_;  // a mark the font lacks, and its

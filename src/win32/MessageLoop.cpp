@@ -1,10 +1,9 @@
 // The program's message loop, and the hand-over between a second start and the open window.
-#include "Md5FormWin32.h"
-
 #include <optional>
 #include <string_view>
 
 #include "HandOver.h"
+#include "Md5FormWin32.h"
 
 namespace {
 

@@ -138,8 +138,8 @@ void TMD5Form::drawLogo(const DRAWITEMSTRUCT& item) const {
     const RECT logo = placeOf(ControlSpec(TControl::MD5Logo));
     const HDC memory = ::CreateCompatibleDC(item.hDC);
     const HGDIOBJ old = ::SelectObject(memory, picture_);
-    ::BitBlt(item.hDC, 0, 0, item.rcItem.right, item.rcItem.bottom, memory,
-             logo.left - area.left, logo.top - area.top, SRCCOPY);
+    ::BitBlt(item.hDC, 0, 0, item.rcItem.right, item.rcItem.bottom, memory, logo.left - area.left,
+             logo.top - area.top, SRCCOPY);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
 }
