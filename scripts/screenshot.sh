@@ -42,7 +42,9 @@ import -window "$window" docs/screenshot.png
 echo "docs/screenshot.png"
 kill $app 2>/dev/null || true
 
-# The Windows window: the same check, opened and run by a small helper from the tests.
+# The Windows window: the same check, opened and run by a small helper from the tests, once in
+# Chinese and once in English (the window speaks the desktop's language, which Wine takes from
+# LANG).
 if [ ! -f build/windows/build.ninja ]; then
   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_BENCHMARKS=OFF
@@ -54,23 +56,29 @@ trap 'kill $app $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm
 drive="$WINEPREFIX/drive_c/下载"
 rm -rf "$drive"
 cp -r "$work/下载" "$drive"
-LANG=zh_CN.UTF-8 wine build/windows/tests/win32_demo.exe \
-  'C:\下载\2026 年 12 月 软件发布\云杼 MD5校验工具 安装包与说明文档（完整版）\MD5SUMS' >/dev/null 2>&1 &
-app=$!
-window=$(xdotool search --sync --name 'MD5校验工具' | head -n 1)
-sleep 4 # the check file read, the run over 3.7 MB, and Wine's first drawing
-xdotool key Return # the verdict's box
-sleep 1
-# The client area alone, as for the other picture: Wine draws the frame itself here, so the X
-# window is the client area and the frame around it.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-border=$(((WIDTH - 688) / 2))
-top=$((HEIGHT - 540 - border))
-# A damaged file, and its digest beside it (the lists show their last rows: 23 is the sixth);
-# then the mouse away, so that no tooltip covers the lists.
-xdotool mousemove --window "$window" $((border + 100)) $((top + 201)) click 1
-sleep 0.3
-xdotool mousemove --window "$window" $((border + 600)) $((top + 40))
-sleep 1.5
-import -window "$window" -crop 688x540+$border+$top +repage docs/screenshot-windows.png
-echo "docs/screenshot-windows.png"
+windows_shot() { # LANG, the window's title, the picture
+  LANG=$1 wine build/windows/tests/win32_demo.exe \
+    'C:\下载\2026 年 12 月 软件发布\云杼 MD5校验工具 安装包与说明文档（完整版）\MD5SUMS' >/dev/null 2>&1 &
+  app=$!
+  window=$(xdotool search --sync --name "$2" | head -n 1)
+  sleep 4 # the check file read, the run over 3.7 MB, and Wine's first drawing
+  xdotool key Return # the verdict's box
+  sleep 1
+  # The client area alone, as for the other picture: Wine draws the frame itself here, so the X
+  # window is the client area and the frame around it.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  border=$(((WIDTH - 688) / 2))
+  top=$((HEIGHT - 540 - border))
+  # A damaged file, and its digest beside it (the lists show their last rows: 23 is the sixth);
+  # then the mouse away, so that no tooltip covers the lists.
+  xdotool mousemove --window "$window" $((border + 100)) $((top + 201)) click 1
+  sleep 0.3
+  xdotool mousemove --window "$window" $((border + 600)) $((top + 40))
+  sleep 1.5
+  import -window "$window" -crop 688x540+$border+$top +repage "$3"
+  echo "$3"
+  xdotool key ctrl+q # the window closes, and the helper ends
+  wait $app 2>/dev/null || true
+}
+windows_shot zh_CN.UTF-8 'MD5校验工具' docs/screenshot-windows.png
+windows_shot en_US.UTF-8 'Orlix MD5 Checker' docs/screenshot-windows-en.png

@@ -2,12 +2,18 @@
 # Makes the Wine prefix at $WINEPREFIX ready for the Windows window, once: Chinese text drawn
 # (a zh_CN locale, and WenQuanYi Micro Hei for SimSun, the font Wine falls back to for Chinese)
 # and Wine drawing the window frames itself (with no window manager, closing a window would wait).
-# Sourced by test.sh and screenshot.sh; the Wine processes then run with LANG=zh_CN.UTF-8.
-if ! locale -a | grep -qix 'zh_CN.utf-\?8'; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
+# Sourced by test.sh and screenshot.sh; the Wine processes then run with LANG=zh_CN.UTF-8, or
+# en_US.UTF-8 for the window in English.
+
+# English too, for the window's tests in English: without a UTF-8 locale of that name, Wine
+# cannot spell file names beyond ASCII.
+for language in zh_CN en_US; do
+  if ! locale -a | grep -qix "$language.utf-\?8"; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" localedef -i $language -f UTF-8 $language.UTF-8
+  fi
+done
 if [ ! -f "$WINEPREFIX/system.reg" ] || ! grep -q 'Managed"="N' "$WINEPREFIX/user.reg"; then
   wineboot --init
   LANG=zh_CN.UTF-8 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun \

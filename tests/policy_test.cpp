@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,10 @@ public:
                 EXPECT_LT(change.last, rows) << "rows removed that the face does not have";
                 rows -= change.last - change.first + 1;
                 break;
-            case TRowsChange::Changed: ++changedRows; break;
+            case TRowsChange::Changed:
+                ++changedRows;
+                if (list == TList::Files) changedFiles.push_back({change.first, change.last});
+                break;
             case TRowsChange::Reset: rows = change.count; break;
         }
     }
@@ -62,6 +66,7 @@ public:
 
     TWindowView view;
     std::size_t fileRows = 0, resultRows = 0, changedRows = 0;
+    std::vector<TRowRange> changedFiles;  // file rows the face was told look different
     std::vector<TBox> boxes;
     std::vector<TFileQuestion> asked;
     bool frameTimer = false;
@@ -777,8 +782,17 @@ TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
     EXPECT_EQ(policy.row(TList::Files, 1).tone, TRowTone::Awaiting);
     EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
 
+    face.changedFiles.clear();
     calculate();
     EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Plain);
+    // The face heard so, to draw the two rows again.
+    for (const std::size_t row : {0u, 1u}) {
+        EXPECT_TRUE(std::any_of(face.changedFiles.begin(), face.changedFiles.end(),
+                                [&](const TRowRange& range) {
+                                    return range.first <= row && row <= range.last;
+                                }))
+            << row;
+    }
     EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Mismatched);
     EXPECT_EQ(policy.row(TList::Results, 1).tone, TRowTone::Matched);
 }

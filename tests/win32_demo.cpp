@@ -1,6 +1,7 @@
 // For the README's screenshot: the window with the files named on the command line added as the
 // open dialog would add them, and a run over them started, left open until it is closed.
 #include "CommandLine.h"
+#include "DesktopLanguage.h"
 #include "Md5FormWin32.h"
 #include "WindowsPath.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     }
     answer += L'\0';
 
+    UseDesktopLanguage();
     TMD5Form form;
     ::ShowWindow(form.handle(), SW_SHOWNORMAL);
     form.openDialogAnswered(answer.c_str());
@@ -31,7 +33,7 @@ int main(int argc, char* argv[]) {
         if (!pressed && !form.policy().Adding()) {
             pressed = true;
             ::KillTimer(nullptr, looking);
-            ::PostMessageW(form.control(IdCalculateButton), BM_CLICK, 0, 0);
+            ::PostMessageW(form.control(TControl::CalculateBtn), BM_CLICK, 0, 0);
         }
         if (message.hwnd == nullptr && message.message == WM_TIMER) continue;
         if (form.translate(message)) continue;

@@ -1,24 +1,28 @@
-// The Windows window, driven as a user drives it: buttons clicked with BM_CLICK, files chosen
-// through the open dialog's answer, keys through the window's own message loop. What is checked
-// is what the user sees: the lists' rows, the bars, the status panels, the boxes, a process that
-// ends. The system's dialogs and boxes are answered through the window's seams.
+// The Windows window, driven as a user drives it: buttons clicked with BM_CLICK, rows clicked with
+// the mouse's messages, keys through the window's own message loop, files chosen through the
+// dialogs' answer buffers, dropped as Explorer drops them, read by a screen reader through oleacc.
+// What the window decides is the policy's (policy_test); what is checked here is the face's own
+// work: that it draws WindowSpec in the desktop's language, passes every command on while the
+// policy takes it, meets the system (dialogs, clipboard, drops, other processes, the session's
+// end) and ends when it should. The system's boxes and dialogs are answered through the window's
+// seams, except where the real one is the point.
 #include <gtest/gtest.h>
 
 #include "Md5FormWin32.h"
 // After windows.h (through the form's header), which they need.
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shlobj.h>
-#include <winioctl.h>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "DesktopLanguage.h"
+#include "HowToPage.h"
 #include "WindowsPath.h"
 #include "WindowsTempFolder.h"
 #include "Wording.h"
@@ -28,12 +32,18 @@ namespace {
 constexpr char EmptyDigest[] = "d41d8cd98f00b204e9800998ecf8427e";
 constexpr char AbcDigest[] = "900150983cd24fb0d6963f7d28e17f72";
 constexpr char HelloDigest[] = "5d41402abc4b2a76b9719d911017c592";  // "hello"
-constexpr COLORREF NotDoneGrey = RGB(0x80, 0x80, 0x80);
+
+using enum TControl;
 
 std::wstring Wide(const std::string& utf8) {
     std::wstring wide;
     WideFromUtf8(utf8, wide);
     return wide;
+}
+
+// A catalogue text as the window shows it.
+std::wstring Said(TTextId id, std::initializer_list<std::string_view> arguments = {}) {
+    return Wide(Text(id, arguments));
 }
 
 std::string ContentsOf(const std::string& path) {
@@ -58,6 +68,12 @@ std::string Gbk(const std::string& utf8) {
     return bytes;
 }
 
+std::wstring TextOf(HWND window) {
+    wchar_t text[512] = L"";
+    ::GetWindowTextW(window, text, int(std::size(text)));
+    return text;
+}
+
 // The open dialog's answer for several files: the folder, each name, and an empty string.
 std::wstring SeveralChosen(const std::string& folder, const std::vector<std::string>& names) {
     std::wstring answer = Wide(folder) + L'\0';
@@ -66,15 +82,23 @@ std::wstring SeveralChosen(const std::string& folder, const std::vector<std::str
 }
 std::wstring OneChosen(const std::string& path) { return Wide(path) + L'\0' + L'\0'; }
 
+// The language the catalogue speaks for the scope of a test, then the desktop's again.
+struct TSpeaking {
+    explicit TSpeaking(TLanguage language) { SetLanguage(language); }
+    ~TSpeaking() { UseDesktopLanguage(); }
+};
+
 // The window with its dialogs and boxes answered from here. Its class is the tests' own unless
 // a test asks for the program's, so that a program started by a test never finds it.
 class TWindow {
 public:
-    explicit TWindow(const wchar_t* windowClass = L"CheckMD5.Window.Test")
-        : form_(seams(windowClass)) {}
+    explicit TWindow(const wchar_t* windowClass = L"CheckMD5.Window.Test",
+                     TWindowPolicy::TSettings settings = {})
+        : form_(seams(windowClass), std::move(settings)) {}
 
     TMD5Form& form() { return form_; }
-    HWND control(int id) { return form_.control(id); }
+    HWND control(TControl which) { return form_.control(which); }
+    TWindowPolicy& policy() { return form_.policy(); }
 
     // Messages the window has been sent or posted are handled, as its message loop would, until
     // done() holds. Without done: until no message is left, or during a run (whose frames never
@@ -85,121 +109,158 @@ public:
             bool any = false;
             while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
                 any = true;
-                if (form_.translate(message)) continue;
+                if (form_.handle() && form_.translate(message)) continue;
                 ::TranslateMessage(&message);
                 ::DispatchMessageW(&message);
             }
-            if (done ? done() : !any || form_.policy().Calculating()) return;
+            if (done ? done() : !any || policy().Calculating()) return;
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         }
         ADD_FAILURE() << "the window never got there";
     }
 
-    void click(int button) {
+    void click(TControl button) {
         ::SendMessageW(control(button), BM_CLICK, 0, 0);
         pump();
     }
     // Paths come in over frames, off the window's thread: waited for as the window runs.
     void added() {
-        pump([&] { return !form_.policy().Adding(); });
+        pump([&] { return !policy().Adding(); });
         pump();
     }
     void add(const std::wstring& answer) {
         openAnswers.push_back(answer);
-        click(IdAddButton);
+        click(AddBtn);
         added();
     }
     void calculate() {
-        click(IdCalculateButton);
-        pump([&] { return !form_.policy().Calculating(); });
+        click(CalculateBtn);
+        pump([&] { return !policy().Calculating(); });
         pump();
     }
-    // A key pressed where the focus is (the file list when nothing has it), Ctrl held with it
-    // on request.
-    void press(WPARAM key, bool withControl = false, HWND at = nullptr) {
-        if (!at) at = ::GetFocus() ? ::GetFocus() : control(IdFilesList);
-        BYTE keys[256];
-        ::GetKeyboardState(keys);
-        keys[VK_CONTROL] = withControl ? 0x80 : 0;
-        ::SetKeyboardState(keys);
+    void start() {
+        click(CalculateBtn);
+        ASSERT_TRUE(policy().Calculating());
+    }
+    void stop() {
+        if (!policy().Calculating()) return;
+        press(VK_ESCAPE);
+        pump([&] { return !policy().Calculating(); });
+        pump();
+    }
+    // A key pressed where the focus is (the file list when nothing has it), with Ctrl or Shift
+    // held on request.
+    void press(WPARAM key, bool withControl = false, HWND at = nullptr, bool withShift = false) {
+        if (!at) at = ::GetFocus() ? ::GetFocus() : control(NeedCheckFileList);
+        holdKeys(withControl, withShift);
         ::PostMessageW(at, WM_KEYDOWN, key, 1);
         ::PostMessageW(at, WM_KEYUP, key, 0xC0000001);
         pump();
-        keys[VK_CONTROL] = 0;
-        ::SetKeyboardState(keys);
+        holdKeys(false, false);
     }
-    void command(int id) {
-        ::SendMessageW(form_.handle(), WM_COMMAND, WPARAM(id), 0);
+    // A menu row chosen.
+    void choose(TCommand command) {
+        ::SendMessageW(form_.handle(), WM_COMMAND, WPARAM(CommandIdBase + int(command)), 0);
         pump();
     }
-    // A click on the row, as the mouse makes it.
-    void select(int list, int row) {
+    // A click on the row, as the mouse makes it, with Shift or Ctrl held (MK_SHIFT, MK_CONTROL).
+    void clickRow(TList list, int row, WPARAM keys = 0) {
+        const HWND box = control(ListOf(list));
         RECT item;
-        ::SendMessageW(control(list), LB_GETITEMRECT, WPARAM(row), LPARAM(&item));
+        ::SendMessageW(box, LB_GETITEMRECT, WPARAM(row), LPARAM(&item));
         const LPARAM at = MAKELPARAM(item.left + 4, item.top + 2);
-        ::SendMessageW(control(list), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::SendMessageW(control(list), WM_LBUTTONUP, 0, at);
+        holdKeys(keys & MK_CONTROL, keys & MK_SHIFT);
+        ::SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+        ::SendMessageW(box, WM_LBUTTONUP, keys, at);
+        holdKeys(false, false);
         pump();
     }
 
-    std::vector<std::wstring> rows(int list) {
+    static TControl ListOf(TList list) {
+        return list == TList::Files ? NeedCheckFileList : FileResultList;
+    }
+    std::vector<std::wstring> rows(TList list) {
         std::vector<std::wstring> texts;
-        const LRESULT count = ::SendMessageW(control(list), LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) texts.push_back(form_.drawnRow(list, long(i)).text);
+        const LRESULT count = ::SendMessageW(control(ListOf(list)), LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) texts.push_back(form_.drawnRow(list, i).text);
         return texts;
     }
-    std::wstring text(int id) {
-        wchar_t text[256] = L"";
-        ::GetWindowTextW(control(id), text, 256);
-        return text;
+    // The rows the list box shows selected.
+    std::vector<int> selected(TList list) {
+        const HWND box = control(ListOf(list));
+        std::vector<int> rows(
+            std::size_t(std::max<LRESULT>(::SendMessageW(box, LB_GETSELCOUNT, 0, 0), 0)));
+        if (!rows.empty()) {
+            ::SendMessageW(box, LB_GETSELITEMS, WPARAM(rows.size()), LPARAM(rows.data()));
+        }
+        return rows;
     }
-    // What the tooltip of a control (or of the figures panel, for IdStatusBar) says.
-    std::wstring toolTip(int id) {
+    // What the tooltip of a control (or of the figures panel, for the status bar) says.
+    std::wstring toolTip(TControl which) {
         wchar_t text[1024] = L"";
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
-        tool.hwnd = id == IdStatusBar ? control(id) : form_.handle();
-        tool.uId = id == IdStatusBar ? 1 : UINT_PTR(control(id));
+        tool.hwnd = which == MD5StatusBar ? control(which) : form_.handle();
+        tool.uId = which == MD5StatusBar ? 1 : UINT_PTR(control(which));
         tool.lpszText = text;
         ::SendMessageW(form_.toolTips(), TTM_GETTEXTW, WPARAM(std::size(text)), LPARAM(&tool));
         return text;
     }
     std::wstring status(int panel) {
         wchar_t text[512] = L"";
-        ::SendMessageW(control(IdStatusBar), SB_GETTEXTW, WPARAM(panel), LPARAM(text));
+        ::SendMessageW(control(MD5StatusBar), SB_GETTEXTW, WPARAM(panel), LPARAM(text));
         return text;
     }
-    int bar(int id) { return int(::SendMessageW(control(id), PBM_GETPOS, 0, 0)); }
-    bool enabled(int id) { return ::IsWindowEnabled(control(id)) != FALSE; }
+    int bar(TControl which) { return int(::SendMessageW(control(which), PBM_GETPOS, 0, 0)); }
+    bool enabled(TControl which) { return ::IsWindowEnabled(control(which)) != FALSE; }
 
     std::deque<std::wstring> openAnswers;  // nothing left: the dialog is cancelled
     std::deque<std::pair<std::string, DWORD>> saveAnswers;
+    bool realSaveDialog = false;  // the system's own save dialog comes up
     std::deque<std::string> folderAnswers;
-    // What each file dialog was asked: its filters (each description and pattern) and the
-    // folder it starts in.
+    std::deque<bool> questionAnswers;  // nothing left: no
+    // What each file dialog was asked: its filters (each description and pattern), the folder it
+    // starts in and the name it proposes.
     struct TAsked {
         std::vector<std::wstring> filters;
         std::wstring startFolder;
+        std::wstring name;
     };
     std::vector<TAsked> asked;
     std::vector<std::string> openedFolders;
     std::vector<TBox> boxes;
     std::vector<std::string> pages;
+    std::vector<TCommand> forwarded;
     bool closed = false;
 
 private:
+    static void holdKeys(bool withControl, bool withShift) {
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = withControl ? 0x80 : 0;
+        keys[VK_SHIFT] = withShift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    }
+
     void ask(const OPENFILENAMEW& dialog) {
         TAsked question;
         for (const wchar_t* part = dialog.lpstrFilter; part && *part; part += std::wcslen(part) + 1)
             question.filters.push_back(part);
         if (dialog.lpstrInitialDir) question.startFolder = dialog.lpstrInitialDir;
+        question.name = dialog.lpstrFile;
         asked.push_back(question);
     }
 
     TFormSeams seams(const wchar_t* windowClass) {
         TFormSeams seams;
         seams.windowClass = windowClass;
-        seams.showBox = [this](HWND, const TBox& box) { boxes.push_back(box); };
+        seams.showBox = [this](HWND, const TBox& box) {
+            boxes.push_back(box);
+            if (box.kind != TBoxKind::Question || questionAnswers.empty()) return false;
+            const bool yes = questionAnswers.front();
+            questionAnswers.pop_front();
+            return yes;
+        };
         seams.openDialog = [this](OPENFILENAMEW& dialog) {
             ask(dialog);
             if (openAnswers.empty()) return false;
@@ -210,6 +271,7 @@ private:
         };
         seams.saveDialog = [this](OPENFILENAMEW& dialog) {
             ask(dialog);
+            if (realSaveDialog) return ::GetSaveFileNameW(&dialog) != FALSE;
             if (saveAnswers.empty()) return false;
             const std::wstring path = Wide(saveAnswers.front().first);
             path.copy(dialog.lpstrFile, path.size());
@@ -220,7 +282,7 @@ private:
         };
         seams.folderDialog = [this](HWND, const std::wstring&, const std::wstring& start,
                                     std::wstring& chosen) {
-            asked.push_back({{}, start});
+            asked.push_back({{}, start, {}});
             if (folderAnswers.empty()) return false;
             chosen = Wide(folderAnswers.front());
             folderAnswers.pop_front();
@@ -228,6 +290,7 @@ private:
         };
         seams.openWebPage = [this](const std::string& address) { pages.push_back(address); };
         seams.openFolder = [this](const std::string& folder) { openedFolders.push_back(folder); };
+        seams.forwarded = [this](TCommand command) { forwarded.push_back(command); };
         seams.closed = [this] { closed = true; };
         return seams;
     }
@@ -235,64 +298,489 @@ private:
     TMD5Form form_;
 };
 
-std::wstring Result(const std::string& digest) { return Wide(digest); }
+std::wstring Digest(const std::string& digest) { return Wide(digest); }
 
-TEST(Win32Window, ControlsSitWhereTheLayoutPutsThem) {
+RECT PlaceInWindow(HWND control, HWND window) {
+    RECT at;
+    ::GetWindowRect(control, &at);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
+    return at;
+}
+
+// ---- the window as WindowSpec has it
+
+const wchar_t* ClassOf(TRole role) {
+    switch (role) {
+        case TRole::Link:
+        case TRole::Label: return L"Static";
+        case TRole::List: return L"ListBox";
+        case TRole::ProgressBar: return L"msctls_progress32";
+        case TRole::Button: return L"Button";
+        case TRole::StatusBar: return L"msctls_statusbar32";
+        case TRole::Picture: return nullptr;  // drawn by the window itself
+    }
+    return nullptr;
+}
+
+TEST(Win32Window, EveryControlIsThereWithItsPlaceCaptionAndTooltip) {
     TWindow window;
     if (window.form().dpi() != 96) GTEST_SKIP() << "the layout is given at 96 DPI";
+    const TWindowSpec& look = WindowSpec();
+    const HWND form = window.form().handle();
     RECT client;
-    ::GetClientRect(window.form().handle(), &client);
-    EXPECT_EQ(client.right, ClientWidth);
-    EXPECT_EQ(client.bottom, ClientHeight);
-    std::vector<TControlPlace> places(std::begin(ControlPlaces), std::end(ControlPlaces));
-    places.push_back({IdStatusBar, 0, 521, 688, 19});
-    for (const TControlPlace& place : places) {
-        RECT at;
-        ::GetWindowRect(window.control(place.id), &at);
-        ::MapWindowPoints(nullptr, window.form().handle(), reinterpret_cast<POINT*>(&at), 2);
-        EXPECT_EQ(at.left, place.left) << place.id;
-        EXPECT_EQ(at.top, place.top) << place.id;
-        EXPECT_EQ(at.right - at.left, place.width) << place.id;
-        EXPECT_EQ(at.bottom - at.top, place.height) << place.id;
+    ::GetClientRect(form, &client);
+    EXPECT_EQ(client.right, look.clientWidth);
+    EXPECT_EQ(client.bottom, look.clientHeight);
+    EXPECT_EQ(TextOf(form), Said(look.title));
+    for (const TControlSpec& control : Controls()) {
+        SCOPED_TRACE(control.name);
+        const HWND made = window.control(control.control);
+        const wchar_t* kind = ClassOf(control.role);
+        if (!kind) {
+            EXPECT_EQ(made, nullptr);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        wchar_t madeKind[64] = L"";
+        ::GetClassNameW(made, madeKind, 64);
+        EXPECT_STREQ(madeKind, kind);
+        const RECT at = PlaceInWindow(made, form);
+        EXPECT_EQ(at.left, control.place.left);
+        EXPECT_EQ(at.top, control.place.top);
+        EXPECT_EQ(at.right - at.left, control.place.width);
+        EXPECT_EQ(at.bottom - at.top, control.place.height);
+        // A status bar's text is its first panel's.
+        if (control.role != TRole::StatusBar) {
+            EXPECT_EQ(TextOf(made), Said(control.text));
+        }
+        if (control.role != TRole::List && control.role != TRole::StatusBar) {
+            EXPECT_EQ(window.toolTip(control.control), Wide(ToolTipOf(control)));
+        }
+        EXPECT_EQ((::GetWindowLongPtrW(made, GWL_STYLE) & WS_TABSTOP) != 0, control.tabOrder > 0);
     }
-    EXPECT_EQ(::SendMessageW(window.control(IdFilesList), LB_GETITEMHEIGHT, 0, 0), ListItemHeight);
-    EXPECT_EQ(::SendMessageW(window.control(IdResultsList), LB_GETITEMHEIGHT, 0, 0),
-              ListItemHeight);
+    // The keyboard goes from tab stop to tab stop in the order the window has its controls in:
+    // WindowSpec's.
+    std::vector<int> stops, expected;
+    for (HWND child = ::GetWindow(form, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) {
+            stops.push_back(::GetDlgCtrlID(child));
+        }
+    }
+    std::vector<const TControlSpec*> byOrder;
+    for (const TControlSpec& control : Controls()) {
+        if (control.tabOrder > 0) byOrder.push_back(&control);
+    }
+    std::sort(byOrder.begin(), byOrder.end(),
+              [](const auto* a, const auto* b) { return a->tabOrder < b->tabOrder; });
+    for (const TControlSpec* control : byOrder) expected.push_back(ControlId(control->control));
+    EXPECT_EQ(stops, expected);
+    for (const TControl list : {NeedCheckFileList, FileResultList}) {
+        EXPECT_EQ(::SendMessageW(window.control(list), LB_GETITEMHEIGHT, 0, 0), look.rowHeight);
+    }
+    // The status bar's panels, the second with the maker's words.
+    int edges[PanelCount] = {};
+    ASSERT_EQ(::SendMessageW(window.control(MD5StatusBar), SB_GETPARTS, PanelCount, LPARAM(edges)),
+              LRESULT(PanelCount));
+    int edge = 0;
+    for (std::size_t panel = 0; panel < PanelCount; ++panel) {
+        edge += StatusPanels()[panel].width;
+        EXPECT_EQ(edges[panel], StatusPanels()[panel].width > 0 ? edge : -1) << panel;
+    }
+    EXPECT_EQ(window.status(0), Said(TTextId::Ready));
+    EXPECT_EQ(window.status(1), Said(TTextId::MakerPanel));
+    EXPECT_EQ(window.status(2), Said(TTextId::Welcome));
+
+    // A click on a button or on the logo gives its command, while the policy takes it. (The
+    // Quit button's ends the window: closing has tests of its own.)
+    for (const TControlSpec& control : Controls()) {
+        if (control.command == TCommand::Count || control.command == TCommand::Quit) continue;
+        SCOPED_TRACE(control.name);
+        window.forwarded.clear();
+        const HWND made = window.control(control.control);
+        if (control.role == TRole::Link) {
+            ::SendMessageW(form, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(made), STN_CLICKED),
+                           LPARAM(made));
+        } else {
+            ::SendMessageW(made, BM_CLICK, 0, 0);
+        }
+        window.pump();
+        const bool enabled = window.policy().enabled(control.command);
+        EXPECT_EQ(window.forwarded,
+                  enabled ? std::vector<TCommand>{control.command} : std::vector<TCommand>{});
+        if (control.role == TRole::Button) {
+            EXPECT_EQ(window.enabled(control.control), enabled);
+        }
+    }
 }
 
-TEST(Win32Window, ShowsTheFixedTextsAndStartsReady) {
+// Measured with the font the window draws with, at 96 DPI: every fixed word fits its control,
+// in either language.
+TEST(Win32Window, EveryFixedTextFitsItsControl) {
+    for (const TLanguage language : {TLanguage::English, TLanguage::Chinese}) {
+        const TSpeaking speaking(language);
+        SCOPED_TRACE(language == TLanguage::English ? "English" : "Chinese");
+        TWindow window;
+        if (window.form().dpi() != 96) GTEST_SKIP() << "the layout is given at 96 DPI";
+        const HDC dc = ::GetDC(window.form().handle());
+        const auto width = [&](HWND control, const std::wstring& text) {
+            const HGDIOBJ old =
+                ::SelectObject(dc, HFONT(::SendMessageW(control, WM_GETFONT, 0, 0)));
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+            ::SelectObject(dc, old);
+            return int(size.cx);
+        };
+        // A button's text keeps clear of its frame.
+        constexpr int ButtonMargin = 8, PanelMargin = 6;
+        for (const TControlSpec& control : Controls()) {
+            if (control.role != TRole::Button && control.role != TRole::Label) continue;
+            const int room =
+                control.place.width - (control.role == TRole::Button ? ButtonMargin : 0);
+            const HWND made = window.control(control.control);
+            EXPECT_LE(width(made, TextOf(made)), room) << Utf8FromWide(TextOf(made));
+        }
+        const HWND calculate = window.control(CalculateBtn);
+        EXPECT_LE(width(calculate, Said(TTextId::StopButton)),
+                  ControlSpec(CalculateBtn).place.width - ButtonMargin);
+        const HWND status = window.control(MD5StatusBar);
+        for (const TTextId said : {TTextId::Ready, TTextId::Calculating, TTextId::Finished,
+                                   TTextId::Stopped, TTextId::AddingFiles}) {
+            EXPECT_LE(width(status, Said(said)), StatusPanels()[0].width - PanelMargin)
+                << Text(said);
+        }
+        EXPECT_LE(width(status, Said(TTextId::MakerPanel)), StatusPanels()[1].width - PanelMargin);
+        ::ReleaseDC(window.form().handle(), dc);
+    }
+}
+
+// Under Wine the interface language follows LANG; this test runs under both (CTest gives it
+// LANG=en_US.UTF-8 in an entry of its own).
+TEST(Win32Window, SpeaksTheDesktopsLanguage) {
+    wchar_t lang[64] = L"";
+    ::GetEnvironmentVariableW(L"LANG", lang, 64);
+    const std::wstring desktop = lang;
+    if (!ForcedLanguageFromEnvironment().empty() ||
+        (desktop.rfind(L"zh", 0) != 0 && desktop.rfind(L"en", 0) != 0)) {
+        GTEST_SKIP() << "LANG names neither Chinese nor English";
+    }
+    const TLanguage expected =
+        desktop.rfind(L"zh", 0) == 0 ? TLanguage::Chinese : TLanguage::English;
+    EXPECT_EQ(CurrentLanguage(), expected);
     TWindow window;
-    const TFixedTexts& texts = FixedTexts();
-    const auto textOf = [](HWND control) {
-        wchar_t text[256] = L"";
-        ::GetWindowTextW(control, text, 256);
-        return std::wstring(text);
-    };
-    EXPECT_EQ(textOf(window.form().handle()), Wide(texts.windowTitle));
-    EXPECT_EQ(textOf(window.control(IdFilesLabel)), Wide(texts.filesLabel));
-    EXPECT_EQ(textOf(window.control(IdResultsLabel)), Wide(texts.resultsLabel));
-    EXPECT_EQ(textOf(window.control(IdCurrentLabel)), Wide(texts.currentProgressLabel));
-    EXPECT_EQ(textOf(window.control(IdAllLabel)), Wide(texts.allProgressLabel));
-    for (int id = IdAddButton; id <= IdQuitButton; ++id) {
-        EXPECT_EQ(textOf(window.control(id)), Wide(texts.buttons[std::size_t(id - IdAddButton)]));
+    EXPECT_EQ(TextOf(window.form().handle()), Wide(TextIn(expected, TTextId::WindowTitle)));
+    EXPECT_EQ(TextOf(window.control(AddBtn)), Wide(TextIn(expected, TTextId::AddButton)));
+    EXPECT_EQ(window.status(0), Wide(TextIn(expected, TTextId::Ready)));
+}
+
+// Each item of the menu: its text, and whether it can be chosen; a separator is an empty text.
+std::vector<std::pair<std::wstring, bool>> MenuItems(HMENU menu) {
+    std::vector<std::pair<std::wstring, bool>> items;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[128] = L"";
+        ::GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+        items.emplace_back(text, !(::GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED));
     }
-    EXPECT_EQ(window.status(0), L"准备就绪");
-    EXPECT_EQ(window.status(1), Wide(texts.makerPanel));
-    EXPECT_EQ(window.status(2), L"欢迎使用云杼 MD5校验工具！");
-    EXPECT_TRUE(window.enabled(IdAddButton));
-    EXPECT_FALSE(window.enabled(IdCalculateButton));
-    EXPECT_FALSE(window.enabled(IdSaveButton));
-    EXPECT_TRUE(window.enabled(IdQuitButton));
-    // Each button's tooltip names its key.
-    for (int id = IdAddButton; id <= IdQuitButton; ++id) {
-        EXPECT_EQ(window.toolTip(id), Wide(texts.buttonToolTips[std::size_t(id - IdAddButton)]));
+    ::DestroyMenu(menu);
+    return items;
+}
+
+// The menus' rows as WindowSpec has them, greyed where the view says, and each row's command
+// passed on only while it is not greyed.
+TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
+    TTempFolder folder;
+    const std::string file = folder.write("文件 一.txt", "abc");
+    const struct {
+        const char* state;
+        TControl list;
+        std::vector<TCommand> enabled;
+    } cases[] = {
+        {"empty", NeedCheckFileList, {TCommand::AddFolder, TCommand::ImportCheckFile}},
+        {"empty", FileResultList, {}},
+        {"calculated, one row selected",
+         NeedCheckFileList,
+         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CompareWithClipboard,
+          TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll}},
+        {"calculated, one row selected",
+         FileResultList,
+         {TCommand::CopyDigest, TCommand::CopyChecksumLine, TCommand::SelectAll}},
+    };
+    TWindow window;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.state) + " " + ControlSpec(test.list).name);
+        if (test.state[0] == 'c' && window.rows(TList::Results).empty()) {
+            window.add(OneChosen(file));
+            window.calculate();
+            window.clickRow(TList::Results, 0);
+        }
+        std::vector<std::pair<std::wstring, bool>> expected;
+        for (const TMenuRow& row : MenuOf(test.list)) {
+            if (row.command == TCommand::Count) {
+                expected.emplace_back(L"", false);
+                continue;
+            }
+            const char* key = MenuKeyOf(test.list, row.command);
+            expected.emplace_back(
+                Said(row.text) + (key ? L"\t" + Wide(key) : L""),
+                std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0);
+        }
+        EXPECT_EQ(MenuItems(window.form().listMenu(test.list)), expected);
+        for (const TMenuRow& row : MenuOf(test.list)) {
+            if (row.command == TCommand::Count) continue;
+            window.forwarded.clear();
+            window.choose(row.command);
+            const bool on = std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0;
+            EXPECT_EQ(window.forwarded,
+                      on ? std::vector<TCommand>{row.command} : std::vector<TCommand>{})
+                << Text(row.text);
+        }
+    }
+    // What the rows did: the folder shown, the copies made (the last, the checksum line).
+    EXPECT_EQ(window.openedFolders, std::vector<std::string>{folder.path()});
+}
+
+// ---- keys
+
+enum class TState { Empty, Listed, Calculated, Running };
+
+struct TKeyCase {
+    const char* key;  // as Keys() spells it; "" for a key of no command
+    WPARAM virtualKey;
+    bool withControl;
+    TControl focus;
+    TState state;
+    TCommand expected;  // Count: nothing passed on
+};
+
+// A key gives the command it has where the focus is, and only while the policy takes it.
+TEST(Win32Window, EachKeyGivesItsCommandWhereTheFocusIsWhileTheCommandIsEnabled) {
+    constexpr TCommand None = TCommand::Count;
+    const TKeyCase cases[] = {
+        {"Ctrl+O", 'O', true, NeedCheckFileList, TState::Empty, TCommand::Add},
+        {"Ctrl+O", 'O', true, SaveBtn, TState::Running, None},
+        {"F5", VK_F5, false, FileResultList, TState::Listed, TCommand::Calculate},
+        {"F5", VK_F5, false, NeedCheckFileList, TState::Empty, None},
+        {"Ctrl+S", 'S', true, SaveBtn, TState::Calculated, TCommand::Save},
+        {"Ctrl+S", 'S', true, NeedCheckFileList, TState::Empty, None},
+        {"Ctrl+Q", 'Q', true, FileResultList, TState::Running, TCommand::Close},
+        {"Delete", VK_DELETE, false, NeedCheckFileList, TState::Listed, TCommand::Delete},
+        {"Delete", VK_DELETE, false, NeedCheckFileList, TState::Running, None},
+        {"Esc", VK_ESCAPE, false, SaveBtn, TState::Running, TCommand::Stop},
+        {"Esc", VK_ESCAPE, false, NeedCheckFileList, TState::Listed, None},
+        {"Ctrl+V", 'V', true, SaveBtn, TState::Listed, TCommand::CompareWithClipboard},
+        {"Ctrl+V", 'V', true, FileResultList, TState::Calculated, TCommand::CompareWithClipboard},
+        {"Ctrl+V", 'V', true, NeedCheckFileList, TState::Running, None},
+        {"Ctrl+C", 'C', true, NeedCheckFileList, TState::Listed, TCommand::CopyPath},
+        {"Ctrl+C", 'C', true, FileResultList, TState::Calculated, TCommand::CopyDigest},
+        {"Ctrl+C", 'C', true, FileResultList, TState::Listed, None},  // no digest yet
+        {"Ctrl+C", 'C', true, SaveBtn, TState::Calculated, None},     // in no list
+        {"Ctrl+A", 'A', true, FileResultList, TState::Calculated, TCommand::SelectAll},
+        {"Ctrl+A", 'A', true, SaveBtn, TState::Calculated, None},
+        {"", 'S', false, NeedCheckFileList, TState::Calculated, None},
+        {"", VK_RETURN, false, ClearBtn, TState::Listed, TCommand::Clear},
+        {"", VK_RETURN, false, CalculateBtn, TState::Empty, None},  // a greyed button
+    };
+    // Every key WindowSpec has is tried.
+    for (const TKeySpec& key : Keys()) {
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const TKeyCase& test) {
+            return test.key == std::string(key.key);
+        })) << key.key;
+    }
+    TTempFolder folder;
+    folder.write("a.txt", "abc");
+    folder.big("big.iso", 8LL << 30);
+    for (const TKeyCase& test : cases) {
+        SCOPED_TRACE(std::string(test.key) + " in " + ControlSpec(test.focus).name + ", state " +
+                     std::to_string(int(test.state)));
+        TWindow window;
+        if (test.state != TState::Empty) {
+            window.add(OneChosen(folder.path(test.state == TState::Running ? "big.iso" : "a.txt")));
+            window.clickRow(TList::Files, 0);
+        }
+        if (test.state == TState::Calculated) window.calculate();
+        if (test.state == TState::Running) window.start();
+        window.forwarded.clear();
+        window.press(test.virtualKey, test.withControl, window.control(test.focus));
+        EXPECT_EQ(window.forwarded, test.expected == None ? std::vector<TCommand>{}
+                                                          : std::vector<TCommand>{test.expected});
+        window.stop();
+    }
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text = L"(nothing)";
+    if (!::OpenClipboard(owner)) return text;
+    if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+void SetClipboardText(HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(::OpenClipboard(owner));
+    ::EmptyClipboard();
+    if (!text.empty()) {
+        const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+        std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+        ::GlobalUnlock(memory);
+        ::SetClipboardData(CF_UNICODETEXT, memory);
+    }
+    ::CloseClipboard();
+}
+
+// The clipboard itself: Ctrl+C in each list, Ctrl+V with the focus on a button.
+TEST(Win32Window, CopiesGoToTheClipboardAndAPasteComesFromIt) {
+    TTempFolder folder;
+    const std::string a = folder.write("复制 a.txt", "abc");
+    const std::string b = folder.write("复制 b.txt", "hello");
+    TWindow window;
+    window.add(SeveralChosen(folder.path(), {"复制 a.txt", "复制 b.txt"}));
+    window.calculate();
+    const HWND owner = window.form().handle();
+    window.clickRow(TList::Files, 0);
+    window.clickRow(TList::Files, 1, MK_SHIFT);
+    const struct {
+        TControl list;
+        std::wstring copied;
+    } copies[] = {
+        {NeedCheckFileList, Wide(a) + L"\r\n" + Wide(b)},
+        {FileResultList, Digest(AbcDigest) + L"\r\n" + Digest(HelloDigest)},
+    };
+    for (const auto& copy : copies) {
+        SetClipboardText(owner, L"");
+        window.press('C', true, window.control(copy.list));
+        EXPECT_EQ(ClipboardText(owner), copy.copied) << ControlSpec(copy.list).name;
+    }
+    window.clickRow(TList::Files, 1);
+    SetClipboardText(owner, L"  " + Digest(AbcDigest) + L"\r\n");
+    window.press('V', true, window.control(QuitBtn));
+    EXPECT_EQ(window.rows(TList::Results)[1], L"✗ " + Digest(HelloDigest));
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+// ---- a screen reader, through oleacc
+
+struct TAccessibleOf {
+    explicit TAccessibleOf(HWND window) {
+        if (FAILED(::AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                reinterpret_cast<void**>(&object)))) {
+            object = nullptr;
+        }
+    }
+    ~TAccessibleOf() {
+        if (object) object->Release();
+    }
+    long children() const {
+        long count = -1;
+        object->get_accChildCount(&count);
+        return count;
+    }
+    std::wstring text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*),
+                      long child = CHILDID_SELF) const {
+        VARIANT which;
+        which.vt = VT_I4;
+        which.lVal = child;
+        BSTR text = nullptr;
+        (object->*get)(which, &text);
+        std::wstring copy = text ? text : L"";
+        ::SysFreeString(text);
+        return copy;
+    }
+    std::wstring name(long child = CHILDID_SELF) const {
+        return text(&IAccessible::get_accName, child);
+    }
+    std::wstring value(long child = CHILDID_SELF) const {
+        return text(&IAccessible::get_accValue, child);
+    }
+    long number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*),
+                long child = CHILDID_SELF) const {
+        VARIANT which, answer;
+        which.vt = VT_I4;
+        which.lVal = child;
+        ::VariantInit(&answer);
+        (object->*get)(which, &answer);
+        return answer.vt == VT_I4 ? answer.lVal : -1;
+    }
+    long role(long child = CHILDID_SELF) const { return number(&IAccessible::get_accRole, child); }
+    long state(long child = CHILDID_SELF) const {
+        return number(&IAccessible::get_accState, child);
     }
 
-    // The logo opens the home page.
-    ::SendMessageW(window.form().handle(), WM_COMMAND, MAKEWPARAM(IdLogo, STN_CLICKED),
-                   LPARAM(window.control(IdLogo)));
-    EXPECT_EQ(window.pages, std::vector<std::string>{texts.homePage});
+    IAccessible* object = nullptr;
+};
+
+long RoleOf(TRole role) {
+    switch (role) {
+        case TRole::Link: return ROLE_SYSTEM_LINK;
+        case TRole::Label: return ROLE_SYSTEM_STATICTEXT;
+        case TRole::List: return ROLE_SYSTEM_LIST;
+        case TRole::ProgressBar: return ROLE_SYSTEM_PROGRESSBAR;
+        case TRole::Button: return ROLE_SYSTEM_PUSHBUTTON;
+        case TRole::StatusBar: return ROLE_SYSTEM_STATUSBAR;
+        case TRole::Picture: break;
+    }
+    return -1;
 }
+
+TEST(Win32Window, AScreenReaderReadsEveryControlEveryRowAndEveryPanel) {
+    TTempFolder folder;
+    folder.write("读 a.txt", "abc");
+    folder.write("读 b.txt", "hello");
+    const std::string guide =
+        folder.write("guide\\index." + std::string(LanguageFileSuffix(CurrentLanguage())) + ".html",
+                     "<html></html>");
+    TWindow window(L"CheckMD5.Window.Test", {folder.path(), ""});
+    window.add(SeveralChosen(folder.path(), {"读 a.txt", "读 b.txt"}));
+    window.calculate();
+    window.clickRow(TList::Files, 1);
+    for (const TControlSpec& control : Controls()) {
+        if (control.role == TRole::Picture) continue;
+        SCOPED_TRACE(control.name);
+        const TAccessibleOf reader(window.control(control.control));
+        ASSERT_NE(reader.object, nullptr);
+        EXPECT_EQ(reader.role(), RoleOf(control.role));
+        EXPECT_EQ(reader.name(), Wide(AccessibleNameOf(control)));
+        switch (control.role) {
+            case TRole::List: {
+                const TList list =
+                    control.control == NeedCheckFileList ? TList::Files : TList::Results;
+                ASSERT_EQ(reader.children(), 2);
+                for (long row = 0; row < 2; ++row) {
+                    EXPECT_EQ(reader.name(row + 1),
+                              window.form().drawnRow(list, std::size_t(row)).text);
+                    EXPECT_EQ(reader.role(row + 1), ROLE_SYSTEM_LISTITEM);
+                    EXPECT_EQ((reader.state(row + 1) & STATE_SYSTEM_SELECTED) != 0, row == 1);
+                }
+                break;
+            }
+            case TRole::ProgressBar: EXPECT_EQ(reader.value(), L"100%"); break;
+            case TRole::StatusBar:
+                ASSERT_EQ(reader.children(), long(PanelCount));
+                for (long panel = 0; panel < long(PanelCount); ++panel) {
+                    EXPECT_EQ(reader.name(panel + 1),
+                              Said(StatusPanels()[std::size_t(panel)].accessibleName));
+                    EXPECT_EQ(reader.value(panel + 1), window.status(int(panel)));
+                }
+                break;
+            case TRole::Button:
+                EXPECT_EQ((reader.state() & STATE_SYSTEM_UNAVAILABLE) != 0,
+                          !window.enabled(control.control));
+                break;
+            default: break;
+        }
+    }
+    // The logo is a link: its action opens the how-to page beside the program.
+    const TAccessibleOf logo(window.control(MD5Logo));
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    EXPECT_EQ(logo.object->accDoDefaultAction(self), S_OK);
+    EXPECT_EQ(window.pages, std::vector<std::string>{FileUrlOf(guide)});
+}
+
+// ---- the lists
 
 // The open dialog's two answer forms, and its cancel.
 struct TAddCase {
@@ -315,32 +803,30 @@ TEST_P(Win32Add, ChosenFilesAreListedWithTheirWholePaths) {
     }
     std::vector<std::wstring> expected;
     for (const std::string& name : names) expected.push_back(Wide(folder.path(name)));
-    EXPECT_EQ(window.rows(IdFilesList), expected);
-    EXPECT_EQ(window.status(0), L"待计算的文件总数:3");
-    EXPECT_TRUE(window.enabled(IdCalculateButton));
-    EXPECT_TRUE(window.enabled(IdDeleteButton));
+    EXPECT_EQ(window.rows(TList::Files), expected);
+    EXPECT_EQ(window.status(0), Said(TTextId::FilesToCalculate, {"3"}));
 
-    window.click(IdAddButton);  // no answer: the dialog is cancelled
-    EXPECT_EQ(window.rows(IdFilesList).size(), 3u);
+    window.click(AddBtn);  // no answer: the dialog is cancelled
+    EXPECT_EQ(window.rows(TList::Files).size(), 3u);
 
     window.calculate();
     EXPECT_EQ(
-        window.rows(IdResultsList),
-        (std::vector<std::wstring>{Result(EmptyDigest), Result(AbcDigest), Result(HelloDigest)}));
-    EXPECT_EQ(window.status(0), L"计算完毕");
-    EXPECT_EQ(window.bar(IdCurrentBar), 100);
-    EXPECT_EQ(window.bar(IdAllBar), 3);
-    EXPECT_EQ(::SendMessageW(window.control(IdAllBar), PBM_GETRANGE, FALSE, 0), 3);
-    EXPECT_EQ(window.status(2).rfind(L"共 ", 0), 0u) << Utf8FromWide(window.status(2));
+        window.rows(TList::Results),
+        (std::vector<std::wstring>{Digest(EmptyDigest), Digest(AbcDigest), Digest(HelloDigest)}));
+    EXPECT_EQ(window.status(0), Said(TTextId::Finished));
+    EXPECT_EQ(window.bar(CurrentProgressBar), 100);
+    EXPECT_EQ(window.bar(AllProgressBar),
+              ::SendMessageW(window.control(AllProgressBar), PBM_GETRANGE, FALSE, 0));
     EXPECT_TRUE(window.boxes.empty());
-    EXPECT_TRUE(window.enabled(IdSaveButton));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Win32Add,
                          testing::Values(TAddCase{"several", true}, TAddCase{"one", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Win32Window, CheckFileVerdictsAreColouredAndBoxed) {
+// Each row is drawn in its tone's colour: a check file's verdicts, a file another program holds,
+// the files a stopped run did not come to.
+TEST(Win32Window, RowsAreDrawnInTheirTonesColours) {
     TTempFolder folder;
     folder.write("good.txt", "abc");
     folder.write("bad.txt", "hello");
@@ -354,84 +840,68 @@ TEST(Win32Window, CheckFileVerdictsAreColouredAndBoxed) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     TWindow window;
     window.add(OneChosen(sums));
-    ASSERT_EQ(window.rows(IdFilesList).size(), 4u);
+    ASSERT_EQ(window.rows(TList::Files).size(), 4u);
+    EXPECT_EQ(window.form().drawnRow(TList::Files, 0).colour,
+              RGB(ToneColour(TRowTone::Awaiting).red, ToneColour(TRowTone::Awaiting).green,
+                  ToneColour(TRowTone::Awaiting).blue));
     window.calculate();
     ::CloseHandle(held);
-
-    const std::vector<std::wstring> rows = window.rows(IdResultsList);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], L"✓ " + Result(AbcDigest));
-    EXPECT_EQ(rows[1], L"✗ " + Result(HelloDigest));
-    EXPECT_EQ(rows[2], L"文件不存在");
-    EXPECT_EQ(rows[3], L"无法打开：另一个程序正在使用此文件");
-    const COLORREF colours[] = {RGB(0x1A, 0x7F, 0x37), RGB(0xC6, 0x28, 0x28), RGB(0xC2, 0x5E, 0x00),
-                                RGB(0xC2, 0x5E, 0x00)};
-    for (long row = 0; row < 4; ++row) {
-        EXPECT_EQ(window.form().drawnRow(IdResultsList, row).colour, colours[row]) << row;
+    const TRowTone tones[] = {TRowTone::Matched, TRowTone::Mismatched, TRowTone::Unreadable,
+                              TRowTone::Unreadable};
+    for (std::size_t row = 0; row < std::size(tones); ++row) {
+        const TColour colour = ToneColour(tones[row]);
+        EXPECT_EQ(window.form().drawnRow(TList::Results, row).colour,
+                  RGB(colour.red, colour.green, colour.blue))
+            << row;
     }
-    EXPECT_EQ(window.form().drawnRow(IdResultsList, 1).toolTip,
-              L"预期 " + Result(AbcDigest) + L"\n实际 " + Result(HelloDigest));
-    // The narrow panel says it in short, its tooltip in full.
-    EXPECT_EQ(window.status(2), L"一致 1 · 不一致 1 · 缺失或无法读取 2");
-    EXPECT_EQ(window.toolTip(IdStatusBar), L"校验结果：1 个一致，1 个不一致，2 个缺失或无法读取");
+    EXPECT_EQ(window.rows(TList::Results)[3],
+              Said(TTextId::ResultOpenFailed, {Text(TTextId::ReasonInUse)}));
 
-    ASSERT_EQ(window.boxes.size(), 2u);
-    EXPECT_EQ(window.boxes[0].kind, TBoxKind::Warning);
-    EXPECT_EQ(window.boxes[0].caption, FixedTexts().windowTitle);
-    EXPECT_EQ(window.boxes[0].text, "4 个文件中，1 个一致，1 个不一致，2 个缺失或无法读取。");
-    EXPECT_EQ(window.boxes[1].kind, TBoxKind::Error);
-    EXPECT_NE(window.boxes[1].text.find("locked.bin"), std::string::npos) << window.boxes[1].text;
-    EXPECT_NE(window.boxes[1].text.find("无法读取."), std::string::npos) << window.boxes[1].text;
+    // A stopped run: the file it did not come to is grey.
+    TTempFolder more;
+    more.big("big.iso", 8LL << 30);
+    more.write("a.txt", "abc");
+    TWindow stopped;
+    stopped.add(SeveralChosen(more.path(), {"big.iso", "a.txt"}));
+    stopped.start();
+    stopped.stop();
+    const TColour grey = ToneColour(TRowTone::NotDone);
+    EXPECT_EQ(stopped.rows(TList::Results)[1], Said(TTextId::NotCalculated));
+    EXPECT_EQ(stopped.form().drawnRow(TList::Results, 1).colour,
+              RGB(grey.red, grey.green, grey.blue));
 }
 
-TEST(Win32Window, ClipboardDigestBecomesTheSelectedFilesExpectedOne) {
+// Shift and Ctrl clicks select several rows; the other list selects the same; Delete takes them
+// all, each with its result.
+TEST(Win32Window, SeveralRowsAreSelectedWithShiftAndCtrlAndDeletedTogether) {
     TTempFolder folder;
-    folder.write("a.txt", "abc");
-    folder.write("b.txt", "hello");
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        names.push_back("第 " + std::to_string(i) + " 个.txt");
+        folder.write(names.back(), std::to_string(i));
+    }
     TWindow window;
-    window.add(SeveralChosen(folder.path(), {"a.txt", "b.txt"}));
+    window.add(SeveralChosen(folder.path(), names));
     window.calculate();
-    window.select(IdFilesList, 1);
-    ASSERT_TRUE(::OpenClipboard(window.form().handle()));
-    ::EmptyClipboard();
-    const std::wstring text = L"  " + Wide(HelloDigest) + L"\r\n";
-    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    std::memcpy(::GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    ::GlobalUnlock(memory);
-    ::SetClipboardData(CF_UNICODETEXT, memory);
-    ::CloseClipboard();
-    window.press('V', true, window.control(IdFilesList));
-    EXPECT_EQ(window.rows(IdResultsList)[1], L"✓ " + Result(HelloDigest));
-    EXPECT_EQ(window.status(2), L"一致 1 · 不一致 0 · 缺失或无法读取 0");
-    EXPECT_TRUE(window.boxes.empty());
-}
+    window.clickRow(TList::Files, 1);
+    window.clickRow(TList::Files, 3, MK_SHIFT);
+    EXPECT_EQ(window.selected(TList::Files), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(window.selected(TList::Results), (std::vector<int>{1, 2, 3}));
+    window.clickRow(TList::Results, 2, MK_CONTROL);  // taken out again
+    window.clickRow(TList::Results, 4, MK_CONTROL);
+    EXPECT_EQ(window.selected(TList::Results), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(window.selected(TList::Files), (std::vector<int>{1, 3, 4}));
 
-TEST(Win32Window, DeleteTakesTheSelectedFileAndItsResult) {
-    TTempFolder folder;
-    folder.write("a.txt", "abc");
-    folder.write("b.txt", "hello");
-    TWindow window;
-    window.add(SeveralChosen(folder.path(), {"a.txt", "b.txt"}));
-    window.select(IdFilesList, 0);
-    window.click(IdDeleteButton);
-    EXPECT_EQ(window.rows(IdFilesList), std::vector<std::wstring>{Wide(folder.path("b.txt"))});
+    const std::vector<std::wstring> results = window.rows(TList::Results);
+    window.press(VK_DELETE);
+    EXPECT_EQ(window.rows(TList::Files), (std::vector<std::wstring>{Wide(folder.path(names[0])),
+                                                                    Wide(folder.path(names[2]))}));
+    EXPECT_EQ(window.rows(TList::Results), (std::vector<std::wstring>{results[0], results[2]}));
+    EXPECT_TRUE(window.selected(TList::Files).empty());
 
-    window.add(OneChosen(folder.path("a.txt")));
-    window.calculate();
-    // A click in the results list selects the file beside it too; the pair goes together.
-    window.select(IdResultsList, 1);
-    EXPECT_EQ(::SendMessageW(window.control(IdFilesList), LB_GETCURSEL, 0, 0), 1);
-    window.click(IdDeleteButton);
-    EXPECT_EQ(window.rows(IdFilesList), std::vector<std::wstring>{Wide(folder.path("b.txt"))});
-    EXPECT_EQ(window.rows(IdResultsList), std::vector<std::wstring>{Result(HelloDigest)});
-
-    window.click(IdClearButton);
-    EXPECT_TRUE(window.rows(IdFilesList).empty());
-    EXPECT_TRUE(window.rows(IdResultsList).empty());
-    EXPECT_EQ(window.bar(IdAllBar), 0);
-    EXPECT_EQ(window.bar(IdCurrentBar), 0);
-    EXPECT_EQ(window.status(0), L"准备就绪");
-    EXPECT_FALSE(window.enabled(IdCalculateButton));
+    window.press('A', true, window.control(FileResultList));
+    EXPECT_EQ(window.selected(TList::Files), (std::vector<int>{0, 1}));
+    EXPECT_EQ(window.selected(TList::Results), (std::vector<int>{0, 1}));
 }
 
 TEST(Win32Window, ListsScrollTogether) {
@@ -444,135 +914,118 @@ TEST(Win32Window, ListsScrollTogether) {
     TWindow window;
     window.add(SeveralChosen(folder.path(), names));
     window.calculate();
-    const auto top = [&](int list) {
+    const auto top = [&](TControl list) {
         return ::SendMessageW(window.control(list), LB_GETTOPINDEX, 0, 0);
     };
-    EXPECT_GT(top(IdFilesList), 0);  // the last file's row is in sight
-    EXPECT_EQ(top(IdResultsList), top(IdFilesList));
-    ::SendMessageW(window.control(IdFilesList), WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(top(IdResultsList), 0);
-    ::SendMessageW(window.control(IdResultsList), WM_VSCROLL, SB_PAGEDOWN, 0);
-    EXPECT_GT(top(IdResultsList), 0);
-    EXPECT_EQ(top(IdFilesList), top(IdResultsList));
+    EXPECT_GT(top(NeedCheckFileList), 0);  // the last file's row is in sight
+    EXPECT_EQ(top(FileResultList), top(NeedCheckFileList));
+    ::SendMessageW(window.control(NeedCheckFileList), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(top(FileResultList), 0);
+    ::SendMessageW(window.control(FileResultList), WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_GT(top(FileResultList), 0);
+    EXPECT_EQ(top(NeedCheckFileList), top(FileResultList));
 }
 
-// The three ways to stop a run; the files it did not come to say so, in grey.
-struct TStopCase {
-    const char* name;
-    std::function<void(TWindow&)> stop;
-};
-class Win32Stop : public testing::TestWithParam<TStopCase> {};
-
-TEST_P(Win32Stop, StoppedRunLeavesTheFilesItDidNotReachMarked) {
+// A path of 2,849 characters: read, and shown with its head and its file name, its middle left
+// out, in the list's width.
+TEST(Win32Window, ALongPathIsReadAndShownWithItsHeadAndItsFileName) {
     TTempFolder folder;
-    const std::string big = folder.big("big.iso", 8LL << 30);
-    folder.write("a.txt", "abc");
+    std::string deep;
+    for (int i = 0; deep.size() < 2800; ++i) deep += std::string(100, char('a' + i % 26)) + "\\";
+    const std::string path = folder.write(deep + "长路径的文件名.txt", "abc");
+    ASSERT_GT(path.size(), 2800u);
     TWindow window;
-    window.add(SeveralChosen(folder.path(), {"big.iso", "a.txt"}));
-    window.click(IdCalculateButton);
-    ASSERT_TRUE(window.form().policy().Calculating());
-    // The one button left is the one that stops.
-    EXPECT_EQ(window.text(IdCalculateButton), L"停止");
-    EXPECT_EQ(window.toolTip(IdCalculateButton), L"停止 (F5 或 Esc)");
-    EXPECT_TRUE(window.enabled(IdCalculateButton));
-    EXPECT_FALSE(window.enabled(IdAddButton));
-    EXPECT_FALSE(window.enabled(IdQuitButton));
-
-    // Closing waits for the run.
-    ::SendMessageW(window.form().handle(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(::IsWindow(window.form().handle()));
-    EXPECT_FALSE(window.closed);
-
-    GetParam().stop(window);
-    window.pump([&] { return !window.form().policy().Calculating(); });
-    window.pump();
-    EXPECT_EQ(window.status(0), L"已停止");
-    EXPECT_EQ(window.text(IdCalculateButton), L"计算");
-    EXPECT_EQ(window.toolTip(IdCalculateButton), L"计算 (F5)");
-    const std::vector<std::wstring> rows = window.rows(IdResultsList);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], L"未计算");
-    for (long row = 0; row < 2; ++row) {
-        if (rows[std::size_t(row)] != L"未计算") continue;
-        EXPECT_EQ(window.form().drawnRow(IdResultsList, row).colour, NotDoneGrey) << row;
-    }
-    EXPECT_TRUE(window.enabled(IdQuitButton));
+    window.add(OneChosen(path));
+    EXPECT_EQ(window.rows(TList::Files), std::vector<std::wstring>{Wide(path)});
+    window.calculate();
+    EXPECT_EQ(window.rows(TList::Results), std::vector<std::wstring>{Digest(AbcDigest)});
     EXPECT_TRUE(window.boxes.empty());
 
-    window.click(IdQuitButton);
-    EXPECT_TRUE(window.closed);
+    const std::wstring shown = window.form().fittedRowText(TList::Files, 0);
+    const std::wstring whole = Wide(path);
+    const std::size_t ellipsis = shown.find(L'…');
+    ASSERT_NE(ellipsis, std::wstring::npos) << Utf8FromWide(shown);
+    EXPECT_GT(ellipsis, 10u) << "the head stays";
+    EXPECT_EQ(shown.substr(0, ellipsis), whole.substr(0, ellipsis));
+    EXPECT_EQ(shown.substr(ellipsis + 1), L"\\长路径的文件名.txt");
+    const HWND list = window.control(NeedCheckFileList);
+    const HDC dc = ::GetDC(list);
+    const HGDIOBJ old = ::SelectObject(dc, window.form().font());
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list, dc);
+    RECT client;
+    ::GetClientRect(list, &client);
+    EXPECT_LE(size.cx, client.right);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Win32Stop,
-    testing::Values(TStopCase{"Esc", [](TWindow& window) { window.press(VK_ESCAPE); }},
-                    TStopCase{"Button", [](TWindow& window) { window.click(IdCalculateButton); }},
-                    TStopCase{"F5", [](TWindow& window) { window.press(VK_F5); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+// ---- closing
 
-// A key does what its button does while the button is enabled, and nothing while it is not.
-enum class TState { Empty, Listed, Running };
-struct TKeyCase {
+enum class TWay { TitleBar, CtrlQ, QuitButton, SessionEnd };
+
+struct TCloseCase {
     const char* name;
-    WPARAM key;
-    bool withControl;
-    int at;  // where the key is pressed: a button, or 0 for the file list
-    TState state;
-    bool acts;
-    // What the user would see change.
-    std::function<std::size_t(TWindow&)> seen;
+    TWay way;
+    bool running;
+    bool answer;  // to the question, where it is asked
+    bool asked;
+    bool closed;
 };
-class Win32Keys : public testing::TestWithParam<TKeyCase> {};
+class Win32Close : public testing::TestWithParam<TCloseCase> {};
 
-std::size_t DialogsAndBoxes(TWindow& window) { return window.asked.size() + window.boxes.size(); }
-std::size_t Results(TWindow& window) { return window.rows(IdResultsList).size(); }
-std::size_t Files(TWindow& window) { return window.rows(IdFilesList).size(); }
-std::size_t Closed(TWindow& window) { return window.closed; }
-
-TEST_P(Win32Keys, AKeyPressesItsButtonOnlyWhileEnabled) {
-    const TKeyCase& key = GetParam();
+TEST_P(Win32Close, TheWindowClosesOrAsksFirstDuringARun) {
+    const TCloseCase& test = GetParam();
     TTempFolder folder;
-    folder.write("a.txt", "abc");
     folder.big("big.iso", 8LL << 30);
     TWindow window;
-    if (key.state != TState::Empty) {
-        window.add(OneChosen(folder.path(key.state == TState::Running ? "big.iso" : "a.txt")));
-        window.select(IdFilesList, 0);
+    if (test.running) {
+        window.add(OneChosen(folder.path("big.iso")));
+        window.start();
     }
-    if (key.state == TState::Running) {
-        window.click(IdCalculateButton);
-        ASSERT_TRUE(window.form().policy().Calculating());
+    window.questionAnswers.push_back(test.answer);
+    const HWND form = window.form().handle();
+    switch (test.way) {
+        case TWay::TitleBar: ::SendMessageW(form, WM_CLOSE, 0, 0); break;
+        case TWay::CtrlQ: window.press('Q', true); break;
+        case TWay::QuitButton: ::SendMessageW(window.control(QuitBtn), BM_CLICK, 0, 0); break;
+        case TWay::SessionEnd:
+            EXPECT_EQ(::SendMessageW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+            ::SendMessageW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            break;
     }
-    window.asked.clear();
-    const std::size_t before = key.seen(window);
-    window.press(key.key, key.withControl, key.at ? window.control(key.at) : nullptr);
-    window.pump(
-        [&] { return !window.form().policy().Calculating() || key.state == TState::Running; });
-    EXPECT_EQ(key.seen(window) != before, key.acts);
-    if (window.form().policy().Calculating()) {
-        window.press(VK_ESCAPE);
-        window.pump([&] { return !window.form().policy().Calculating(); });
+    if (test.closed) {
+        window.pump([&] { return window.closed; });
+    } else {
+        window.pump();
     }
+    EXPECT_EQ(window.closed, test.closed);
+    EXPECT_EQ(window.boxes.size(), test.asked ? 1u : 0u);
+    if (test.asked && !window.boxes.empty()) {
+        EXPECT_EQ(window.boxes[0].kind, TBoxKind::Question);
+        EXPECT_EQ(window.boxes[0].text, Text(TTextId::CloseQuestion));
+    }
+    // Kept open: the run goes on.
+    if (!test.closed && test.running) {
+        EXPECT_TRUE(window.policy().Calculating());
+    }
+    window.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, Win32Keys,
+    Ways, Win32Close,
     testing::Values(
-        TKeyCase{"CtrlO", 'O', true, 0, TState::Empty, true, DialogsAndBoxes},
-        TKeyCase{"CtrlODuringARun", 'O', true, 0, TState::Running, false, DialogsAndBoxes},
-        TKeyCase{"F5", VK_F5, false, 0, TState::Listed, true, Results},
-        TKeyCase{"F5WithNothingListed", VK_F5, false, 0, TState::Empty, false, Results},
-        TKeyCase{"CtrlS", 'S', true, 0, TState::Listed, true, DialogsAndBoxes},
-        TKeyCase{"CtrlSWithNothingListed", 'S', true, 0, TState::Empty, false, DialogsAndBoxes},
-        TKeyCase{"CtrlQ", 'Q', true, 0, TState::Empty, true, Closed},
-        TKeyCase{"CtrlQDuringARun", 'Q', true, 0, TState::Running, false, Closed},
-        TKeyCase{"Delete", VK_DELETE, false, 0, TState::Listed, true, Files},
-        TKeyCase{"DeleteDuringARun", VK_DELETE, false, 0, TState::Running, false, Files},
-        TKeyCase{"SWithoutCtrl", 'S', false, 0, TState::Listed, false, DialogsAndBoxes},
-        TKeyCase{"EnterOnAButton", VK_RETURN, false, IdClearButton, TState::Listed, true, Files},
-        TKeyCase{"EnterOnADisabledButton", VK_RETURN, false, IdCalculateButton, TState::Empty,
-                 false, Results}),
+        TCloseCase{"TitleBar", TWay::TitleBar, false, false, false, true},
+        TCloseCase{"CtrlQ", TWay::CtrlQ, false, false, false, true},
+        TCloseCase{"QuitButton", TWay::QuitButton, false, false, false, true},
+        TCloseCase{"SessionEnd", TWay::SessionEnd, false, false, false, true},
+        TCloseCase{"TitleBarDuringARunAnsweredNo", TWay::TitleBar, true, false, true, false},
+        TCloseCase{"TitleBarDuringARunAnsweredYes", TWay::TitleBar, true, true, true, true},
+        TCloseCase{"CtrlQDuringARunAnsweredYes", TWay::CtrlQ, true, true, true, true},
+        TCloseCase{"SessionEndDuringARun", TWay::SessionEnd, true, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- drops and dialogs
 
 // A drop as Explorer makes it: a DROPFILES header, then the wide paths, each ended by a NUL,
 // and a second NUL after the last. The window frees it, as it would Explorer's.
@@ -604,18 +1057,15 @@ TEST(Win32Window, DroppedFilesAndFoldersAreListedOnce) {
     ::SendMessageW(window.form().handle(), WM_DROPFILES,
                    WPARAM(DropOf({file, folder.path("照片")})), 0);
     window.added();
-    EXPECT_EQ(Sorted(window.rows(IdFilesList)),
+    EXPECT_EQ(Sorted(window.rows(TList::Files)),
               Sorted({Wide(file), Wide(folder.path("照片\\一.jpg")),
                       Wide(folder.path("照片\\旧的\\二.jpg"))}));
-    EXPECT_EQ(window.status(0), L"待计算的文件总数:3");
 
     ::SendMessageW(window.form().handle(), WM_DROPFILES, WPARAM(DropOf({file})), 0);
     window.added();
-    EXPECT_EQ(window.rows(IdFilesList).size(), 3u);
-    EXPECT_EQ(window.status(0), L"待计算的文件总数:3（1 个重复）");
-    window.calculate();
-    EXPECT_EQ(Sorted(window.rows(IdResultsList)),
-              Sorted({Result(AbcDigest), Result(HelloDigest), Result(EmptyDigest)}));
+    EXPECT_EQ(window.rows(TList::Files).size(), 3u);
+    EXPECT_EQ(window.status(0),
+              Said(TTextId::FilesToCalculate, {"3"}) + Wide(CountText(TTextId::Duplicates, 1)));
 }
 
 TEST(Win32Window, TheFileDialogsOfferTheirFiltersAndStartWhereTheUserWas) {
@@ -625,173 +1075,102 @@ TEST(Win32Window, TheFileDialogsOfferTheirFiltersAndStartWhereTheUserWas) {
     TWindow window;
     window.add(OneChosen(folder.path("甲\\1.txt")));
     ASSERT_EQ(window.asked.size(), 1u);
-    EXPECT_EQ(window.asked[0].filters,
-              (std::vector<std::wstring>{L"所有文件 (*)", L"*",
-                                         L"MD5 校验文件 (*.md5 MD5SUMS md5sum.txt)",
-                                         L"*.md5;MD5SUMS;md5sum.txt"}));
+    EXPECT_EQ(
+        window.asked[0].filters,
+        (std::vector<std::wstring>{Said(TTextId::AllFilesFilter) + L" (*)", L"*",
+                                   Said(TTextId::CheckFilesFilter) + L" (*.md5 MD5SUMS md5sum.txt)",
+                                   L"*.md5;MD5SUMS;md5sum.txt"}));
     // The first time in Documents; then where the last chosen file was.
     EXPECT_FALSE(TMD5Form::DocumentsFolder().empty());
     EXPECT_EQ(window.asked[0].startFolder, TMD5Form::DocumentsFolder());
-    window.click(IdAddButton);  // cancelled
+    window.click(AddBtn);  // cancelled
     ASSERT_EQ(window.asked.size(), 2u);
     EXPECT_EQ(window.asked[1].startFolder, Wide(folder.path("甲")));
 
     // A folder from the list's menu: every file below it, the one listed already once.
     window.folderAnswers.push_back(folder.path("甲"));
-    window.command(IdAddFolderCommand);
+    window.choose(TCommand::AddFolder);
     window.added();
     ASSERT_EQ(window.asked.size(), 3u);
     EXPECT_EQ(window.asked[2].startFolder, Wide(folder.path("甲")));
-    EXPECT_EQ(Sorted(window.rows(IdFilesList)),
+    EXPECT_EQ(Sorted(window.rows(TList::Files)),
               Sorted({Wide(folder.path("甲\\1.txt")), Wide(folder.path("甲\\乙\\2.txt"))}));
-    window.command(IdAddFolderCommand);  // cancelled
-    window.added();
-    EXPECT_EQ(window.rows(IdFilesList).size(), 2u);
 }
 
-std::wstring Escaped(const std::wstring& path) {
-    std::wstring escaped;
-    for (const wchar_t c : path) escaped += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-    return escaped;
+// The system's own save dialog, driven from a timer of the test's thread while it is up: it
+// starts beside the listed files with the proposed name, and once the user picks the check-file
+// type the name takes that type's extension; what it saves is a check file.
+HWND SaveDialog() {
+    return ::FindWindowExW(nullptr, nullptr, L"#32770", Said(TTextId::SaveTitle).c_str());
+}
+std::wstring NameInSaveDialog;
+void CALLBACK DriveSaveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND dialog = SaveDialog();
+    if (!dialog || !::IsWindowVisible(dialog)) return;
+    ::KillTimer(nullptr, timer);
+    const HWND types = ::GetDlgItem(dialog, cmb1);
+    ::SendMessageW(types, CB_SETCURSEL, 1, 0);
+    // What the user's pick in the list sends: the selection changed, then the pick made.
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), LPARAM(types));
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), LPARAM(types));
+    wchar_t name[MAX_PATH] = L"";
+    ::GetDlgItemTextW(dialog, ::GetDlgItem(dialog, cmb13) ? cmb13 : edt1, name, MAX_PATH);
+    NameInSaveDialog = name;
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
-std::wstring ClipboardText(HWND owner) {
-    std::wstring text = L"(nothing)";
-    if (!::OpenClipboard(owner)) return text;
-    if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(::GlobalLock(data));
-        ::GlobalUnlock(data);
-    }
-    ::CloseClipboard();
-    return text;
-}
-
-void EmptyTheClipboard(HWND owner) {
-    ASSERT_TRUE(::OpenClipboard(owner));
-    ::EmptyClipboard();
-    ::CloseClipboard();
-}
-
-// Each item of the menu: its text, and whether it can be chosen; a separator is an empty text.
-std::vector<std::pair<std::wstring, bool>> MenuItems(HMENU menu) {
-    std::vector<std::pair<std::wstring, bool>> items;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        wchar_t text[128] = L"";
-        ::GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
-        items.emplace_back(text, !(::GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED));
-    }
-    ::DestroyMenu(menu);
-    return items;
-}
-
-TEST(Win32Window, TheListMenusCopyAndShowTheFolder) {
+TEST(Win32Window, TheSaveDialogStartsBesideTheFilesAndItsNameFollowsTheType) {
     TTempFolder folder;
-    const std::string file = folder.write("文件 一.txt", "abc");
-    TWindow window;
-    window.add(OneChosen(file));
-    EXPECT_EQ(MenuItems(window.form().listMenu(IdResultsList)),
-              (std::vector<std::pair<std::wstring, bool>>{{L"复制 MD5\tCtrl+C", false},
-                                                          {L"复制为 md5sum 行", false}}));
-    window.calculate();
-    window.select(IdResultsList, 0);
-    EXPECT_EQ(MenuItems(window.form().listMenu(IdFilesList)),
-              (std::vector<std::pair<std::wstring, bool>>{{L"添加文件夹…", true},
-                                                          {L"导入校验文件…", true},
-                                                          {L"与剪贴板中的 MD5 比较\tCtrl+V", true},
-                                                          {L"", false},
-                                                          {L"复制路径", true},
-                                                          {L"打开所在文件夹", true}}));
-    EXPECT_EQ(MenuItems(window.form().listMenu(IdResultsList)),
-              (std::vector<std::pair<std::wstring, bool>>{{L"复制 MD5\tCtrl+C", true},
-                                                          {L"复制为 md5sum 行", true}}));
-
-    const HWND owner = window.form().handle();
-    struct {
-        int command;
-        std::wstring copied;
-    } const copies[] = {
-        {IdCopyDigestCommand, Result(AbcDigest)},
-        // As md5sum writes a name with backslashes: escaped, and the line marked.
-        {IdCopyLineCommand, L"\\" + Result(AbcDigest) + L"  " + Escaped(Wide(file))},
-        {IdCopyPathCommand, Wide(file)},
-    };
-    for (const auto& copy : copies) {
-        EmptyTheClipboard(owner);
-        window.command(copy.command);
-        EXPECT_EQ(ClipboardText(owner), copy.copied) << copy.command;
-    }
-    // Ctrl+C copies the digest in the result list, and only there.
-    EmptyTheClipboard(owner);
-    window.press('C', true, window.control(IdFilesList));
-    EXPECT_EQ(ClipboardText(owner), L"(nothing)");
-    window.press('C', true, window.control(IdResultsList));
-    EXPECT_EQ(ClipboardText(owner), Result(AbcDigest));
-
-    window.command(IdOpenFolderCommand);
-    EXPECT_EQ(window.openedFolders, std::vector<std::string>{folder.path()});
-}
-
-TEST(Win32Window, SaveWritesTheResultsFileOrSaysWhyNot) {
-    TTempFolder folder;
-    const std::string a = folder.write("文件.txt", "abc");
+    const std::string a = folder.write("下载\\文件.txt", "abc");
     TWindow window;
     window.add(OneChosen(a));
-    window.click(IdSaveButton);  // nothing calculated yet
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].kind, TBoxKind::Warning);
-    EXPECT_EQ(window.boxes[0].text, "还有 1 个文件没有校验结果，请先点击“计算”，再保存结果。");
-    window.boxes.clear();
+    window.calculate();
+    window.realSaveDialog = true;
+    NameInSaveDialog.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, DriveSaveDialog);
+    window.click(SaveBtn);
+    ::KillTimer(nullptr, timer);
+    ASSERT_EQ(window.asked.size(), 2u);  // the open dialog's, then the save dialog's
+    EXPECT_EQ(window.asked[1].startFolder, Wide(folder.path("下载")));
+    EXPECT_EQ(window.asked[1].name, Wide(WindowSpec().proposedSaveName) + L".txt");
+    EXPECT_EQ(NameInSaveDialog, Wide(WindowSpec().proposedSaveName) + L".md5");
+    const std::string saved =
+        folder.path("下载\\" + std::string(WindowSpec().proposedSaveName) + ".md5");
+    EXPECT_EQ(ContentsOf(saved), std::string(AbcDigest) + "  文件.txt\n");
+    EXPECT_TRUE(window.boxes.empty());
+}
 
+TEST(Win32Window, SaveWritesTheResultsFileInCodePage936OrSaysWhyNot) {
+    TTempFolder folder;
+    const std::string a = folder.write("文件.txt", "abc");
+    const std::string other = folder.write("नमस्ते.txt", "abc");
+    TWindow window;
+    window.add(OneChosen(a));
     window.calculate();
     const std::string target = folder.path("结果.txt");
     window.saveAnswers.push_back({target, 1});
-    window.click(IdSaveButton);
+    window.click(SaveBtn);
     EXPECT_EQ(ContentsOf(target), Gbk(std::string(AbcDigest) + " --- " + a + "\r\n"));
     EXPECT_TRUE(window.boxes.empty());
-
-    // The check-file filter writes md5sum's lines, named relative to the file's folder.
-    const std::string sums = folder.path("SUMS.md5");
-    window.saveAnswers.push_back({sums, 2});
-    window.click(IdSaveButton);
-    EXPECT_NE(ContentsOf(sums).find(std::string(AbcDigest) + "  "), std::string::npos);
 
     // A folder that is not there: the save fails, with the system's reason.
     const std::string nowhere = folder.path("没有\\结果.txt");
     window.saveAnswers.push_back({nowhere, 1});
-    window.click(IdSaveButton);
+    window.click(SaveBtn);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].kind, TBoxKind::Error);
-    EXPECT_EQ(window.boxes[0].text.rfind("无法保存文件", 0), 0u) << window.boxes[0].text;
-}
+    window.boxes.clear();
 
-TEST(Win32Window, ANameCodePage936CannotHoldIsNotWrittenToTheResultsFile) {
-    TTempFolder folder;
-    const std::string name = folder.write("नमस्ते.txt", "abc");
-    TWindow window;
-    window.add(OneChosen(name));
+    // A name code page 936 cannot hold.
+    window.add(OneChosen(other));
     window.calculate();
-    EXPECT_EQ(window.rows(IdResultsList), std::vector<std::wstring>{Result(AbcDigest)});
-    const std::string target = folder.path("结果.txt");
-    window.saveAnswers.push_back({target, 1});
-    window.click(IdSaveButton);
+    const std::string second = folder.path("结果 二.txt");
+    window.saveAnswers.push_back({second, 1});
+    window.click(SaveBtn);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].kind, TBoxKind::Error);
-    EXPECT_EQ(window.boxes[0].text, UnwritableNameText(name) + ".");
-    EXPECT_EQ(ContentsOf(target), "(missing)");
-}
-
-TEST(Win32Window, APathLongerThan260CharactersIsRead) {
-    TTempFolder folder;
-    std::string deep;
-    for (int i = 0; i < 6; ++i) deep += std::string(50, char('a' + i)) + "\\";
-    const std::string path = folder.write(deep + "长路径.txt", "abc");
-    ASSERT_GT(path.size(), 300u);
-    TWindow window;
-    window.add(OneChosen(path));
-    EXPECT_EQ(window.rows(IdFilesList), std::vector<std::wstring>{Wide(path)});
-    window.calculate();
-    EXPECT_EQ(window.rows(IdResultsList), std::vector<std::wstring>{Result(AbcDigest)});
-    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(window.boxes[0].text, UnwritableNameText(other) + ".");
+    EXPECT_EQ(ContentsOf(second), "(missing)");
 }
 
 // ---- the programs
@@ -843,6 +1222,14 @@ HWND ProgramWindow() {
     return nullptr;
 }
 
+bool WaitFor(const std::function<bool()>& done) {
+    for (int tries = 0; tries < 400; ++tries) {
+        if (done()) return true;
+        ::Sleep(50);
+    }
+    return false;
+}
+
 DWORD ExitStatusOf(HANDLE process) {
     if (::WaitForSingleObject(process, 60000) != WAIT_OBJECT_0) return DWORD(-1);
     DWORD status = 0;
@@ -851,7 +1238,7 @@ DWORD ExitStatusOf(HANDLE process) {
 }
 
 #ifdef CHECKMD5_WINDOW_PROGRAM
-TEST(Win32Program, PathsOnTheCommandLineAreListedAndClosingTheWindowEndsTheProgram) {
+TEST(Win32Program, PathsOnTheCommandLineAreListedAndAScreenReaderInAnotherProcessReadsThem) {
     TTempFolder folder;
     folder.write("a.txt", "abc");
     folder.write("子目录\\b.txt", "hello");
@@ -859,17 +1246,76 @@ TEST(Win32Program, PathsOnTheCommandLineAreListedAndClosingTheWindowEndsTheProgr
     ASSERT_TRUE(Start(CHECKMD5_WINDOW_PROGRAM, "a.txt 子目录", program, nullptr, folder.path()));
     const HWND window = ProgramWindow();
     ASSERT_NE(window, nullptr);
-    wchar_t title[128] = L"";
-    ::GetWindowTextW(window, title, 128);
-    EXPECT_EQ(std::wstring(title), Wide(FixedTexts().windowTitle));
-    const HWND files = ::GetDlgItem(window, IdFilesList);
-    for (int tries = 0; tries < 200 && ::SendMessageW(files, LB_GETCOUNT, 0, 0) < 2; ++tries) {
-        ::Sleep(50);
+    EXPECT_EQ(TextOf(window), Said(TTextId::WindowTitle));
+    const HWND files = ::GetDlgItem(window, ControlId(NeedCheckFileList));
+    EXPECT_TRUE(WaitFor([&] { return ::SendMessageW(files, LB_GETCOUNT, 0, 0) == 2; }));
+    const TAccessibleOf reader(files);
+    if (reader.object) {
+        EXPECT_EQ(reader.children(), 2);
+        EXPECT_EQ(reader.name(1), Wide(folder.path("a.txt")));
+    } else {
+        ADD_FAILURE() << "no accessible object from the program's list";
     }
-    EXPECT_EQ(::SendMessageW(files, LB_GETCOUNT, 0, 0), 2);
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitStatusOf(program.info.hProcess), 0u);
 }
+
+// The program ends when its window is closed, asked first during a run, and when the desktop
+// session ends, a run or not.
+struct TEndCase {
+    const char* name;
+    bool running;
+    bool sessionEnds;  // else the title bar's close, answered yes
+};
+class Win32ProgramEnd : public testing::TestWithParam<TEndCase> {};
+
+TEST_P(Win32ProgramEnd, TheProgramEnds) {
+    const TEndCase& test = GetParam();
+    TTempFolder folder;
+    folder.big("big.iso", 8LL << 30);
+    TProcess program;
+    ASSERT_TRUE(Start(CHECKMD5_WINDOW_PROGRAM, "big.iso", program, nullptr, folder.path()));
+    const HWND window = ProgramWindow();
+    ASSERT_NE(window, nullptr);
+    const HWND files = ::GetDlgItem(window, ControlId(NeedCheckFileList));
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(files, LB_GETCOUNT, 0, 0) == 1; }));
+    if (test.running) {
+        ::PostMessageW(files, WM_KEYDOWN, VK_F5, 1);
+        ::PostMessageW(files, WM_KEYUP, VK_F5, 0xC0000001);
+        const HWND calculate = ::GetDlgItem(window, ControlId(CalculateBtn));
+        ASSERT_TRUE(WaitFor([&] { return TextOf(calculate) == Said(TTextId::StopButton); }));
+    }
+    if (test.sessionEnds) {
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                          SMTO_ABORTIFHUNG, 5000, &answer));
+        EXPECT_EQ(answer, DWORD_PTR(TRUE));
+        ::SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                              5000, &answer);
+    } else {
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        if (test.running) {
+            // The question, in the program's own box: answered yes.
+            HWND box = nullptr;
+            ASSERT_TRUE(WaitFor([&] {
+                box = ::FindWindowExW(nullptr, nullptr, L"#32770",
+                                      Said(TTextId::WindowTitle).c_str());
+                return box && ::IsWindowVisible(box);
+            }));
+            EXPECT_NE(TextOf(::GetDlgItem(box, 0xFFFF)).find(Said(TTextId::CloseQuestion)),
+                      std::wstring::npos);
+            ::PostMessageW(box, WM_COMMAND, IDYES, 0);
+        }
+    }
+    EXPECT_EQ(ExitStatusOf(program.info.hProcess), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Win32ProgramEnd,
+                         testing::Values(TEndCase{"CloseWhileIdle", false, false},
+                                         TEndCase{"CloseDuringARun", true, false},
+                                         TEndCase{"SessionEndWhileIdle", false, true},
+                                         TEndCase{"SessionEndDuringARun", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A second start, from another folder, with the window open: its paths, made whole, go to that
 // window, and it ends. The test's window takes the program's class to be found.
@@ -888,14 +1334,14 @@ TEST(Win32Program, ASecondStartHandsItsPathsToTheOpenWindow) {
     };
     handOver(CHECKMD5_WINDOW_PROGRAM, "相对.txt");
     window.added();
-    EXPECT_EQ(window.rows(IdFilesList), std::vector<std::wstring>{Wide(folder.path("相对.txt"))});
+    EXPECT_EQ(window.rows(TList::Files), std::vector<std::wstring>{Wide(folder.path("相对.txt"))});
 #ifdef CHECKMD5_CONSOLE_PROGRAM
     // Typed in a console, the companion starts the window program, which hands over in turn.
     handOver(CHECKMD5_CONSOLE_PROGRAM, "b.txt");
-    window.pump([&] { return window.rows(IdFilesList).size() == 2; });
+    window.pump([&] { return window.rows(TList::Files).size() == 2; });
     window.added();
-    EXPECT_EQ(window.rows(IdFilesList), (std::vector<std::wstring>{Wide(folder.path("相对.txt")),
-                                                                   Wide(folder.path("b.txt"))}));
+    EXPECT_EQ(window.rows(TList::Files), (std::vector<std::wstring>{Wide(folder.path("相对.txt")),
+                                                                    Wide(folder.path("b.txt"))}));
 #endif
 }
 #endif
@@ -938,3 +1384,12 @@ TEST(Win32Program, TheConsoleCompanionChecksOrHandsOverToTheWindow) {
 #endif
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // A screen reader's side of the tests talks to the window through COM.
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // As the program does at its start: the window speaks the desktop's language.
+    UseDesktopLanguage();
+    return RUN_ALL_TESTS();
+}

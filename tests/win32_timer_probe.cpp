@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "DesktopLanguage.h"
 #include "Md5FormWin32.h"
 #include "WindowsPath.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     WideFromUtf8(paths.front(), answer);
     answer += L'\0';
     answer += L'\0';
+    UseDesktopLanguage();
     TMD5Form form;
     ::ShowWindow(form.handle(), SW_SHOWNORMAL);
     form.openDialogAnswered(answer.c_str());
@@ -42,7 +44,7 @@ int main(int argc, char* argv[]) {
     }
     ::QueryPerformanceFrequency(&frequency);
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, Tick);
-    ::SendMessageW(form.control(IdCalculateButton), BM_CLICK, 0, 0);
+    ::SendMessageW(form.control(TControl::CalculateBtn), BM_CLICK, 0, 0);
     LARGE_INTEGER start, end;
     ::QueryPerformanceCounter(&start);
     // The window's own share of a wait: the longest time it took over one message.

@@ -16,10 +16,9 @@ std::size_t TSelection::count() const {
 }
 
 bool TSelection::contains(std::size_t row) const {
-    const auto after = std::upper_bound(ranges.begin(), ranges.end(), row,
-                                        [](std::size_t at, const TRowRange& range) {
-                                            return at < range.first;
-                                        });
+    const auto after =
+        std::upper_bound(ranges.begin(), ranges.end(), row,
+                         [](std::size_t at, const TRowRange& range) { return at < range.first; });
     return after != ranges.begin() && row <= std::prev(after)->last;
 }
 
@@ -118,9 +117,20 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
 void TWindowPolicy::setResultRows(std::size_t rows) {
     if (rows == resultRows_) return;
     const bool grew = rows > resultRows_;
+    const std::size_t before = resultRows_;
     resultRows_ = rows;
     face_.rowsChanged(TList::Results,
                       {grew ? TRowsChange::Appended : TRowsChange::Reset, 0, 0, rows});
+    // A file waiting for its result to be compared is marked until the result comes.
+    if (grew) awaitingRowsChanged(before, rows);
+}
+
+void TWindowPolicy::awaitingRowsChanged(std::size_t first, std::size_t end) {
+    const std::vector<TEntry>& entries = session_.entries();
+    end = std::min(end, entries.size());
+    while (first < end && !entries[first].expected) ++first;
+    while (end > first && !entries[end - 1].expected) --end;
+    if (first < end) face_.rowsChanged(TList::Files, {TRowsChange::Changed, first, end - 1, 0});
 }
 
 // ---- selecting
@@ -204,8 +214,8 @@ std::string TWindowPolicy::copyText(TCopy what) const {
         return text;
     }
     for (const TRowRange& range : view_.selectedResults.ranges) {
-        for (std::size_t row = range.first;
-             row <= range.last && row < session_.resultCount(); ++row) {
+        for (std::size_t row = range.first; row <= range.last && row < session_.resultCount();
+             ++row) {
             const TEntry& entry = session_.entries()[row];
             if (entry.result.outcome != TOutcome::Digested) continue;
             const std::string digest = DigestToText(entry.result.digest);

@@ -46,6 +46,7 @@ void TWindowPolicy::CalculateBtnClick() {
     figuresShownAt_ = -FiguresEverySeconds;
     resultRows_ = 0;
     face_.rowsChanged(TList::Results, {TRowsChange::Reset, 0, 0, 0});
+    awaitingRowsChanged(0, session_.entries().size());
     show();
     face_.setFrameTimer(true);
 }

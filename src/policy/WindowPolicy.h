@@ -239,6 +239,9 @@ private:
     void finishAdding();
     void addWaitingPaths();
     void setResultRows(std::size_t rows);
+    // The face hears that the file rows in [first, end) that wait for a result to compare with
+    // look different (their result came, or went with a new run).
+    void awaitingRowsChanged(std::size_t first, std::size_t end);
     void selectFiles(const TSelection& selection);
     void finishRun(const TSession::TUpdate& last);
     void reportRun(const TSession::TUpdate& last);

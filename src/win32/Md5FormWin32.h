@@ -1,9 +1,15 @@
 // The program's window on Windows: a native window drawing what TWindowPolicy says and passing on
-// what the user does. It decides nothing itself; every text, every enabled button, every box
-// comes from the policy.
+// what the user does. It decides nothing itself: its controls, menus, keys, colours and timings
+// are WindowSpec's, every word is the catalogue's, and every command goes to the policy.
 //
-// The two lists are owner-data list boxes (LBS_NODATA): they hold only a row count and ask the
-// policy for a row when they draw it, so a list of 100,000 files costs nothing here.
+// The two lists are owner-data list boxes (LBS_NODATA): they hold only a row count and the rows'
+// selection, and ask the policy for a row when they draw it, so a list of 100,000 files costs
+// nothing here. A screen reader reads their rows through an accessible object of the window's
+// own (Accessibility.h), since such a list box has no text to give it.
+//
+// The work is spread over files by what it is about: FormWindow.cpp (the window and its
+// messages), Controls.cpp, Lists.cpp, KeysAndMenus.cpp, Dialogs.cpp, Pictures.cpp,
+// ShellServices.cpp, Accessibility.cpp, Closing.cpp and MessageLoop.cpp.
 #pragma once
 
 #ifndef UNICODE
@@ -16,56 +22,25 @@
 // After windows.h, which they need.
 #include <commdlg.h>
 
+#include <array>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "WindowPolicy.h"
 
-// The window's controls, by the IDs GetDlgItem knows them by.
-enum TControlId : int {
-    IdLogo = 100,
-    IdFilesLabel,
-    IdResultsLabel,
-    IdFilesList,
-    IdResultsList,
-    IdCurrentLabel,
-    IdAllLabel,
-    IdCurrentBar,
-    IdAllBar,
-    IdAddButton,
-    IdDeleteButton,
-    IdClearButton,
-    IdCalculateButton,
-    IdSaveButton,
-    IdQuitButton,
-    IdStatusBar,
-    // Menu and keyboard commands
-    IdImportCommand = 200,
-    IdCompareCommand,
-    IdStopCommand,
-    IdAddFolderCommand,
-    IdCopyPathCommand,
-    IdOpenFolderCommand,
-    IdCopyDigestCommand,
-    IdCopyLineCommand,
-    // A button's key (ButtonKeys): IdKeyCommand + the button's TButton
-    IdKeyCommand = 300,
-};
+// The window's controls are numbered from here in the order of TControl (GetDlgItem knows them
+// by these numbers); a menu row gives CommandIdBase + its TCommand.
+inline constexpr int ControlIdBase = 100;
+inline constexpr int CommandIdBase = 1000;
+constexpr int ControlId(TControl control) { return ControlIdBase + int(control); }
 
 // The class a second start finds the open window by: top-level windows are listed per desktop,
 // so only this user's session sees it.
 inline constexpr wchar_t ProgramWindowClass[] = L"CheckMD5.Window";
-
-// A control's place in the client area at 96 DPI; scaled for others.
-struct TControlPlace {
-    int id;
-    int left, top, width, height;
-};
-extern const TControlPlace ControlPlaces[15];
-inline constexpr int ClientWidth = 688, ClientHeight = 540;
-inline constexpr int ListItemHeight = 13;  // at 96 DPI, both lists, so that rows stay paired
 
 // What a row looks like in a list: its text and its colour as drawn.
 struct TDrawnRow {
@@ -75,10 +50,12 @@ struct TDrawnRow {
 };
 
 // The places where the window meets the user outside itself: modal system dialogs and boxes, the
-// browser, the end of the program. Tests replace them to answer without a person.
+// browser, the file manager, the end of the program. Tests replace them to answer without a
+// person.
 struct TFormSeams {
-    // Shows the box and returns once it is dismissed (MessageBoxW).
-    std::function<void(HWND owner, const TBox& box)> showBox;
+    // Shows the box and returns once it is dismissed (MessageBoxW); for a question, whether the
+    // answer was yes.
+    std::function<bool(HWND owner, const TBox& box)> showBox;
     // Runs the open or save dialog over the filled-in structure (GetOpenFileNameW,
     // GetSaveFileNameW); false when cancelled.
     std::function<bool(OPENFILENAMEW& dialog)> openDialog;
@@ -92,6 +69,8 @@ struct TFormSeams {
     std::function<void(const std::string& folder)> openFolder;
     // The window is gone (after its fade-out).
     std::function<void()> closed;
+    // Told of each command the window passes on to the policy, before it does; for tests.
+    std::function<void(TCommand command)> forwarded;
     // The window's class. Tests give their windows another, so that a program they start never
     // hands its paths to one of them by mistake.
     std::wstring windowClass = ProgramWindowClass;
@@ -105,21 +84,27 @@ bool HandOverToOpenWindow(const std::vector<std::string>& paths,
 class TMD5Form final : public IWindowFace {
 public:
     // Creates the window hidden, centred on the primary monitor's work area.
-    explicit TMD5Form(TFormSeams seams = DefaultSeams());
+    explicit TMD5Form(TFormSeams seams = DefaultSeams(),
+                      TWindowPolicy::TSettings settings = ProgramSettings());
     ~TMD5Form() override;
     TMD5Form(const TMD5Form&) = delete;
     TMD5Form& operator=(const TMD5Form&) = delete;
 
     static TFormSeams DefaultSeams();
+    // The program's own: its folder (where the how-to page is), no home page of its own.
+    static TWindowPolicy::TSettings ProgramSettings();
 
     HWND handle() const { return window_; }
     HWND toolTips() const { return toolTip_; }
-    HWND control(int id) const { return ::GetDlgItem(window_, id); }
+    HWND control(TControl control) const { return ::GetDlgItem(window_, ControlId(control)); }
     TWindowPolicy& policy() { return policy_; }
+    const TWindowPolicy& policy() const { return policy_; }
     UINT dpi() const { return dpi_; }
+    // The font every control's text is drawn with, at the window's DPI.
+    HFONT font() const { return font_; }
 
-    // The message loop's share: keyboard commands (Esc, Ctrl+V) and dialog navigation (Tab).
-    // True when the message was handled and is not to be dispatched.
+    // The message loop's share: the window's keys and dialog navigation (Tab). True when the
+    // message was handled and is not to be dispatched.
     bool translate(MSG& message);
 
     // What the open dialog's answer goes through: its buffer (folder\0name\0name\0\0 for several
@@ -127,12 +112,28 @@ public:
     void openDialogAnswered(const wchar_t* buffer);
     static std::vector<std::string> PathsOfOpenAnswer(const wchar_t* buffer);
 
-    // The row as the list draws it (list: IdFilesList or IdResultsList).
-    TDrawnRow drawnRow(int list, long index) const;
+    // The row as the list draws it, before it is fitted to the list's width.
+    TDrawnRow drawnRow(TList list, std::size_t index) const;
+    // The text the row shows in the list's width: a long path loses its middle.
+    std::wstring fittedRowText(TList list, std::size_t index) const;
     // The list's menu as it would come up now (the caller destroys it).
-    HMENU listMenu(int list) const;
+    HMENU listMenu(TControl list) const;
     // Where the file dialogs start when the question proposes nothing: Documents.
     static std::wstring DocumentsFolder();
+
+    // What a screen reader is told (Accessibility.cpp asks): the parts of a control (rows,
+    // panels) and, for the control itself (part 0) or one part, its name, value and so on.
+    struct TAccessibleFacts {
+        std::wstring name, value, description, keyboardShortcut;
+        long role = 0;   // ROLE_SYSTEM_*
+        long state = 0;  // STATE_SYSTEM_*
+    };
+    long accessibleParts(TControl control) const;
+    TAccessibleFacts accessibleFacts(TControl control, long part) const;
+    bool accessiblePlace(TControl control, long part, RECT& screen) const;
+    long accessiblePartAt(TControl control, POINT screen) const;  // 0: the control itself
+    long accessibleFocusedPart(TControl control) const;           // -1: none
+    void accessibleAction(TControl control, long part);
 
     // IWindowFace
     void showView(const TWindowView& view) override;
@@ -144,35 +145,64 @@ public:
     void setFrameTimer(bool on) override;
     void wake() override;
     void openWebPage(const std::string& address) override;
+    void showFolder(const std::string& folder) override;
+    std::string clipboardText() override;
+    void setClipboardText(const std::string& text) override;
+    void endProgram() override;
 
 private:
     enum class TDialog { None, Files, CheckFile, SaveTarget };
+    struct TKey {
+        bool withControl;
+        UINT virtualKey;
+        const char* name;  // as Keys() spells it
+    };
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
-    static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM w, LPARAM l, UINT_PTR id,
-                                          DWORD_PTR data);
+    static LRESULT CALLBACK ControlProcedure(HWND control, UINT message, WPARAM w, LPARAM l,
+                                             UINT_PTR id, DWORD_PTR data);
+    static UINT_PTR CALLBACK SaveDialogHook(HWND dialog, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
+    void forward(TCommand command);
+    void command(int id, int notification);
+    // Controls.cpp
     void createControls();
     void layOut();
-    void loadPictures();
     void makeFont();
-    void command(int id, int notification);
-    void close();
-    void fadeStep();
-    void drawItem(const DRAWITEMSTRUCT& item);
+    void addToolTips();
+    // Pictures.cpp
+    void loadPictures();
+    void makePicture();
     void paintBackground(HDC dc) const;
-    void showPendingBoxes();
-    void runPendingDialog();
-    void contextMenu(HWND list, LPARAM at);
+    void drawLogo(const DRAWITEMSTRUCT& item) const;
+    // Lists.cpp
+    void drawRow(const DRAWITEMSTRUCT& item);
+    void listMessage(HWND list, UINT message, WPARAM w, LPARAM l);
     void followScroll(HWND scrolled);
     void updateListTip(HWND list, POINT at);
-    void applySelection(int list, long row);
+    void listSelectionChanged(TControl list);
+    void applySelection(TList list, const TSelection& selection, bool force = false);
+    TSelection selectionOf(TControl list) const;
+    long rowAt(TControl list, POINT client) const;
+    // KeysAndMenus.cpp
+    void makeKeys();
+    void contextMenu(HWND list, LPARAM at);
+    // Dialogs.cpp
+    void showPendingBoxes();
+    void runPendingDialog();
+    void saveTypeChanged(HWND dialog, std::size_t filter);
+    // ShellServices.cpp
     void dropped(HDROP drop);
+    // Closing.cpp
+    void sessionEnds();
+    void fadeStep();
+    // MessageLoop.cpp
     LRESULT handedOver(const COPYDATASTRUCT& data);
-    void copyToClipboard(TCopy what);
-    std::string clipboardText() const;
-    void pressKey(TButton button);
+
     int scaled(int pixels) const { return ::MulDiv(pixels, int(dpi_), 96); }
+    RECT placeOf(const TControlSpec& control) const;
+    static TControl ControlOfId(int id);
+    static TControl ListControl(TList list);
 
     TFormSeams seams_;
     HWND window_ = nullptr;
@@ -180,10 +210,13 @@ private:
     HFONT font_ = nullptr;
     HBITMAP picture_ = nullptr;  // background with the logo on it, at the window's DPI
     HBRUSH pictureBrush_ = nullptr;
-    HACCEL keys_ = nullptr;
     UINT dpi_ = 96;
+    std::vector<TKey> keys_;
     TWindowView shown_;
     bool shownOnce_ = false;  // shown_ holds what the controls show
+    // What each list box has selected, as the face last set or read it; none after its rows
+    // changed under it.
+    std::array<std::optional<TSelection>, 2> listSelection_;
     std::wstring listTip_;
     long tipRow_[2] = {-1, -1};
     std::deque<TBox> boxes_;
@@ -192,11 +225,13 @@ private:
     TFileQuestion question_;
     bool following_ = false;  // one list is being scrolled to the other's top row
     DWORD fadeStart_ = 0;
-    bool fading_ = false;
+    bool ending_ = false;               // endProgram was called: the window goes
+    bool sessionEnding_ = false;        // the desktop session ends: no fade
     std::vector<BYTE> pictureBits_[2];  // decoded background and logo, 32-bit BGRA
     SIZE pictureSize_[2] = {};
     std::vector<std::pair<wchar_t, wchar_t>> markStandIns_;  // a mark the font lacks, and its
                                                              // stand-in
+    bool comStarted_ = false;
     TWindowPolicy policy_;  // last: it may call back into everything above
 };
 

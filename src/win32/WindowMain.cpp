@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "DesktopLanguage.h"
 #include "Md5FormWin32.h"
 #include "WindowsPath.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     if (!IsWindowStart(arguments)) return RunCommandLine(arguments, std::cout, std::cerr);
     const std::vector<std::string> paths = PathsToList(arguments);
+    // The window speaks the desktop's language; the command line above keeps md5sum's words.
+    UseDesktopLanguage();
 
     // One window per user: a second start hands its paths to the open one and ends. Starts
     // take turns here, so that two at once never both open a window.

@@ -1,0 +1,347 @@
+// The window itself: made, its messages sorted to the parts that handle them, what the user does
+// passed on to the policy, and what the policy shows drawn into the controls.
+#include "Md5FormWin32.h"
+// After windows.h (through the form's header), which they need.
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "FormMessages.h"
+#include "ResourceIds.h"
+#include "Win32Text.h"
+
+TWindowPolicy::TSettings TMD5Form::ProgramSettings() {
+    std::wstring program(32768, L'\0');
+    program.resize(::GetModuleFileNameW(nullptr, program.data(), DWORD(program.size())));
+    const std::size_t slash = program.find_last_of(L'\\');
+    return {Utf8FromWide(slash == std::wstring::npos ? std::wstring() : program.substr(0, slash)),
+            ""};
+}
+
+TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
+    : seams_(std::move(seams)), policy_(*this, std::move(settings)) {
+    // The accessible objects, the folder dialog and the pictures' decoder are COM's.
+    comStarted_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
+                                                       ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    WNDCLASSEXW windowClass{};
+    const wchar_t* const className = seams_.windowClass.c_str();
+    if (!::GetClassInfoExW(instance, className, &windowClass)) {
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = WindowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+        windowClass.lpszClassName = className;
+        windowClass.hIcon = static_cast<HICON>(
+            ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_CHECKMD5), IMAGE_ICON,
+                         ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
+        windowClass.hIconSm = static_cast<HICON>(
+            ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_CHECKMD5), IMAGE_ICON,
+                         ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+        ::RegisterClassExW(&windowClass);
+    }
+    const TWindowSpec& look = WindowSpec();
+    // A fixed frame: the layout is drawn for one size.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    ::CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, className,
+                      Wide(Text(look.title)).c_str(), style, 0, 0, 0, 0, nullptr, nullptr, instance,
+                      this);
+    dpi_ = std::max<UINT>(::GetDpiForWindow(window_), 96);
+
+    loadPictures();
+    createControls();
+    makeFont();
+    layOut();
+    makeKeys();
+
+    RECT frame{0, 0, scaled(look.clientWidth), scaled(look.clientHeight)};
+    ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_CONTROLPARENT, dpi_);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+                   work.top + (work.bottom - work.top - height) / 2, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    showView(policy_.view());
+}
+
+TMD5Form::~TMD5Form() {
+    if (window_) {
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        ::DestroyWindow(window_);
+    }
+    if (font_) ::DeleteObject(font_);
+    if (pictureBrush_) ::DeleteObject(pictureBrush_);
+    if (picture_) ::DeleteObject(picture_);
+    if (comStarted_) ::CoUninitialize();
+}
+
+TControl TMD5Form::ControlOfId(int id) {
+    const int index = id - ControlIdBase;
+    return index >= 0 && index < int(ControlCount) ? TControl(index) : TControl::Count;
+}
+
+TControl TMD5Form::ListControl(TList list) {
+    return list == TList::Files ? TControl::NeedCheckFileList : TControl::FileResultList;
+}
+
+RECT TMD5Form::placeOf(const TControlSpec& control) const {
+    const TRect& at = control.place;
+    return {scaled(at.left), scaled(at.top), scaled(at.left + at.width),
+            scaled(at.top + at.height)};
+}
+
+// ---- messages
+
+LRESULT CALLBACK TMD5Form::WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TMD5Form*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        form->window_ = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(form));
+    }
+    auto* form = reinterpret_cast<TMD5Form*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return ::DefWindowProcW(window, message, w, l);
+    return form->handle(message, w, l);
+}
+
+LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+        case WM_COMMAND: command(LOWORD(w), HIWORD(w)); return 0;
+        case WM_CLOSE:
+            // The title bar, the system menu, Alt+F4: the window's own close, which the policy
+            // may turn into a question.
+            if (!ending_) forward(TCommand::Close);
+            return 0;
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_ENDSESSION:
+            if (w) sessionEnds();
+            return 0;
+        case WM_DESTROY:
+            ::KillTimer(window_, FrameTimer);
+            ::KillTimer(window_, FadeTimer);
+            window_ = nullptr;
+            if (seams_.closed) seams_.closed();
+            return 0;
+        case WM_TIMER:
+            if (w == FrameTimer && !ending_) policy_.frame();
+            if (w == FadeTimer) fadeStep();
+            return 0;
+        case WakeMessage:
+            if (!ending_) policy_.frame();
+            return 0;
+        case EndMessage: ::DestroyWindow(window_); return 0;
+        case WM_DROPFILES: dropped(HDROP(w)); return 0;
+        case WM_COPYDATA: return handedOver(*reinterpret_cast<const COPYDATASTRUCT*>(l));
+        case BoxMessage: showPendingBoxes(); return 0;
+        case DialogMessage: runPendingDialog(); return 0;
+        case WM_ERASEBKGND: paintBackground(HDC(w)); return 1;
+        case WM_PRINTCLIENT: paintBackground(HDC(w)); return 0;
+        case WM_CTLCOLORSTATIC: {
+            // Labels show the background through; the brush is the background itself, moved
+            // so that its pixels line up with the window's.
+            const HDC dc = HDC(w);
+            ::SetBkMode(dc, TRANSPARENT);
+            ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+            if (!pictureBrush_) return LRESULT(::GetSysColorBrush(COLOR_BTNFACE));
+            POINT origin{0, 0};
+            ::MapWindowPoints(HWND(l), window_, &origin, 1);
+            ::SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+            return LRESULT(pictureBrush_);
+        }
+        case WM_MEASUREITEM:
+            reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemHeight =
+                UINT(scaled(WindowSpec().rowHeight));
+            return TRUE;
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            if (ControlOfId(int(item.CtlID)) == TControl::MD5Logo) {
+                drawLogo(item);
+            } else {
+                drawRow(item);
+            }
+            return TRUE;
+        }
+        case WM_SETCURSOR:
+            if (shown_.busyCursor) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            if (HWND(w) == control(TControl::MD5Logo)) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            break;
+        case WM_CONTEXTMENU:
+            if (HWND(w) == control(TControl::NeedCheckFileList) ||
+                HWND(w) == control(TControl::FileResultList)) {
+                contextMenu(HWND(w), l);
+                return 0;
+            }
+            break;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(l);
+            if (header->hwndFrom == toolTip_ && header->code == TTN_GETDISPINFOW) {
+                auto* info = reinterpret_cast<NMTTDISPINFOW*>(l);
+                const TControl list = ControlOfId(::GetDlgCtrlID(HWND(header->idFrom)));
+                const bool files = list == TControl::NeedCheckFileList;
+                const long row = tipRow_[files ? 0 : 1];
+                listTip_ =
+                    row >= 0
+                        ? drawnRow(files ? TList::Files : TList::Results, std::size_t(row)).toolTip
+                        : std::wstring();
+                info->lpszText = listTip_.data();
+                return 0;
+            }
+            break;
+        }
+        case WM_DPICHANGED: {
+            dpi_ = HIWORD(w);
+            makeFont();
+            const RECT* suggested = reinterpret_cast<RECT*>(l);
+            ::SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                           suggested->right - suggested->left, suggested->bottom - suggested->top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            layOut();
+            return 0;
+        }
+    }
+    return ::DefWindowProcW(window_, message, w, l);
+}
+
+LRESULT CALLBACK TMD5Form::ControlProcedure(HWND control, UINT message, WPARAM w, LPARAM l,
+                                            UINT_PTR id, DWORD_PTR data) {
+    auto* form = reinterpret_cast<TMD5Form*>(data);
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(control, ControlProcedure, id);
+    if (message == WM_GETOBJECT && form->window_) {
+        if (const LRESULT answer = AnswerAccessibleObject(*form, ControlOfId(int(id)), w, l)) {
+            return answer;
+        }
+    }
+    const TControl which = ControlOfId(int(id));
+    const bool list = which == TControl::NeedCheckFileList || which == TControl::FileResultList;
+    if (list && message == WM_MOUSEMOVE) {
+        form->updateListTip(control, {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    }
+    const LRESULT result = ::DefSubclassProc(control, message, w, l);
+    if (list && form->window_) form->listMessage(control, message, w, l);
+    return result;
+}
+
+void TMD5Form::forward(TCommand command) {
+    // A key, a menu row or a button gives its command only while the policy takes it.
+    if (ending_ || !policy_.enabled(command)) return;
+    if (seams_.forwarded) seams_.forwarded(command);
+    policy_.perform(command);
+}
+
+void TMD5Form::command(int id, int notification) {
+    if (id >= CommandIdBase && id < CommandIdBase + int(CommandCount)) {
+        forward(TCommand(id - CommandIdBase));
+        return;
+    }
+    const TControl control = ControlOfId(id);
+    if (control == TControl::Count) return;
+    const TControlSpec& described = ControlSpec(control);
+    switch (described.role) {
+        case TRole::Button:
+            if (notification == BN_CLICKED) forward(described.command);
+            return;
+        case TRole::Link:
+            if (notification == STN_CLICKED) forward(described.command);
+            return;
+        case TRole::List:
+            // Only the user's own selections: what the window selects sends no notification.
+            if (notification == LBN_SELCHANGE) listSelectionChanged(control);
+            return;
+        default: return;
+    }
+}
+
+// ---- the view
+
+void TMD5Form::showView(const TWindowView& view) {
+    // Called at every frame of a run: only what changed is touched, since each message here
+    // repaints a control, and the window's thread has the run's input to answer too.
+    const bool all = !shownOnce_;
+    shownOnce_ = true;
+    const auto updateTip = [&](HWND owner, UINT_PTR id, const std::string& text) {
+        const std::wstring wide = Wide(text);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = owner;
+        tool.uId = id;
+        tool.lpszText = const_cast<wchar_t*>(wide.c_str());
+        ::SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
+    };
+    if (all || view.enabled != shown_.enabled) {
+        for (const TControlSpec& described : Controls()) {
+            if (described.role != TRole::Button) continue;
+            const HWND button = control(described.control);
+            const bool enabled = view.enabled[std::size_t(described.command)];
+            if (!enabled && ::GetFocus() == button) {
+                // Focus on a disabled button would leave the keyboard nowhere: the list takes it.
+                ::SetFocus(control(TControl::NeedCheckFileList));
+            }
+            ::EnableWindow(button, enabled);
+        }
+    }
+    const HWND calculate = control(TControl::CalculateBtn);
+    if (all || view.calculateText != shown_.calculateText) {
+        ::SetWindowTextW(calculate, Wide(view.calculateText).c_str());
+    }
+    if (all || view.calculateToolTip != shown_.calculateToolTip) {
+        updateTip(window_, UINT_PTR(calculate), view.calculateToolTip);
+    }
+    const HWND status = control(TControl::MD5StatusBar);
+    if (all || view.statusText != shown_.statusText) {
+        ::SendMessageW(status, SB_SETTEXTW, 0, LPARAM(Wide(view.statusText).c_str()));
+    }
+    if (all || view.figuresText != shown_.figuresText) {
+        ::SendMessageW(status, SB_SETTEXTW, 2, LPARAM(Wide(view.figuresText).c_str()));
+    }
+    if (all || view.figuresToolTip != shown_.figuresToolTip) {
+        updateTip(status, FiguresTool, view.figuresToolTip);
+    }
+    const auto bar = [&](TControl which, int position, int maximum, int shownPosition,
+                         int shownMaximum) {
+        const HWND progress = control(which);
+        if (all || maximum != shownMaximum) ::SendMessageW(progress, PBM_SETRANGE32, 0, maximum);
+        if (all || position != shownPosition || maximum != shownMaximum) {
+            ::SendMessageW(progress, PBM_SETPOS, WPARAM(position), 0);
+        }
+    };
+    bar(TControl::CurrentProgressBar, view.currentBar, view.currentBarMaximum, shown_.currentBar,
+        shown_.currentBarMaximum);
+    bar(TControl::AllProgressBar, view.allBar, view.allBarMaximum, shown_.allBar,
+        shown_.allBarMaximum);
+    if (view.busyCursor != shown_.busyCursor) {
+        POINT at;
+        ::GetCursorPos(&at);
+        const HWND under = ::WindowFromPoint(at);
+        if (under == window_ || ::IsChild(window_, under)) {
+            ::SetCursor(::LoadCursorW(nullptr, view.busyCursor ? IDC_WAIT : IDC_ARROW));
+        }
+    }
+    shown_ = view;
+    applySelection(TList::Files, view.selectedFiles);
+    applySelection(TList::Results, view.selectedResults);
+}
+
+// ---- timers
+
+void TMD5Form::setFrameTimer(bool on) {
+    if (!window_) return;
+    if (on) {
+        ::SetTimer(window_, FrameTimer, UINT(WindowSpec().frameMilliseconds), nullptr);
+    } else {
+        ::KillTimer(window_, FrameTimer);
+    }
+}
+
+void TMD5Form::wake() { ::PostMessageW(window_, WakeMessage, 0, 0); }
