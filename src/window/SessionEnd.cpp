@@ -1,15 +1,13 @@
 #include "SessionEnd.h"
 
-#include <QSocketNotifier>
-#include <QtGlobal>
-
-#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+
+#include <QSocketNotifier>
 
 namespace {
 
@@ -68,12 +66,3 @@ void TSessionEnd::readPipe() {
     if (any) emit requested();
 }
 
-#else
-
-// Windows sends no such signals to a window program; its logoff arrives as the session
-// manager's commit request, which the window handles itself.
-TSessionEnd::TSessionEnd(QObject* parent) : QObject(parent) {}
-TSessionEnd::~TSessionEnd() = default;
-void TSessionEnd::readPipe() {}
-
-#endif
