@@ -153,6 +153,27 @@ std::optional<TLanguage> expectedLanguage() {
     return std::nullopt;
 }
 
+// A variable of this process's environment, set for a while.
+class TEnvironmentVariable {
+public:
+    TEnvironmentVariable(const char* name, const QByteArray& value)
+        : name_(name), was_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~TEnvironmentVariable() {
+        if (wasSet_) {
+            qputenv(name_, was_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    QByteArray was_;
+    bool wasSet_;
+};
+
 // A program started as a user starts it, offscreen, on its own display name and runtime folder.
 QProcessEnvironment programEnvironment(const QString& runtime, const QString& display) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -332,8 +353,8 @@ class TMD5FormTest : public QObject {
         QStringList buttons;
         bool shown = false;
     };
-    static std::shared_ptr<TBoxSeen> seeNextBox(QMessageBox::StandardButton answer =
-                                                    QMessageBox::Ok) {
+    static std::shared_ptr<TBoxSeen> seeNextBox(
+        QMessageBox::StandardButton answer = QMessageBox::Ok) {
         auto seen = std::make_shared<TBoxSeen>();
         whenModalShows<QMessageBox>([seen, answer](QMessageBox* box) {
             *seen = {box->windowTitle(), box->text(), box->icon(), {}, true};
@@ -392,10 +413,10 @@ private slots:
         QAccessibleInterface* heard = accessible(shown);
         QCOMPARE(heard->text(QAccessible::Name), Q(AccessibleNameOf(spec)));
         QCOMPARE(heard->text(QAccessible::Description), Q(AccessibleDescriptionOf(spec)));
-        const QAccessible::Role roles[] = {
-            QAccessible::Graphic,  QAccessible::Link,        QAccessible::StaticText,
-            QAccessible::List,     QAccessible::ProgressBar, QAccessible::Button,
-            QAccessible::StatusBar};
+        const QAccessible::Role roles[] = {QAccessible::Graphic,     QAccessible::Link,
+                                           QAccessible::StaticText,  QAccessible::List,
+                                           QAccessible::ProgressBar, QAccessible::Button,
+                                           QAccessible::StatusBar};
         if (spec.role != TRole::Picture) QCOMPARE(heard->role(), roles[int(spec.role)]);
         QCOMPARE(shown->focusPolicy() != Qt::NoFocus, spec.tabOrder > 0);
     }
@@ -511,11 +532,12 @@ private slots:
                  QString::fromStdString(TextIn(*expected, TTextId::AddButton)));
         QCOMPARE(status(), QString::fromStdString(TextIn(*expected, TTextId::Ready)));
 
-        const bool qtChinese = QFile::exists(
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm");
+        const bool qtChinese =
+            QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm");
         if (!english && !qtChinese) QSKIP("Qt's Chinese translation is not installed");
         QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(box.button(QMessageBox::Yes)->text(), english ? QString("&Yes") : QString("是(&Y)"));
+        QCOMPARE(box.button(QMessageBox::Yes)->text(),
+                 english ? QString("&Yes") : QString("是(&Y)"));
         auto buttons = std::make_shared<QStringList>();
         whenModalShows<QFileDialog>([buttons](QFileDialog* dialog) {
             for (auto* button : dialog->findChildren<QPushButton*>()) *buttons << button->text();
@@ -564,7 +586,8 @@ private slots:
         QAccessibleInterface* logo = accessible(get(TControl::MD5Logo));
         QCOMPARE(logo->role(), QAccessible::Link);
         QVERIFY(logo->actionInterface());
-        QVERIFY(logo->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(logo->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
         QUrl opened;
         TUrlCatcher catcher(&opened);
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
@@ -623,7 +646,8 @@ private slots:
         QListView* shown = static_cast<QListView*>(get(which));
         clickLine(shown, 0);
         const QPoint at = shown->visualRect(shown->model()->index(0, 0)).center();
-        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, shown->viewport()->mapToGlobal(at));
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at,
+                                     shown->viewport()->mapToGlobal(at));
         QApplication::sendEvent(shown->viewport(), &rightClick);
         QTRY_COMPARE(QApplication::activePopupWidget(), menu);
         greyedAsThePolicySays();
@@ -647,33 +671,38 @@ private slots:
         const int windowDuringARun = int(TControl::CalculateBtn);
         const int fileList = int(TControl::NeedCheckFileList);
         const int resultList = int(TControl::FileResultList);
-        QTest::newRow("Ctrl+O adds") << "Ctrl+O" << window << "empty" << "OpenDialog";
-        QTest::newRow("Ctrl+O during a run")
-            << "Ctrl+O" << windowDuringARun << "running" << "nothing";
-        QTest::newRow("F5 calculates") << "F5" << fileList << "listed" << "run";
-        QTest::newRow("F5 with nothing listed") << "F5" << window << "empty" << "nothing";
-        QTest::newRow("Ctrl+S saves") << "Ctrl+S" << resultList << "calculated" << "SaveDialog";
-        QTest::newRow("Ctrl+S with nothing listed") << "Ctrl+S" << window << "empty" << "nothing";
-        QTest::newRow("Delete deletes") << "Delete" << fileList << "calculated" << "fewerRows";
-        QTest::newRow("Delete during a run") << "Delete" << fileList << "running" << "nothing";
-        QTest::newRow("Esc stops a run") << "Esc" << resultList << "running" << "stopped";
-        QTest::newRow("Esc when nothing runs") << "Esc" << window << "calculated" << "nothing";
-        QTest::newRow("Ctrl+V compares, anywhere") << "Ctrl+V" << resultList << "listed"
-                                                    << "pasted";
-        QTest::newRow("Ctrl+V during a run") << "Ctrl+V" << fileList << "running" << "nothing";
-        QTest::newRow("Ctrl+C in the file list") << "Ctrl+C" << fileList << "calculated" << "path";
-        QTest::newRow("Ctrl+C in the result list")
-            << "Ctrl+C" << resultList << "calculated" << "digest";
-        QTest::newRow("Ctrl+C outside the lists") << "Ctrl+C" << window << "calculated"
-                                                   << "nothing";
-        QTest::newRow("Ctrl+C with nothing listed") << "Ctrl+C" << fileList << "empty"
-                                                     << "nothing";
-        QTest::newRow("Ctrl+A in a list") << "Ctrl+A" << resultList << "calculated" << "all";
-        QTest::newRow("Ctrl+A outside the lists") << "Ctrl+A" << window << "calculated"
-                                                   << "nothing";
-        QTest::newRow("Ctrl+Q closes") << "Ctrl+Q" << fileList << "calculated" << "closed";
-        QTest::newRow("Ctrl+Q during a run asks")
-            << "Ctrl+Q" << windowDuringARun << "running" << "question";
+        const struct {
+            const char* name;
+            const char* key;
+            int focus;
+            const char* state;
+            const char* effect;
+        } cases[] = {
+            {"Ctrl+O adds", "Ctrl+O", window, "empty", "OpenDialog"},
+            {"Ctrl+O during a run", "Ctrl+O", windowDuringARun, "running", "nothing"},
+            {"F5 calculates", "F5", fileList, "listed", "run"},
+            {"F5 with nothing listed", "F5", window, "empty", "nothing"},
+            {"Ctrl+S saves", "Ctrl+S", resultList, "calculated", "SaveDialog"},
+            {"Ctrl+S with nothing listed", "Ctrl+S", window, "empty", "nothing"},
+            {"Delete deletes", "Delete", fileList, "calculated", "fewerRows"},
+            {"Delete during a run", "Delete", fileList, "running", "nothing"},
+            {"Esc stops a run", "Esc", resultList, "running", "stopped"},
+            {"Esc when nothing runs", "Esc", window, "calculated", "nothing"},
+            {"Ctrl+V compares, anywhere", "Ctrl+V", resultList, "listed", "pasted"},
+            {"Ctrl+V during a run", "Ctrl+V", fileList, "running", "nothing"},
+            {"Ctrl+C in the file list", "Ctrl+C", fileList, "calculated", "path"},
+            {"Ctrl+C in the result list", "Ctrl+C", resultList, "calculated", "digest"},
+            {"Ctrl+C outside the lists", "Ctrl+C", window, "calculated", "nothing"},
+            {"Ctrl+C with nothing listed", "Ctrl+C", fileList, "empty", "nothing"},
+            {"Ctrl+A in a list", "Ctrl+A", resultList, "calculated", "all"},
+            {"Ctrl+A outside the lists", "Ctrl+A", window, "calculated", "nothing"},
+            {"Ctrl+Q closes", "Ctrl+Q", fileList, "calculated", "closed"},
+            {"Ctrl+Q during a run asks", "Ctrl+Q", windowDuringARun, "running", "question"},
+        };
+        for (const auto& row : cases) {
+            QTest::newRow(row.name)
+                << QString(row.key) << row.focus << QString(row.state) << QString(row.effect);
+        }
     }
 
     void keysGiveTheirCommandsOnlyWhileEnabled() {
@@ -837,8 +866,11 @@ private slots:
         };
         auto seen = std::make_shared<TSeen>();
         whenModalShows<QFileDialog>([seen](QFileDialog* dialog) {
-            *seen = {dialog->directory().absolutePath(), nameBox(dialog)->text(), {},
-                     dialog->windowTitle(), dialog->nameFilters()};
+            *seen = {dialog->directory().absolutePath(),
+                     nameBox(dialog)->text(),
+                     {},
+                     dialog->windowTitle(),
+                     dialog->nameFilters()};
             // The user picks the second type from the dialog's list.
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             types->setFocus();
@@ -984,8 +1016,8 @@ private slots:
         QFETCH(QString, display);
         QFETCH(int, paths);
         QFETCH(bool, handsOver);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir->path()));
-        qputenv("DISPLAY", ":71");
+        const TEnvironmentVariable runtime("XDG_RUNTIME_DIR", QFile::encodeName(dir->path()));
+        const TEnvironmentVariable shownOn("DISPLAY", ":71");
         std::vector<std::string> received;
         TSingleInstance first(
             {}, [&](std::vector<std::string> handed) { received = handed; }, nullptr);
@@ -1018,17 +1050,14 @@ private slots:
             QVERIFY(second.waitForFinished(10000));
             QCOMPARE(second.exitCode(), 0);
         }
-        qunsetenv("XDG_RUNTIME_DIR");
-        qunsetenv("DISPLAY");
     }
 
     // Without a runtime folder of the user's own, the socket lives in the shared temporary folder,
     // where another user may have taken its name first: nothing is handed to them.
     void secondStartHandsNothingToAnotherUser() {
         if (::getuid() != 0) QSKIP("needs root, to listen as another user");
-        const QByteArray socketPath =
-            QFile::encodeName(dir->path()) + "/checkmd5-window-" + QByteArray::number(::getuid()) +
-            "-:73";
+        const QByteArray socketPath = QFile::encodeName(dir->path()) + "/checkmd5-window-" +
+                                      QByteArray::number(::getuid()) + "-:73";
         int report[2];
         QCOMPARE(::pipe2(report, O_CLOEXEC), 0);
         const pid_t squatter = ::fork();

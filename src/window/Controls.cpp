@@ -149,8 +149,9 @@ void TMD5Form::setTabOrder() {
             control(spec.control)->setFocusPolicy(Qt::NoFocus);
         }
     }
-    std::sort(stops.begin(), stops.end(),
-              [](const TControlSpec* a, const TControlSpec* b) { return a->tabOrder < b->tabOrder; });
+    std::sort(stops.begin(), stops.end(), [](const TControlSpec* a, const TControlSpec* b) {
+        return a->tabOrder < b->tabOrder;
+    });
     for (std::size_t i = 1; i < stops.size(); ++i) {
         QWidget::setTabOrder(control(stops[i - 1]->control), control(stops[i]->control));
     }

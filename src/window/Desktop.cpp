@@ -44,9 +44,7 @@ void TMD5Form::showFolder(const std::string& folder) {
     QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(FileUrlOf(folder))));
 }
 
-std::string TMD5Form::clipboardText() {
-    return QGuiApplication::clipboard()->text().toStdString();
-}
+std::string TMD5Form::clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 void TMD5Form::setClipboardText(const std::string& text) {
     if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));

@@ -26,7 +26,9 @@ void Ask(QFileDialog* dialog, const TFileQuestion& question) {
     QStringList filters;
     for (const TFileFilter& filter : question.filters) filters << Q(filter.description);
     dialog->setNameFilters(filters);
-    if (!question.filters.empty()) dialog->selectNameFilter(filters.value(int(question.selectedFilter)));
+    if (!question.filters.empty()) {
+        dialog->selectNameFilter(filters.value(int(question.selectedFilter)));
+    }
     const QString proposed = PathFromBytes(question.proposedPath);
     if (proposed.isEmpty()) {
         dialog->setDirectory(QDir::homePath());
@@ -87,7 +89,8 @@ void TMD5Form::OpenDialogFinished(int result) {
 
 void TMD5Form::ImportDialogFinished(int result) {
     if (result != QDialog::Accepted || ImportDialog->selectedFiles().isEmpty()) return;
-    policy_.checkFileChosen(PathBytesOf(QDir::toNativeSeparators(ImportDialog->selectedFiles().first())));
+    policy_.checkFileChosen(
+        PathBytesOf(QDir::toNativeSeparators(ImportDialog->selectedFiles().first())));
 }
 
 void TMD5Form::SaveDialogFinished(int result) {
@@ -104,22 +107,23 @@ void TMD5Form::SaveDialogFilterSelected(const QString& filter) {
     const QFileInfo name(typed.first());
     // With the name box empty the dialog answers with its folder: no name to change.
     if (name.isDir()) return;
-    const std::string renamed =
-        policy_.saveNameForFilter(QFile::encodeName(name.fileName()).toStdString(), std::size_t(index));
+    const std::string renamed = policy_.saveNameForFilter(
+        QFile::encodeName(name.fileName()).toStdString(), std::size_t(index));
     SaveDialog->selectFile(PathFromBytes(renamed));
 }
 
 void TMD5Form::showBox(const TBox& box) {
     const bool question = box.kind == TBoxKind::Question;
-    auto* shown = new QMessageBox(IconOf(box.kind), Q(box.caption), Q(box.text),
-                                  question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                                  this);
+    auto* shown =
+        new QMessageBox(IconOf(box.kind), Q(box.caption), Q(box.text),
+                        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
     shown->setAttribute(Qt::WA_DeleteOnClose);
     if (question) {
         // Esc and the box's own close say no.
         shown->setEscapeButton(QMessageBox::No);
         connect(shown, &QMessageBox::finished, this, [this, shown] {
-            if (!ending_) policy_.questionAnswered(shown->clickedButton() == shown->button(QMessageBox::Yes));
+            if (ending_) return;
+            policy_.questionAnswered(shown->clickedButton() == shown->button(QMessageBox::Yes));
         });
     }
     shown->open();

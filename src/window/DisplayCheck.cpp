@@ -17,12 +17,14 @@ std::string_view Environment(const char* name) {
 std::string_view PlatformOf(const std::vector<std::string>& arguments) {
     std::string_view platform;
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "-platform" || arguments[i] == "--platform") platform = arguments[i + 1];
+        if (arguments[i] == "-platform" || arguments[i] == "--platform") {
+            platform = arguments[i + 1];
+        }
     }
     if (platform.empty()) platform = Environment("QT_QPA_PLATFORM");
     if (platform.empty()) {
-        const bool wayland = Environment("XDG_SESSION_TYPE") == "wayland" &&
-                             !Environment("WAYLAND_DISPLAY").empty();
+        const bool wayland =
+            Environment("XDG_SESSION_TYPE") == "wayland" && !Environment("WAYLAND_DISPLAY").empty();
         platform = wayland ? "wayland" : "xcb";
     }
     // Without its options: "xcb:option=value".

@@ -38,8 +38,8 @@ TSelection SelectionOf(const QListView* list) {
 }  // namespace
 
 QListView* TMD5Form::list(TList which) const {
-    return static_cast<QListView*>(control(which == TList::Files ? TControl::NeedCheckFileList
-                                                                 : TControl::FileResultList));
+    return static_cast<QListView*>(
+        control(which == TList::Files ? TControl::NeedCheckFileList : TControl::FileResultList));
 }
 
 void TMD5Form::setUpLists() {

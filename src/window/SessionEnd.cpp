@@ -3,11 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
-
-#include <QSocketNotifier>
 
 namespace {
 
@@ -65,4 +64,3 @@ void TSessionEnd::readPipe() {
     // Several signals in a row are one request.
     if (any) emit requested();
 }
-

@@ -56,7 +56,8 @@ QString PrivateRuntimeFolder() {
 
 QString TSingleInstance::DisplayName() {
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        const QString wayland =
+            qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
         return QStringLiteral("wayland-") + QFileInfo(wayland).fileName();
     }
     QString display = qEnvironmentVariable("DISPLAY");
