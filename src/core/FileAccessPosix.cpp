@@ -1,7 +1,3 @@
-#include "FileAccess.h"
-
-#ifndef _WIN32
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+
+#include "FileAccess.h"
 
 namespace {
 
@@ -253,5 +251,3 @@ void TInputFile::close() {
         descriptor_ = -1;
     }
 }
-
-#endif  // _WIN32

@@ -1,8 +1,4 @@
 // Windows file access; see FileAccess.h.
-#include "FileAccess.h"
-
-#ifdef _WIN32
-
 #include <windows.h>
 #include <winioctl.h>
 
@@ -14,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "FileAccess.h"
 #include "WindowsPath.h"
 
 namespace {
@@ -413,5 +410,3 @@ void TInputFile::close() {
     }
     readers.changed.notify_all();
 }
-
-#endif  // _WIN32

@@ -1,7 +1,3 @@
-#include "FolderWalk.h"
-
-#ifndef _WIN32
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "FolderWalk.h"
 
 namespace {
 
@@ -84,5 +82,3 @@ void WalkFolder(const std::string& folder, const TWalkListener& listener,
                 const std::atomic<bool>& stop) {
     Walk(folder, listener, stop);
 }
-
-#endif  // _WIN32

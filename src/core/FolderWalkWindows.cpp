@@ -1,12 +1,9 @@
-#include "FolderWalk.h"
-
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "FolderWalk.h"
 #include "WindowsPath.h"
 
 namespace {
@@ -79,5 +76,3 @@ void WalkFolder(const std::string& folder, const TWalkListener& listener,
                 const std::atomic<bool>& stop) {
     Walk(folder, listener, stop);
 }
-
-#endif  // _WIN32

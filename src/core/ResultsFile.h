@@ -1,13 +1,13 @@
-// The files the program writes: the results file (one line per listed file, "<digest> --- <path>"
-// and CR LF), written whole or not at all.
+// The results file: one line per listed file, "<digest> --- <path>" and CR LF, saved whole or not
+// at all (SaveFile.h, which this header brings in).
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Entries.h"
+#include "SaveFile.h"
 
 // What stands in a results line for a result: the digest text, or the words for a failure.
 using TResultLineText = std::function<std::string(const TFileResult&)>;
@@ -19,8 +19,3 @@ using TResultLineText = std::function<std::string(const TFileResult&)>;
 // Elsewhere nothing fails and it is left empty.
 std::string ResultsFileBytes(const std::vector<TEntry>& entries, const TResultLineText& lineText,
                              std::string* unwritablePath = nullptr);
-
-// Replaces the file at target with contents only once every byte has reached the disk, so that a
-// failure (a full disk, a size limit, a missing folder) leaves an existing file exactly as it
-// was. Returns 0 on success, otherwise the system's error code.
-std::uint32_t WriteFileWholeOrNothing(const std::string& target, const std::string& contents);

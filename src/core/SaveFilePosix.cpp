@@ -1,7 +1,4 @@
-#include "ResultsFile.h"
-
-#ifndef _WIN32
-
+// POSIX whole-or-nothing save; see SaveFile.h.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +8,7 @@
 #include <cstdlib>
 
 #include "FileAccess.h"
+#include "SaveFile.h"
 
 namespace {
 
@@ -65,5 +63,3 @@ std::uint32_t WriteFileWholeOrNothing(const std::string& target, const std::stri
     if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
     return 0;
 }
-
-#endif  // _WIN32

@@ -1,14 +1,11 @@
-// Windows whole-or-nothing save; see ResultsFile.h.
-#include "ResultsFile.h"
-
-#ifdef _WIN32
-
+// Windows whole-or-nothing save; see SaveFile.h.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 
 #include "FileAccess.h"
+#include "SaveFile.h"
 #include "WindowsPath.h"
 
 namespace {
@@ -120,5 +117,3 @@ std::uint32_t WriteFileWholeOrNothing(const std::string& target, const std::stri
     }
     return 0;
 }
-
-#endif  // _WIN32

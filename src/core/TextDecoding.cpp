@@ -2,12 +2,6 @@
 
 #include <cstdint>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
-
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
@@ -93,88 +87,3 @@ std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian) {
     if (at < bytes.size()) AppendUtf8(text, Replacement);
     return text;
 }
-
-#ifdef _WIN32
-
-namespace {
-
-constexpr UINT GbkCodePage = 936;
-
-std::optional<std::string> Convert(std::string_view text, UINT from, UINT to) {
-    if (text.empty()) return std::string();
-    const int length = static_cast<int>(text.size());
-    const int wideLength =
-        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (wideLength <= 0) return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wideLength);
-    // Code page 936 cannot take WC_ERR_INVALID_CHARS; the default-character flag tells instead.
-    BOOL lossy = FALSE;
-    BOOL* lossyFlag = to == CP_UTF8 ? nullptr : &lossy;
-    const int outLength =
-        WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, lossyFlag);
-    if (outLength <= 0 || lossy) return std::nullopt;
-    std::string out(static_cast<std::size_t>(outLength), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), wideLength, out.data(), outLength, nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
-
-TGbkText::TGbkText() = default;
-TGbkText::~TGbkText() = default;
-
-std::optional<std::string> TGbkText::toUtf8(std::string_view gbk) {
-    return Convert(gbk, GbkCodePage, CP_UTF8);
-}
-
-std::optional<std::string> TGbkText::fromUtf8(std::string_view utf8) {
-    return Convert(utf8, CP_UTF8, GbkCodePage);
-}
-
-#else
-
-namespace {
-
-const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
-
-iconv_t OpenConverter(const char* to, const char* from) { return ::iconv_open(to, from); }
-
-std::optional<std::string> Convert(void* handle, std::string_view text) {
-    const auto converter = static_cast<iconv_t>(handle);
-    if (converter == NoConverter) return std::nullopt;
-    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    // Either way a character takes at most two bytes per input byte (GBK's two bytes become at
-    // most three of UTF-8; a UTF-8 byte never becomes more than one of GBK), plus a few spare.
-    std::string out(text.size() * 2 + 8, '\0');
-    char* input = const_cast<char*>(text.data());
-    std::size_t inputLeft = text.size();
-    char* output = out.data();
-    std::size_t outputLeft = out.size();
-    if (::iconv(converter, &input, &inputLeft, &output, &outputLeft) == static_cast<size_t>(-1) ||
-        inputLeft != 0) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - outputLeft);
-    return out;
-}
-
-}  // namespace
-
-TGbkText::TGbkText()
-    : toUtf8_(OpenConverter("UTF-8", "GBK")), fromUtf8_(OpenConverter("GBK", "UTF-8")) {}
-
-TGbkText::~TGbkText() {
-    for (void* handle : {toUtf8_, fromUtf8_}) {
-        if (static_cast<iconv_t>(handle) != NoConverter)
-            ::iconv_close(static_cast<iconv_t>(handle));
-    }
-}
-
-std::optional<std::string> TGbkText::toUtf8(std::string_view gbk) { return Convert(toUtf8_, gbk); }
-
-std::optional<std::string> TGbkText::fromUtf8(std::string_view utf8) {
-    return Convert(fromUtf8_, utf8);
-}
-
-#endif

@@ -1,7 +1,5 @@
 #include "WindowsPath.h"
 
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <algorithm>
@@ -142,5 +140,3 @@ bool NamesDevice(const std::string& path) {
     return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
            number == "\xC2\xB2" || number == "\xC2\xB3";
 }
-
-#endif  // _WIN32

@@ -2,8 +2,6 @@
 // access and the writers, so that a path names the same file when it is read and when it is saved.
 #pragma once
 
-#ifdef _WIN32
-
 #include <cstddef>
 #include <string>
 
@@ -22,5 +20,3 @@ std::wstring SystemPathOf(const std::string& path);
 // True for a path that names a device rather than a file: a \\.\ path, or a name that Windows
 // reserves for one (CON, NUL, COM1, LPT1 ..., also with an extension: "NUL.txt").
 bool NamesDevice(const std::string& path);
-
-#endif  // _WIN32

@@ -144,9 +144,9 @@ const char* KeyOf(TCommand command, TKeyScope scope) {
 TCommand CommandForKey(const std::string& key, TKeyScope focus) {
     // A key bound to the focused list wins over the same key bound to the whole window.
     const TKeySpec* found = nullptr;
-    for (const TKeySpec& spec : KeyTable) {
-        if (key != spec.key || !InScope(spec.scope, focus)) continue;
-        if (!found || found->scope == TKeyScope::Window) found = &spec;
+    for (const TKeySpec& binding : KeyTable) {
+        if (key != binding.key || !InScope(binding.scope, focus)) continue;
+        if (!found || found->scope == TKeyScope::Window) found = &binding;
     }
     return found ? found->command : TCommand::Count;
 }
@@ -174,6 +174,6 @@ TColour ToneColour(TRowTone tone) {
 }
 
 const TWindowSpec& WindowSpec() {
-    static const TWindowSpec spec;
-    return spec;
+    static const TWindowSpec window;
+    return window;
 }

@@ -1,0 +1,167 @@
+// md5sum's options (see Arguments.h), and whether the arguments and the display are for the window.
+#include "Arguments.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "CommandLine.h"
+
+namespace {
+
+// md5sum's long options, in the order its messages list them.
+enum class TLong {
+    Binary,
+    Check,
+    Help,
+    IgnoreMissing,
+    Quiet,
+    Status,
+    Strict,
+    Tag,
+    Text,
+    Version,
+    Warn,
+    Zero
+};
+struct TLongOption {
+    const char* name;
+    TLong option;
+};
+constexpr TLongOption LongOptions[] = {
+    {"binary", TLong::Binary}, {"check", TLong::Check},
+    {"help", TLong::Help},     {"ignore-missing", TLong::IgnoreMissing},
+    {"quiet", TLong::Quiet},   {"status", TLong::Status},
+    {"strict", TLong::Strict}, {"tag", TLong::Tag},
+    {"text", TLong::Text},     {"version", TLong::Version},
+    {"warn", TLong::Warn},     {"zero", TLong::Zero},
+};
+
+}  // namespace
+
+TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& options,
+                       std::string& message) {
+    const auto apply = [&](TLong option) {
+        switch (option) {
+            case TLong::Binary:
+            case TLong::Text: options.binaryOrText = true; break;
+            case TLong::Check: options.check = true; break;
+            case TLong::IgnoreMissing: options.ignoreMissing = true; break;
+            case TLong::Quiet: options.verbosity = TVerbosity::Quiet; break;
+            case TLong::Status: options.verbosity = TVerbosity::Status; break;
+            case TLong::Strict: options.strict = true; break;
+            case TLong::Tag: options.tag = true; break;
+            case TLong::Warn: options.verbosity = TVerbosity::Warn; break;
+            case TLong::Zero: options.zero = true; break;
+            case TLong::Help: return TParsed::Help;
+            case TLong::Version: return TParsed::Version;
+        }
+        return TParsed::Run;
+    };
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            options.checkFiles.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.starts_with("--")) {
+            const std::size_t equals = argument.find('=');
+            const std::string name =
+                argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            std::vector<const TLongOption*> matches;
+            for (const TLongOption& option : LongOptions) {
+                if (option.name == name) {
+                    matches = {&option};
+                    break;
+                }
+                if (std::string_view(option.name).starts_with(name)) matches.push_back(&option);
+            }
+            if (matches.empty()) {
+                message = "unrecognized option '" + argument + "'";
+                return TParsed::Wrong;
+            }
+            if (matches.size() > 1) {
+                message = "option '--" + name + "' is ambiguous; possibilities:";
+                for (const TLongOption* option : matches)
+                    message += std::string(" '--") + option->name + "'";
+                return TParsed::Wrong;
+            }
+            if (equals != std::string::npos) {
+                message =
+                    std::string("option '--") + matches[0]->name + "' doesn't allow an argument";
+                return TParsed::Wrong;
+            }
+            const TParsed parsed = apply(matches[0]->option);
+            if (parsed != TParsed::Run) return parsed;
+            continue;
+        }
+        for (std::size_t i = 1; i < argument.size(); ++i) {
+            static constexpr std::pair<char, TLong> Letters[] = {{'b', TLong::Binary},
+                                                                 {'c', TLong::Check},
+                                                                 {'t', TLong::Text},
+                                                                 {'w', TLong::Warn},
+                                                                 {'z', TLong::Zero}};
+            const auto* letter =
+                std::find_if(std::begin(Letters), std::end(Letters),
+                             [&](const auto& known) { return known.first == argument[i]; });
+            if (letter == std::end(Letters)) {
+                message = std::string("invalid option -- '") + argument[i] + "'";
+                return TParsed::Wrong;
+            }
+            apply(letter->second);
+        }
+    }
+    // What md5sum refuses once every option is in, in the order it looks.
+    if (options.check) {
+        if (options.zero)
+            message = "the --zero option is not supported when verifying checksums";
+        else if (options.tag)
+            message = "the --tag option is meaningless when verifying checksums";
+        else if (options.binaryOrText)
+            message = "the --binary and --text options are meaningless when verifying checksums";
+    } else {
+        const char* onlyWhenChecking = options.ignoreMissing                    ? "--ignore-missing"
+                                       : options.verbosity == TVerbosity::Quiet ? "--quiet"
+                                       : options.verbosity == TVerbosity::Status ? "--status"
+                                       : options.verbosity == TVerbosity::Warn   ? "--warn"
+                                       : options.strict                          ? "--strict"
+                                                                                 : nullptr;
+        if (onlyWhenChecking) {
+            message = std::string("the ") + onlyWhenChecking +
+                      " option is meaningful only when verifying checksums";
+        } else {
+            // md5sum would print digests here; this program only checks them.
+            message = "nothing to do: give -c and the check files to check";
+        }
+    }
+    return message.empty() ? TParsed::Run : TParsed::Wrong;
+}
+
+bool IsWindowStart(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "-platform" && i + 1 < arguments.size()) {
+            ++i;
+        } else if (arguments[i].starts_with('-')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CanShowWindow(const std::vector<std::string>& arguments) {
+#if defined(__linux__)
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return std::find(arguments.begin(), arguments.end(), "-platform") != arguments.end();
+#else
+    (void)arguments;
+    return true;
+#endif
+}

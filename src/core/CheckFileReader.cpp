@@ -1,0 +1,240 @@
+#include "CheckFileReader.h"
+
+#include <algorithm>
+
+#include "CheckNames.h"
+#include "FileAccess.h"
+#include "TextDecoding.h"
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// A line this long names no file that any system could open (paths stop at a few KiB); past it
+// the bytes are passed over up to the next line break, so that a stream with none (a device)
+// cannot fill the memory.
+constexpr std::size_t MaxLineLength = 1u << 20;
+
+}  // namespace
+
+struct TCheckFileParser::TState {
+    TState(std::string folder, TSink& sink, TCheckSpacing spacing)
+        : sink(sink), resolver(std::move(folder)), spacing(spacing) {}
+
+    // The bytes as they come: a byte order mark first, if any, then lines.
+    void feed(std::string_view piece) {
+        if (encoding == TEncoding::Unknown) {
+            head.append(piece);
+            // Three bytes tell every byte order mark apart.
+            if (head.size() < 3) return;
+            decideEncoding();
+            return;
+        }
+        if (encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be) {
+            feedUtf16(piece);
+        } else {
+            feedText(piece);
+        }
+    }
+
+    void finish() {
+        if (encoding == TEncoding::Unknown) decideEncoding();
+        if (encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be) {
+            // An odd last byte becomes U+FFFD rather than vanish.
+            if (!utf16.empty()) feedText(Utf8FromUtf16(utf16, encoding == TEncoding::Utf16Be));
+            utf16.clear();
+        }
+        if (!partial.empty() || overlong) line(partial);
+        partial.clear();
+    }
+
+    enum class TEncoding { Unknown, Utf8, Utf16Le, Utf16Be };
+
+    void decideEncoding() {
+        std::size_t mark = 0;
+        encoding = TEncoding::Utf8;
+        if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            mark = 3;
+        } else if (head.compare(0, 2, "\xFF\xFE") == 0) {
+            encoding = TEncoding::Utf16Le;
+            mark = 2;
+        } else if (head.compare(0, 2, "\xFE\xFF") == 0) {
+            encoding = TEncoding::Utf16Be;
+            mark = 2;
+        }
+        const std::string start = std::move(head);
+        head.clear();
+        if (start.size() > mark) feed(std::string_view(start).substr(mark));
+    }
+
+    // UTF-16 is turned into UTF-8 a run of whole lines at a time: a line break never splits a
+    // character, so no surrogate pair or byte pair is ever cut.
+    void feedUtf16(std::string_view piece) {
+        utf16.append(piece);
+        const bool bigEndian = encoding == TEncoding::Utf16Be;
+        std::size_t end = 0;
+        for (std::size_t at = 0; at + 1 < utf16.size(); at += 2) {
+            const char low = bigEndian ? utf16[at + 1] : utf16[at];
+            const char high = bigEndian ? utf16[at] : utf16[at + 1];
+            if (low == '\n' && high == '\0') end = at + 2;
+        }
+        if (end == 0) return;
+        feedText(Utf8FromUtf16(std::string_view(utf16).substr(0, end), bigEndian));
+        utf16.erase(0, end);
+    }
+
+    void feedText(std::string_view text) {
+        while (!text.empty()) {
+            const std::size_t end = text.find('\n');
+            const std::string_view upToBreak =
+                text.substr(0, end == std::string_view::npos ? text.size() : end);
+            if (end == std::string_view::npos) {
+                keep(upToBreak);
+                return;
+            }
+            if (partial.empty() && !overlong) {
+                line(upToBreak);
+            } else {
+                keep(upToBreak);
+                line(partial);
+                partial.clear();
+            }
+            text.remove_prefix(end + 1);
+        }
+    }
+
+    void keep(std::string_view bytes) {
+        if (overlong) return;
+        if (partial.size() + bytes.size() > MaxLineLength) {
+            overlong = true;
+            partial.clear();
+            partial.shrink_to_fit();
+            return;
+        }
+        partial.append(bytes);
+    }
+
+    void line(std::string_view raw) {
+        ++number;
+        if (overlong || raw.size() > MaxLineLength) {
+            overlong = false;
+            problem({number, TCheckProblemKind::UnknownLine, 0});
+            return;
+        }
+        // GBK, as Chinese Windows writes text, from the first line that is not UTF-8 on; a
+        // GBK line is parsed as text, since one of its characters may have a backslash as its
+        // second byte, which must not be taken for an escape or a separator.
+        std::optional<std::string> decoded;
+        if (!IsAscii(raw)) {
+            if (!gbk && !IsValidUtf8(raw)) gbk.emplace();
+            if (gbk) decoded = gbk->toUtf8(raw);
+        }
+        TCheckLine parsed = ParseCheckLine(decoded ? std::string_view(*decoded) : raw, spacing);
+        if (parsed.kind == TCheckLine::Problem) {
+            problem({number, parsed.problem, parsed.hexDigits});
+        } else if (parsed.kind == TCheckLine::Item) {
+            std::optional<std::string> gbkName;
+            if (decoded) gbkName = gbk->fromUtf8(parsed.name);
+            TCheckItem item;
+            item.path = resolver.resolve(parsed.name, gbkName, gbk ? &*gbk : nullptr);
+            std::string name = gbkName ? std::move(*gbkName) : std::move(parsed.name);
+            if (name != item.path) item.name = std::move(name);
+            item.expected = parsed.digest;
+            item.line = number;
+            sink.item(std::move(item));
+        }
+    }
+
+    void problem(const TCheckProblem& found) { sink.problem(found); }
+
+    TSink& sink;
+    TNameResolver resolver;
+    TCheckSpacing spacing;
+    TEncoding encoding = TEncoding::Unknown;
+    std::string head;     // the first bytes, until they tell the encoding
+    std::string utf16;    // UTF-16 bytes after the last whole line
+    std::string partial;  // the start of a line whose end has not come yet
+    bool overlong = false;
+    std::optional<TGbkText> gbk;
+    std::size_t number = 0;
+};
+
+TCheckFileParser::TCheckFileParser(std::string folder, TSink& sink, TCheckSpacing spacing)
+    : state_(std::make_unique<TState>(std::move(folder), sink, spacing)) {}
+
+TCheckFileParser::~TCheckFileParser() = default;
+
+void TCheckFileParser::feed(std::string_view piece) { state_->feed(piece); }
+
+void TCheckFileParser::finish() { state_->finish(); }
+
+TCheckSpacing TCheckFileParser::spacing() const { return state_->spacing; }
+
+namespace {
+
+// Gathers a whole check file, for those who want it at once (the window).
+class TCollected : public TCheckFileParser::TSink {
+public:
+    explicit TCollected(TCheckFile& file) : file_(file) {}
+    void item(TCheckItem&& item) override { file_.items.push_back(std::move(item)); }
+    void problem(const TCheckProblem& problem) override {
+        if (file_.problems.size() < MaxProblemsKept) file_.problems.push_back(problem);
+        ++file_.problemCount;
+    }
+
+private:
+    TCheckFile& file_;
+};
+
+}  // namespace
+
+TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder) {
+    TCheckFile result;
+    TCollected collected(result);
+    TCheckFileParser parser(folder, collected);
+    parser.feed(bytes);
+    parser.finish();
+    if (result.items.empty()) result.failure = TCheckFileFailure::NoUsableLine;
+    return result;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t last = LastSeparator(path);
+    if (last == std::string::npos) return {};
+    if (last == 0) return "/";
+    return path.substr(0, last);
+}
+
+TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReading& reading) {
+    TCheckFile result;
+    const auto fail = [&](TCheckFileFailure failure, std::uint32_t error = 0) {
+        TCheckFile failed;
+        failed.failure = failure;
+        failed.systemError = error;
+        return failed;
+    };
+
+    TInputFile file;
+    switch (reading.regularOnly ? file.open(checkFilePath) : file.openStream(checkFilePath)) {
+        case TOpenOutcome::Opened: break;
+        case TOpenOutcome::Missing: return fail(TCheckFileFailure::Missing);
+        case TOpenOutcome::NotRegular: return fail(TCheckFileFailure::NotRegular);
+        case TOpenOutcome::Failed: return fail(TCheckFileFailure::OpenFailed, file.systemError());
+    }
+    TCollected collected(result);
+    TCheckFileParser parser(reading.folder ? *reading.folder : FolderOf(checkFilePath), collected);
+    std::vector<char> piece(1u << 20);
+    for (;;) {
+        std::size_t filled = 0;
+        if (!file.readSome(piece.data(), piece.size(), filled)) {
+            return fail(TCheckFileFailure::ReadFailed, file.systemError());
+        }
+        if (filled == 0) break;
+        parser.feed(std::string_view(piece.data(), filled));
+    }
+    parser.finish();
+    if (result.items.empty()) result.failure = TCheckFileFailure::NoUsableLine;
+    return result;
+}

@@ -1,0 +1,111 @@
+// Reading check files: their lines, in whatever encoding they come, turned into the files to
+// check (each with the path its name stands for) and the lines that name none. The text may be
+// UTF-8 (with or without a byte order mark), UTF-16 with a byte order mark, or GBK as Chinese
+// Windows writes it, taken from the first line that is not valid UTF-8 on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CheckLine.h"
+
+struct TCheckItem {
+    std::string
+        path;  // the file system's bytes, relative names resolved against the reader's folder
+    // As the line gives it, unescaped (what md5sum -c prints), only where that differs from path;
+    // empty where it is path itself, so that a list read against the working folder holds each
+    // name once.
+    std::string name;
+    TDigest expected{};
+    std::size_t line = 0;  // counted from 1
+
+    const std::string& listedName() const { return name.empty() ? path : name; }
+};
+
+// A line that names no file to check; the rest of the file is still used.
+struct TCheckProblem {
+    std::size_t line = 0;  // counted from 1
+    TCheckProblemKind kind = TCheckProblemKind::UnknownLine;
+    std::size_t hexDigits = 0;  // with OtherDigest: tells which algorithm it looks like
+};
+
+enum class TCheckFileFailure {
+    None,
+    Missing,       // nothing at the path
+    NotRegular,    // a folder; or, where only regular files are read, a device, a FIFO or a socket
+    OpenFailed,    // reason says why
+    ReadFailed,    // reason says why
+    NoUsableLine,  // read, but not one line names a file with an MD5 digest
+};
+
+// A check file full of junk must not fill the memory with reports about it: the first lines
+// are enough to show what is wrong, the count says how much.
+inline constexpr std::size_t MaxProblemsKept = 100;
+
+struct TCheckFile {
+    std::vector<TCheckItem> items;
+    std::vector<TCheckProblem> problems;  // the first MaxProblemsKept of them
+    std::size_t problemCount = 0;         // all of them
+    TCheckFileFailure failure = TCheckFileFailure::None;
+    std::uint32_t systemError = 0;  // with OpenFailed and ReadFailed: errno, or GetLastError
+
+    bool usable() const { return failure == TCheckFileFailure::None; }
+};
+
+// Reads a check file's lines as its bytes come in, piece by piece, and hands each line's meaning
+// to the sink in file order; a line split between two pieces waits for the rest. However the
+// bytes are cut, the same lines come out, so neither the whole text nor the parsed list need be
+// held at once.
+class TCheckFileParser {
+public:
+    class TSink {
+    public:
+        virtual void item(TCheckItem&& item) = 0;
+        virtual void problem(const TCheckProblem& problem) = 0;
+
+    protected:
+        ~TSink() = default;
+    };
+
+    // Relative names resolve against folder; empty: they stay relative, that is, relative to the
+    // working folder, as md5sum takes them.
+    TCheckFileParser(std::string folder, TSink& sink,
+                     TCheckSpacing spacing = TCheckSpacing::Undecided);
+    ~TCheckFileParser();
+    TCheckFileParser(const TCheckFileParser&) = delete;
+    TCheckFileParser& operator=(const TCheckFileParser&) = delete;
+
+    void feed(std::string_view piece);
+    // The last line, when the file does not end with a line break.
+    void finish();
+    TCheckSpacing spacing() const;
+
+    struct TState;
+
+private:
+    std::unique_ptr<TState> state_;
+};
+
+struct TCheckFileReading {
+    // Relative names resolve against this folder; unset: the check file's own folder, so that a
+    // list keeps working wherever it was moved with its files.
+    std::optional<std::string> folder;
+    // Read only a regular file, so that a FIFO or a device picked by mistake is refused without
+    // waiting for it. Off: whatever the path gives is read, as a command-line tool reads it.
+    bool regularOnly = true;
+};
+
+TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReading& reading = {});
+
+// The parsing alone, over a check file's bytes. Relative names resolve against folder (empty:
+// left relative). Where a name could mean more than one path (a backslash that may be a
+// separator, GBK bytes that may be the file system's own), the one that exists is taken.
+TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder);
+
+// The folder part of a path, without the last separator; empty for a bare name.
+std::string FolderOf(const std::string& path);

@@ -1,0 +1,23 @@
+// Writing check files: the entries' digests in md5sum's form, so that md5sum -c (and this program)
+// can check the files later.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Entries.h"
+
+// md5sum's escape for a name on a line of its own: \\ for a backslash, \n for a newline, \r
+// for a carriage return. A line that carries an escaped name starts with a backslash.
+std::string EscapedName(std::string_view name);
+
+// A check file over the entries, in md5sum's form: "digest  name" lines, LF, UTF-8 without byte
+// order mark, names with a backslash, a newline or a carriage return escaped as md5sum escapes
+// them. Names are relative to checkFileFolder when the file lies below it, absolute otherwise.
+// Each entry is written with its expected digest where it has one, else with the digest it was
+// found to have; leftOut counts the entries with neither, which are not written, and mismatched
+// (where given) the entries whose file did not match the expected digest written for it.
+std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string& checkFileFolder,
+                           std::size_t& leftOut, std::size_t* mismatched = nullptr);

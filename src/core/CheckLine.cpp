@@ -1,0 +1,192 @@
+#include "CheckLine.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Digests of other algorithms, told apart by their length; a check against them would report
+// every file as changed.
+constexpr std::size_t OtherDigestLengths[] = {40, 56, 64, 96, 128};
+
+constexpr std::size_t Md5HexDigits = 32;
+
+bool IsOtherDigestLength(std::size_t hexDigits) {
+    return std::find(std::begin(OtherDigestLengths), std::end(OtherDigestLengths), hexDigits) !=
+           std::end(OtherDigestLengths);
+}
+
+int HexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+}
+
+std::size_t HexRunAt(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && HexValue(text[end]) >= 0) ++end;
+    return end - at;
+}
+
+TDigest DigestFromHex(std::string_view hex) {
+    TDigest digest;
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        digest[i] = static_cast<std::uint8_t>(HexValue(hex[2 * i]) << 4 | HexValue(hex[2 * i + 1]));
+    }
+    return digest;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// md5sum's escape: a line that starts with a backslash has \\, \n and \r in its name.
+std::optional<std::string> Unescaped(std::string_view name) {
+    std::string plain;
+    plain.reserve(name.size());
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (name[at] != '\\') {
+            plain += name[at];
+            continue;
+        }
+        if (++at == name.size()) return std::nullopt;
+        switch (name[at]) {
+            case '\\': plain += '\\'; break;
+            case 'n': plain += '\n'; break;
+            case 'r': plain += '\r'; break;
+            default: return std::nullopt;
+        }
+    }
+    return plain;
+}
+
+TCheckLine Problem(TCheckProblemKind kind) {
+    TCheckLine line;
+    line.kind = TCheckLine::Problem;
+    line.problem = kind;
+    return line;
+}
+
+TCheckLine DigestProblem(std::size_t hexDigits) {
+    if (!IsOtherDigestLength(hexDigits)) return Problem(TCheckProblemKind::BadDigest);
+    TCheckLine line = Problem(TCheckProblemKind::OtherDigest);
+    line.hexDigits = hexDigits;
+    return line;
+}
+
+TCheckLine Item(std::string_view name, std::string_view hex, bool escaped) {
+    TCheckLine line;
+    if (escaped) {
+        std::optional<std::string> plain = Unescaped(name);
+        if (!plain) return Problem(TCheckProblemKind::BadEscape);
+        line.name = std::move(*plain);
+    } else {
+        line.name = name;
+    }
+    if (line.name.find('\0') != std::string::npos) return Problem(TCheckProblemKind::NulInName);
+    line.kind = TCheckLine::Item;
+    line.digest = DigestFromHex(hex);
+    return line;
+}
+
+// "TAG (name) = digest" as BSD writes it, or "TAG(name)= digest" as OpenSSL does; the name may
+// itself hold ") = ", so the digest is taken from the end of the line.
+std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped) {
+    std::size_t tagEnd = 0;
+    while (tagEnd < text.size() && tagEnd < 16 &&
+           (std::isalnum(static_cast<unsigned char>(text[tagEnd])) || text[tagEnd] == '-')) {
+        ++tagEnd;
+    }
+    if (tagEnd == 0) return std::nullopt;
+    std::size_t open = tagEnd;
+    if (open < text.size() && text[open] == ' ') ++open;
+    if (open >= text.size() || text[open] != '(') return std::nullopt;
+
+    // Nothing may follow the digest, not even a blank: md5sum would not take the line.
+    const std::size_t end = text.size();
+    std::size_t hexStart = end;
+    while (hexStart > open && HexValue(text[hexStart - 1]) >= 0) --hexStart;
+    std::size_t close = hexStart;
+    while (close > open && IsBlank(text[close - 1])) --close;
+    if (close == open || text[close - 1] != '=') return std::nullopt;
+    --close;
+    while (close > open && IsBlank(text[close - 1])) --close;
+    if (close == open + 1 || text[close - 1] != ')') return std::nullopt;
+    --close;
+
+    const std::size_t hexDigits = end - hexStart;
+    // md5sum takes the tag only as it writes it, in capitals.
+    const std::string tag(text.substr(0, tagEnd));
+    if (hexDigits != Md5HexDigits || tag != "MD5") {
+        if (IsOtherDigestLength(hexDigits)) return DigestProblem(hexDigits);
+        if (tag == "MD5") return Problem(TCheckProblemKind::BadDigest);
+        return Problem(TCheckProblemKind::UnknownLine);
+    }
+    // "MD5 () = digest" names no file, yet md5sum lists it as one it could not read; so does
+    // this program, so that the two agree on what failed.
+    return Item(text.substr(open + 1, close - open - 1), text.substr(hexStart, hexDigits), escaped);
+}
+
+}  // namespace
+
+TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    // As md5sum has it: only a line with nothing at all is blank, and a comment starts at the
+    // line's start; indentation before a digest is allowed.
+    if (text.empty() || text.front() == '#') return {};
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    text.remove_prefix(start);
+    if (text.empty()) return Problem(TCheckProblemKind::UnknownLine);
+
+    // Our own results files: "digest --- path", or a placeholder where a file had no digest.
+    // They never indent; an indented line of this look is BSD's reversed form, as md5sum reads it.
+    constexpr std::string_view ResultsSeparator = " --- ";
+    const std::size_t hexDigits = HexRunAt(text, 0);
+    if (start == 0 && hexDigits > 0 && text.size() > hexDigits + ResultsSeparator.size() &&
+        text.substr(hexDigits, ResultsSeparator.size()) == ResultsSeparator) {
+        if (hexDigits != Md5HexDigits) return DigestProblem(hexDigits);
+        // md5sum reads this line as BSD's reversed form naming "--- path", and so decides the
+        // spacing; the lines after it must be read as md5sum reads them.
+        if (spacingSoFar == TCheckSpacing::Undecided) spacingSoFar = TCheckSpacing::Reversed;
+        return Item(text.substr(hexDigits + ResultsSeparator.size()), text.substr(0, hexDigits),
+                    false);
+    }
+
+    const bool escaped = text.front() == '\\';
+    if (escaped) text.remove_prefix(1);
+    if (std::optional<TCheckLine> tagged = TaggedLine(text, escaped)) return std::move(*tagged);
+
+    // md5sum's "digest  name" and "digest *name", and BSD's reversed "digest name".
+    const std::size_t digits = HexRunAt(text, 0);
+    if (digits == 0) {
+        const std::size_t placeholderEnd = text.find(ResultsSeparator);
+        if (!escaped && placeholderEnd != std::string_view::npos) {
+            return Problem(TCheckProblemKind::ResultsLineWithoutDigest);
+        }
+        return Problem(TCheckProblemKind::UnknownLine);
+    }
+    if (digits < text.size() && !IsBlank(text[digits]))
+        return Problem(TCheckProblemKind::UnknownLine);
+    if (digits != Md5HexDigits) return DigestProblem(digits);
+
+    // After the blank, md5sum's form has a mode mark (' ' or '*') before the name, BSD's
+    // reversed form the name itself, which may begin with either. The first such line decides
+    // for the whole file, as md5sum decides; a mark with no name after it is a name.
+    const std::size_t afterBlank = digits + 1;
+    const bool marked =
+        afterBlank + 1 < text.size() && (text[afterBlank] == ' ' || text[afterBlank] == '*');
+    const TCheckSpacing spacing = spacingSoFar != TCheckSpacing::Undecided
+                                      ? spacingSoFar
+                                      : (marked ? TCheckSpacing::Md5sum : TCheckSpacing::Reversed);
+    if (spacing == TCheckSpacing::Md5sum && !marked) return Problem(TCheckProblemKind::UnknownLine);
+    const std::size_t nameStart = spacing == TCheckSpacing::Md5sum ? afterBlank + 1 : afterBlank;
+    if (nameStart >= text.size()) return Problem(TCheckProblemKind::NoName);
+    // Decided even if the name turns out unusable, as md5sum decides.
+    spacingSoFar = spacing;
+    return Item(text.substr(nameStart), text.substr(0, digits), escaped);
+}
+
+std::optional<TDigest> DigestFromHexText(std::string_view text) {
+    if (text.size() != Md5HexDigits || HexRunAt(text, 0) != Md5HexDigits) return std::nullopt;
+    return DigestFromHex(text);
+}

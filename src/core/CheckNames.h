@@ -1,0 +1,52 @@
+// Names on check lines and the paths they stand for, where the systems differ: what makes a name
+// absolute, what separates folders, how a check file spells a path, and which reading of a name
+// a list means. Each system's part is in CheckNamesPosix.cpp or CheckNamesWindows.cpp.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TGbkText;
+
+// A name taken as it stands rather than against a folder.
+bool IsAbsoluteName(std::string_view name);
+
+// Where the last folder separator of a path is; npos for a bare name.
+std::size_t LastSeparator(const std::string& path);
+
+// A path as a check file spells it.
+std::string PathAsWritten(std::string path);
+
+inline std::string WithSlashes(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+inline std::string JoinedName(const std::string& folder, const std::string& name) {
+    // An empty name stays empty, which names nothing, rather than becoming the folder.
+    if (folder.empty() || name.empty() || IsAbsoluteName(name)) return name;
+    if (folder.back() == '/' || folder.back() == '\\') return folder + name;
+    return folder + '/' + name;
+}
+
+// The path a name stands for, against the folder the check file's names are taken from.
+class TNameResolver {
+public:
+    explicit TNameResolver(std::string folder);
+    ~TNameResolver();
+    TNameResolver(const TNameResolver&) = delete;
+    TNameResolver& operator=(const TNameResolver&) = delete;
+
+    // gbkName: the name in the GBK bytes the line had, where it had them; gbk: the converter
+    // the reader uses, once a line has been GBK.
+    std::string resolve(const std::string& name, const std::optional<std::string>& gbkName,
+                        TGbkText* gbk);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
