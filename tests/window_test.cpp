@@ -393,32 +393,33 @@ private slots:
 
     void controlsFromTheDescription_data() {
         QTest::addColumn<int>("which");
-        for (const TControlSpec& spec : Controls()) QTest::newRow(spec.name) << int(spec.control);
+        for (const TControlSpec& described : Controls())
+            QTest::newRow(described.name) << int(described.control);
     }
 
     void controlsFromTheDescription() {
         QFETCH(int, which);
-        const TControlSpec& spec = ControlSpec(TControl(which));
-        QWidget* shown = get(spec.control);
-        QCOMPARE(shown->geometry(),
-                 QRect(spec.place.left, spec.place.top, spec.place.width, spec.place.height));
-        QCOMPARE(shown->toolTip(), Q(ToolTipOf(spec)));
-        if (auto* label = qobject_cast<QLabel*>(shown); label && spec.role == TRole::Label) {
-            QCOMPARE(label->text(), Q(CaptionOf(spec)));
+        const TControlSpec& described = ControlSpec(TControl(which));
+        QWidget* shown = get(described.control);
+        QCOMPARE(shown->geometry(), QRect(described.place.left, described.place.top,
+                                          described.place.width, described.place.height));
+        QCOMPARE(shown->toolTip(), Q(ToolTipOf(described)));
+        if (auto* label = qobject_cast<QLabel*>(shown); label && described.role == TRole::Label) {
+            QCOMPARE(label->text(), Q(CaptionOf(described)));
         }
         if (auto* button = qobject_cast<QPushButton*>(shown)) {
-            QCOMPARE(button->text(), Q(CaptionOf(spec)));
+            QCOMPARE(button->text(), Q(CaptionOf(described)));
             QVERIFY(button->icon().isNull());
         }
         QAccessibleInterface* heard = accessible(shown);
-        QCOMPARE(heard->text(QAccessible::Name), Q(AccessibleNameOf(spec)));
-        QCOMPARE(heard->text(QAccessible::Description), Q(AccessibleDescriptionOf(spec)));
+        QCOMPARE(heard->text(QAccessible::Name), Q(AccessibleNameOf(described)));
+        QCOMPARE(heard->text(QAccessible::Description), Q(AccessibleDescriptionOf(described)));
         const QAccessible::Role roles[] = {QAccessible::Graphic,     QAccessible::Link,
                                            QAccessible::StaticText,  QAccessible::List,
                                            QAccessible::ProgressBar, QAccessible::Button,
                                            QAccessible::StatusBar};
-        if (spec.role != TRole::Picture) QCOMPARE(heard->role(), roles[int(spec.role)]);
-        QCOMPARE(shown->focusPolicy() != Qt::NoFocus, spec.tabOrder > 0);
+        if (described.role != TRole::Picture) QCOMPARE(heard->role(), roles[int(described.role)]);
+        QCOMPARE(shown->focusPolicy() != Qt::NoFocus, described.tabOrder > 0);
     }
 
     void windowAtStart() {
@@ -449,20 +450,20 @@ private slots:
         // The status bar's panels: their widths, names and texts.
         const QString texts[] = {T(TTextId::Ready), T(TTextId::MakerPanel), T(TTextId::Welcome)};
         for (int i = 0; i < int(PanelCount); ++i) {
-            const TPanelSpec& spec = StatusPanels()[std::size_t(i)];
+            const TPanelSpec& described = StatusPanels()[std::size_t(i)];
             QLabel* shown = panel(i + 1);
             QVERIFY(shown);
-            if (spec.width > 0) QCOMPARE(shown->width(), spec.width);
+            if (described.width > 0) QCOMPARE(shown->width(), described.width);
             QCOMPARE(shown->text(), texts[i]);
-            QCOMPARE(accessible(shown)->text(QAccessible::Name), T(spec.accessibleName));
+            QCOMPARE(accessible(shown)->text(QAccessible::Name), T(described.accessibleName));
             QCOMPARE(accessible(shown)->text(QAccessible::Description), texts[i]);
         }
 
         // Tab goes through the lists and the buttons in the description's order.
         QStringList expected, tabOrder;
         std::vector<const TControlSpec*> stops;
-        for (const TControlSpec& spec : Controls()) {
-            if (spec.tabOrder > 0) stops.push_back(&spec);
+        for (const TControlSpec& described : Controls()) {
+            if (described.tabOrder > 0) stops.push_back(&described);
         }
         std::sort(stops.begin(), stops.end(),
                   [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
@@ -491,16 +492,18 @@ private slots:
                 }
             }
         };
-        for (const TControlSpec& spec : Controls()) {
-            QWidget* shown = get(spec.control);
-            if (spec.role == TRole::Label) check(shown, spec.text, spec.place.width);
-            if (spec.role == TRole::Button) {
+        for (const TControlSpec& described : Controls()) {
+            QWidget* shown = get(described.control);
+            if (described.role == TRole::Label) check(shown, described.text, described.place.width);
+            if (described.role == TRole::Button) {
                 // A button's caption has the style's margin and frame on both sides.
                 const QStyle* style = shown->style();
-                const int room = spec.place.width - style->pixelMetric(QStyle::PM_ButtonMargin) -
+                const int room = described.place.width -
+                                 style->pixelMetric(QStyle::PM_ButtonMargin) -
                                  2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
-                check(shown, spec.text, room);
-                if (spec.command == TCommand::Calculate) check(shown, TTextId::StopButton, room);
+                check(shown, described.text, room);
+                if (described.command == TCommand::Calculate)
+                    check(shown, TTextId::StopButton, room);
             }
         }
         // What the first panel says between runs and adds, and the other two's fixed texts.

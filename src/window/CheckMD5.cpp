@@ -63,9 +63,9 @@ TMD5Form::~TMD5Form() = default;
 // ---- drawing what the policy says
 
 void TMD5Form::showView(const TWindowView& view) {
-    for (const TControlSpec& spec : Controls()) {
-        if (spec.role == TRole::Button) {
-            control(spec.control)->setEnabled(view.enabled[std::size_t(spec.command)]);
+    for (const TControlSpec& described : Controls()) {
+        if (described.role == TRole::Button) {
+            control(described.control)->setEnabled(view.enabled[std::size_t(described.command)]);
         }
     }
     for (QMenu* menu : menus_) {

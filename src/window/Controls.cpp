@@ -25,12 +25,12 @@ const char* PictureOf(TControl control) {
     }
 }
 
-QWidget* MakeControl(const TControlSpec& spec, QWidget* parent) {
-    switch (spec.role) {
+QWidget* MakeControl(const TControlSpec& described, QWidget* parent) {
+    switch (described.role) {
         case TRole::Picture:
         case TRole::Label: {
             auto* label = new QLabel(parent);
-            label->setText(Q(CaptionOf(spec)));
+            label->setText(Q(CaptionOf(described)));
             return label;
         }
         case TRole::Link: return new TLinkLabel(parent);
@@ -43,7 +43,7 @@ QWidget* MakeControl(const TControlSpec& spec, QWidget* parent) {
             return bar;
         }
         case TRole::Button: {
-            auto* button = new QPushButton(Q(CaptionOf(spec)), parent);
+            auto* button = new QPushButton(Q(CaptionOf(described)), parent);
             // Enter presses the button that has the focus, as Space does.
             button->setAutoDefault(true);
             return button;
@@ -90,29 +90,30 @@ void TMD5Form::buildWindow() {
 
 void TMD5Form::buildControls() {
     TLinkLabel::InstallAccessibility();
-    for (const TControlSpec& spec : Controls()) {
-        QWidget* made = MakeControl(spec, this);
-        made->setObjectName(QLatin1String(spec.name));
-        made->setGeometry(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
-        if (const char* picture = PictureOf(spec.control)) {
+    for (const TControlSpec& described : Controls()) {
+        QWidget* made = MakeControl(described, this);
+        made->setObjectName(QLatin1String(described.name));
+        made->setGeometry(described.place.left, described.place.top, described.place.width,
+                          described.place.height);
+        if (const char* picture = PictureOf(described.control)) {
             auto* label = static_cast<QLabel*>(made);
             // The background is larger than its place: drawn unscaled from the top left, clipped.
             label->setPixmap(QPixmap(QLatin1String(picture)));
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         }
-        made->setToolTip(Q(ToolTipOf(spec)));
-        made->setAccessibleName(Q(AccessibleNameOf(spec)));
-        made->setAccessibleDescription(Q(AccessibleDescriptionOf(spec)));
-        if (spec.command != TCommand::Count) {
+        made->setToolTip(Q(ToolTipOf(described)));
+        made->setAccessibleName(Q(AccessibleNameOf(described)));
+        made->setAccessibleDescription(Q(AccessibleDescriptionOf(described)));
+        if (described.command != TCommand::Count) {
             if (auto* button = qobject_cast<QPushButton*>(made)) {
                 connect(button, &QPushButton::clicked, this,
-                        [this, command = spec.command] { perform(command); });
+                        [this, command = described.command] { perform(command); });
             } else if (auto* link = qobject_cast<TLinkLabel*>(made)) {
                 connect(link, &TLinkLabel::activated, this,
-                        [this, command = spec.command] { perform(command); });
+                        [this, command = described.command] { perform(command); });
             }
         }
-        controls_[std::size_t(spec.control)] = made;
+        controls_[std::size_t(described.control)] = made;
     }
     // Later controls are drawn over earlier ones: the background goes under them all.
     control(TControl::MD5Bg)->lower();
@@ -121,17 +122,17 @@ void TMD5Form::buildControls() {
 void TMD5Form::buildStatusBar() {
     auto* bar = static_cast<QStatusBar*>(control(TControl::MD5StatusBar));
     for (std::size_t i = 0; i < PanelCount; ++i) {
-        const TPanelSpec& spec = StatusPanels()[i];
+        const TPanelSpec& described = StatusPanels()[i];
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setAccessibleName(Q(Text(spec.accessibleName)));
-        if (spec.text != TTextId::None) {
-            panel->setText(Q(Text(spec.text)));
+        panel->setAccessibleName(Q(Text(described.accessibleName)));
+        if (described.text != TTextId::None) {
+            panel->setText(Q(Text(described.text)));
             panel->setAccessibleDescription(panel->text());
         }
-        if (spec.width > 0) {
-            panel->setFixedWidth(spec.width);
+        if (described.width > 0) {
+            panel->setFixedWidth(described.width);
             bar->addWidget(panel);
         } else {
             bar->addWidget(panel, 1);
@@ -142,11 +143,11 @@ void TMD5Form::buildStatusBar() {
 
 void TMD5Form::setTabOrder() {
     std::vector<const TControlSpec*> stops;
-    for (const TControlSpec& spec : Controls()) {
-        if (spec.tabOrder > 0) {
-            stops.push_back(&spec);
+    for (const TControlSpec& described : Controls()) {
+        if (described.tabOrder > 0) {
+            stops.push_back(&described);
         } else {
-            control(spec.control)->setFocusPolicy(Qt::NoFocus);
+            control(described.control)->setFocusPolicy(Qt::NoFocus);
         }
     }
     std::sort(stops.begin(), stops.end(), [](const TControlSpec* a, const TControlSpec* b) {
