@@ -39,11 +39,12 @@ double Median(std::vector<double> values) {
 
 // The clicks and the wait a user would make: Calculate, then until the status says it is done.
 double TimedRun(TMD5Form& form) {
-    auto* status = form.findChild<QLabel*>(QStringLiteral("StatusPanel"));
+    auto* status = form.findChild<QLabel*>(QStringLiteral("Panel1"));
+    const QString finished = QString::fromStdString(Text(TTextId::Finished));
     QElapsedTimer clock;
     clock.start();
-    form.findChild<QPushButton*>(QStringLiteral("CalculateBtn"))->click();
-    while (status->text() != QStringLiteral("计算完毕")) {
+    static_cast<QPushButton*>(form.control(TControl::CalculateBtn))->click();
+    while (status->text() != finished) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return double(clock.nsecsElapsed()) / 1e9;
@@ -138,7 +139,7 @@ int Entries(TMD5Form& form, int count, const QString& folder) {
     paths.clear();
     const double run = TimedRun(form);
     // Scroll the whole list through the view once, a screenful at a time.
-    auto* view = form.findChild<QListView*>(QStringLiteral("NeedCheckFileList"));
+    QListView* view = form.list(TList::Files);
     clock.start();
     const int rows = view->model()->rowCount();
     for (int row = 0; row < rows; row += 24) {
@@ -163,7 +164,7 @@ int Import(TMD5Form& form, const QString& checkFile) {
     clock.start();
     AddAndWait(form, {checkFile});
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    auto* view = form.findChild<QListView*>(QStringLiteral("NeedCheckFileList"));
+    QListView* view = form.list(TList::Files);
     std::printf("check file of %d files opened in %.3f s\n", view->model()->rowCount(), seconds);
     return 0;
 }
@@ -174,7 +175,7 @@ int Folder(TMD5Form& form, const QString& folder) {
     clock.start();
     AddAndWait(form, {folder});
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    auto* view = form.findChild<QListView*>(QStringLiteral("NeedCheckFileList"));
+    QListView* view = form.list(TList::Files);
     std::printf("folder of %d files added in %.3f s\n", view->model()->rowCount(), seconds);
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and nothing when they are all there already.
-#   scripts/deps.sh build   compiler, CMake, Ninja, Qt 6 Widgets, a CJK font
+#   scripts/deps.sh build   compiler, CMake, Ninja, Qt 6 Widgets, libxcb (to test the display), a
+#                           CJK font
 #   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark and OpenSSL, and for the
 #                           Windows build MinGW-w64, GoogleTest's sources, Wine and a virtual X
 #                           display to run its tests
@@ -8,7 +9,7 @@
 #                                MinGW-w64 and Wine for the Windows window's picture
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-wqy-microhei
+packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-wqy-microhei
           qt6-translations-l10n)
 case "${1:-build}" in
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev

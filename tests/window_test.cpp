@@ -1,24 +1,37 @@
-// The window as a user meets it: its elements, the list commands, a run, closing, and saving.
+// The Qt window as a user meets it: that it draws the window's description (controls, words, menus,
+// keys, what a screen reader hears) in the desktop's language, forwards what the user does, and
+// does Qt's own part: real dialogs, drops, the two lists side by side, the program's end, a second
+// start. What the window decides is the policy's, tested in policy_test.
+//
+// The test speaks the language the program would speak in its environment; CHECKMD5_TEST_LANGUAGE
+// ("zh" or "en", set by CTest beside LANG) says which that should be.
 #include <fcntl.h>
-#include <sys/file.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,15 +45,15 @@
 
 namespace {
 
-const char* const ButtonNames[] = {"AddBtn",       "DeleteBtn", "ClearBtn",
-                                   "CalculateBtn", "SaveBtn",   "QuitBtn"};
-
-QString title() { return QString::fromUtf8(FixedTexts().windowTitle); }
+QString T(TTextId id, std::initializer_list<std::string_view> arguments = {}) {
+    return QString::fromStdString(Text(id, arguments));
+}
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A modal window is driven from a timer once it shows. A file dialog is driven only once it is
 // also the active window, as a user would wait for it: until then its name box has no focus, and
 // typing a name adds to the dialog's remembered selection instead of replacing it. A message box
-// only needs its OK, active or not.
+// only needs its button, active or not.
 template <class Modal>
 void whenModalShows(std::function<void(Modal*)> act) {
     // Named, so that a test's cleanup can stop the ones still waiting.
@@ -64,12 +77,16 @@ void whenModalShows(std::function<void(Modal*)> act) {
     poll->start(10);
 }
 
+QLineEdit* nameBox(QFileDialog* dialog) {
+    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
 // Types into the dialog's file-name box and presses Enter, as a user would.
 void typeAndConfirm(QFileDialog* dialog, const QString& typed) {
-    auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(nameEdit);
-    nameEdit->setText(typed);
-    QTest::keyClick(nameEdit, Qt::Key_Return);
+    QLineEdit* name = nameBox(dialog);
+    QVERIFY(name);
+    name->setText(typed);
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 QByteArray readAll(const QString& path) {
@@ -81,8 +98,8 @@ QString md5Of(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-// The application's event loop, run as main() runs it, until something quits it; a bound ends a
-// loop that nothing quits, with -1.
+// The application's event loop, run as main() runs it, until something ends it; a bound ends a
+// loop that nothing ends, with -1.
 int execUntilQuit() {
     QTimer bound;
     bound.setSingleShot(true);
@@ -91,7 +108,8 @@ int execUntilQuit() {
     return QApplication::exec();
 }
 
-// Whether the process has a handler of its own for the signal, as /proc tells.
+// Whether the process has a handler of its own for the signal, as /proc tells: then its window is
+// up.
 bool catchesSignal(qint64 pid, int number) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return false;
@@ -114,6 +132,57 @@ void wheelUp(QListView* list, int notches) {
     QApplication::sendEvent(list->viewport(), &event);
 }
 
+QAccessibleInterface* accessible(QObject* object) {
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(object);
+    if (!found) qFatal("no accessible interface for %s", qPrintable(object->objectName()));
+    return found;
+}
+
+// The offscreen platform cannot fade a window out, and says so at each step of the fade.
+QtMessageHandler testLog = nullptr;
+void QuietAboutFading(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("does not support setting window opacity"))) return;
+    testLog(type, context, message);
+}
+
+// The language the environment asks for, as CTest sets it beside LANG.
+std::optional<TLanguage> expectedLanguage() {
+    const QByteArray expected = qgetenv("CHECKMD5_TEST_LANGUAGE");
+    if (expected == "zh") return TLanguage::Chinese;
+    if (expected == "en") return TLanguage::English;
+    return std::nullopt;
+}
+
+// A variable of this process's environment, set for a while.
+class TEnvironmentVariable {
+public:
+    TEnvironmentVariable(const char* name, const QByteArray& value)
+        : name_(name), was_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~TEnvironmentVariable() {
+        if (wasSet_) {
+            qputenv(name_, was_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    QByteArray was_;
+    bool wasSet_;
+};
+
+// A program started as a user starts it, offscreen, on its own display name and runtime folder.
+QProcessEnvironment programEnvironment(const QString& runtime, const QString& display) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("DISPLAY", display);
+    return environment;
+}
+
 }  // namespace
 
 // Stands in for the desktop's browser.
@@ -134,16 +203,29 @@ class TMD5FormTest : public QObject {
     std::unique_ptr<TMD5Form> form;
     std::unique_ptr<QTemporaryDir> dir;
 
-    template <class Widget>
-    Widget* get(const char* name) const {
-        auto* widget = form->findChild<Widget*>(QLatin1String(name));
-        if (!widget) qFatal("no element named %s", name);
+    template <class Widget = QWidget>
+    Widget* get(TControl which) const {
+        auto* widget = qobject_cast<Widget*>(
+            form->findChild<QWidget*>(QLatin1String(ControlSpec(which).name)));
+        if (!widget) qFatal("no control named %s", ControlSpec(which).name);
         return widget;
     }
-    QListView* files() const { return get<QListView>("NeedCheckFileList"); }
-    QListView* results() const { return get<QListView>("FileResultList"); }
-    QString status() const { return get<QLabel>("StatusPanel")->text(); }
-    QString figures() const { return get<QLabel>("WelcomePanel")->text(); }
+    QListView* files() const { return get<QListView>(TControl::NeedCheckFileList); }
+    QListView* results() const { return get<QListView>(TControl::FileResultList); }
+    QLabel* panel(int number) const {
+        return form->findChild<QLabel*>(QStringLiteral("Panel%1").arg(number));
+    }
+    QString status() const { return panel(1)->text(); }
+    QString figures() const { return panel(3)->text(); }
+    QMenu* menuOf(TControl list) const {
+        return form->findChild<QMenu*>(QLatin1String(ControlSpec(list).name) + "Menu");
+    }
+    QAction* action(TControl list, TCommand command) const {
+        for (QAction* row : menuOf(list)->actions()) {
+            if (!row->isSeparator() && row->data().toInt() == int(command)) return row;
+        }
+        qFatal("no menu row for command %d", int(command));
+    }
     static QStringList lines(QListView* list) {
         QStringList texts;
         for (int i = 0; i < list->model()->rowCount(); ++i) {
@@ -151,16 +233,21 @@ class TMD5FormTest : public QObject {
         }
         return texts;
     }
-    static int selected(QListView* list) {
-        const auto rows = list->selectionModel()->selectedIndexes();
-        return rows.isEmpty() ? -1 : rows.first().row();
+    static QList<int> selected(QListView* list) {
+        QList<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedIndexes()) {
+            rows << index.row();
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
 
     // '1' for each enabled button, in the order Add, Delete, Clear, Calculate, Save, Quit.
     QString buttonStates() const {
         QString states;
-        for (const char* name : ButtonNames)
-            states += get<QPushButton>(name)->isEnabled() ? '1' : '0';
+        for (std::size_t i = 0; i < ButtonCount; ++i) {
+            states += get(ButtonFor(TCommand(i))->control)->isEnabled() ? '1' : '0';
+        }
         return states;
     }
 
@@ -173,17 +260,43 @@ class TMD5FormTest : public QObject {
         return path;
     }
 
-    void click(const char* button) { QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton); }
+    // Mostly holes: read at memory speed, yet long enough to act in the middle of a run.
+    QStringList bigFiles() const {
+        QStringList paths;
+        for (const char* name : {"big1", "big2"}) {
+            paths << makeFile(name, "");
+            if (!QFile::resize(paths.back(), qint64(1) << 30)) qFatal("no room for a big file");
+        }
+        return paths;
+    }
 
-    void clickLine(QListView* list, int row) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+    void click(TControl button) { QTest::mouseClick(get(button), Qt::LeftButton); }
+
+    void clickLine(QListView* list, int row, Qt::KeyboardModifiers keys = {}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, keys,
                           list->visualRect(list->model()->index(row, 0)).center());
     }
 
     // Clicks Calculate and waits for the run to end, as the user waits for 计算完毕.
     void calculate() {
-        click("CalculateBtn");
+        click(TControl::CalculateBtn);
         QTRY_VERIFY_WITH_TIMEOUT(!form->Calculating(), 30000);
+    }
+
+    // Starts a run over big files, and waits until it has a result to show.
+    void startLongRun() {
+        makeFile("small", "small");
+        addDirectly(QStringList{dir->filePath("small")} + bigFiles());
+        click(TControl::CalculateBtn);
+        QTRY_COMPARE(lines(results()).size(), 1);
+        QVERIFY(form->Calculating());
+    }
+
+    // With Calculate, which stops a run: a key would need the window active again after a box.
+    void stopRun() {
+        if (!form->Calculating()) return;
+        click(TControl::CalculateBtn);
+        QTRY_VERIFY(!form->Calculating());
     }
 
     // Adds files through the real open dialog: every name is chosen at once from the temp folder.
@@ -196,7 +309,7 @@ class TMD5FormTest : public QObject {
             typeAndConfirm(dialog, typed.trimmed());
             *done = true;
         });
-        click("AddBtn");
+        click(TControl::AddBtn);
         QTRY_VERIFY(*done && !QApplication::activeModalWidget());
         QTRY_VERIFY(!form->policy().Adding());
     }
@@ -213,8 +326,10 @@ class TMD5FormTest : public QObject {
             dialog->reject();
             *done = true;
         });
-        click("AddBtn");
+        click(TControl::AddBtn);
         QTRY_VERIFY(*done && !QApplication::activeModalWidget());
+        // A cancelled dialog ends an add of nothing, which still runs its course.
+        QTRY_VERIFY(!form->policy().Adding());
     }
 
     // Saves through the real save dialog; returns the name the dialog proposed.
@@ -222,30 +337,33 @@ class TMD5FormTest : public QObject {
         auto proposed = std::make_shared<QString>();
         auto done = std::make_shared<bool>(false);
         whenModalShows<QFileDialog>([proposed, typed, done](QFileDialog* dialog) {
-            *proposed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            *proposed = nameBox(dialog)->text();
             typeAndConfirm(dialog, typed);
             *done = true;
         });
-        click("SaveBtn");
+        click(TControl::SaveBtn);
         [&] { QTRY_VERIFY(*done && !QApplication::activeModalWidget()); }();
         return *proposed;
     }
 
-    // The next message box to show: recorded, then dismissed with OK.
+    // The next message box to show: recorded, then answered with its default button.
     struct TBoxSeen {
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
         bool shown = false;
     };
-    static std::shared_ptr<TBoxSeen> seeNextBox() {
+    static std::shared_ptr<TBoxSeen> seeNextBox(
+        QMessageBox::StandardButton answer = QMessageBox::Ok) {
         auto seen = std::make_shared<TBoxSeen>();
-        whenModalShows<QMessageBox>([seen](QMessageBox* box) {
-            *seen = {box->windowTitle(), box->text(), box->icon(), true};
-            box->accept();
+        whenModalShows<QMessageBox>([seen, answer](QMessageBox* box) {
+            *seen = {box->windowTitle(), box->text(), box->icon(), {}, true};
+            for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+            if (QAbstractButton* pressed = box->button(answer)) pressed->click();
         });
         return seen;
     }
-    TBoxSeen clickExpectingBox(const char* button) {
+    TBoxSeen clickExpectingBox(TControl button) {
         const auto seen = seeNextBox();
         click(button);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(seen->shown, 30000); }();
@@ -253,7 +371,7 @@ class TMD5FormTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase() { testLog = qInstallMessageHandler(QuietAboutFading); }
 
     void init() {
         dir = std::make_unique<QTemporaryDir>();
@@ -266,106 +384,398 @@ private slots:
 
     void cleanup() {
         for (QTimer* poll : qApp->findChildren<QTimer*>(QStringLiteral("modalPoll"))) delete poll;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         form.reset();
         dir.reset();
     }
 
-    void elementsInPlace_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("MD5Bg") << "MD5Bg" << QRect(0, 0, 688, 521) << "";
-        QTest::newRow("MD5Logo") << "MD5Logo" << QRect(18, 3, 131, 90) << "";
-        QTest::newRow("CheckFile") << "CheckFile" << QRect(18, 104, 72, 13) << "需校验的文件";
-        QTest::newRow("Result") << "Result" << QRect(360, 104, 72, 13) << "文件校验结果";
-        QTest::newRow("NeedCheckFileList") << "NeedCheckFileList" << QRect(18, 128, 327, 315) << "";
-        QTest::newRow("FileResultList") << "FileResultList" << QRect(362, 128, 310, 315) << "";
-        QTest::newRow("CurrentProgress")
-            << "CurrentProgress" << QRect(23, 458, 60, 13) << "当前进度：";
-        QTest::newRow("CurrentProgressBar")
-            << "CurrentProgressBar" << QRect(87, 455, 178, 21) << "";
-        QTest::newRow("AllProgress") << "AllProgress" << QRect(23, 489, 60, 13) << "整体进度：";
-        QTest::newRow("AllProgressBar") << "AllProgressBar" << QRect(87, 487, 178, 21) << "";
-        QTest::newRow("AddBtn") << "AddBtn" << QRect(310, 455, 65, 25) << "添加文件";
-        QTest::newRow("DeleteBtn") << "DeleteBtn" << QRect(389, 455, 65, 25) << "删除文件";
-        QTest::newRow("ClearBtn") << "ClearBtn" << QRect(468, 455, 65, 25) << "清空列表";
-        QTest::newRow("CalculateBtn") << "CalculateBtn" << QRect(310, 487, 65, 25) << "计算";
-        QTest::newRow("SaveBtn") << "SaveBtn" << QRect(389, 487, 65, 25) << "保存结果";
-        QTest::newRow("QuitBtn") << "QuitBtn" << QRect(468, 487, 65, 25) << "退出";
-        QTest::newRow("MD5StatusBar") << "MD5StatusBar" << QRect(0, 521, 688, 19) << "";
+    // ---- the window as its description says
+
+    void controlsFromTheDescription_data() {
+        QTest::addColumn<int>("which");
+        for (const TControlSpec& described : Controls())
+            QTest::newRow(described.name) << int(described.control);
     }
 
-    void elementsInPlace() {
-        QFETCH(QString, name);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, text);
-        auto* element = get<QWidget>(qPrintable(name));
-        QCOMPARE(element->geometry(), geometry);
-        if (auto* label = qobject_cast<QLabel*>(element); label && !text.isEmpty()) {
-            QCOMPARE(label->text(), text);
+    void controlsFromTheDescription() {
+        QFETCH(int, which);
+        const TControlSpec& described = ControlSpec(TControl(which));
+        QWidget* shown = get(described.control);
+        QCOMPARE(shown->geometry(), QRect(described.place.left, described.place.top,
+                                          described.place.width, described.place.height));
+        QCOMPARE(shown->toolTip(), Q(ToolTipOf(described)));
+        if (auto* label = qobject_cast<QLabel*>(shown); label && described.role == TRole::Label) {
+            QCOMPARE(label->text(), Q(CaptionOf(described)));
         }
-        if (auto* button = qobject_cast<QPushButton*>(element)) {
-            QCOMPARE(button->text(), text);
+        if (auto* button = qobject_cast<QPushButton*>(shown)) {
+            QCOMPARE(button->text(), Q(CaptionOf(described)));
             QVERIFY(button->icon().isNull());
         }
+        QAccessibleInterface* heard = accessible(shown);
+        QCOMPARE(heard->text(QAccessible::Name), Q(AccessibleNameOf(described)));
+        QCOMPARE(heard->text(QAccessible::Description), Q(AccessibleDescriptionOf(described)));
+        const QAccessible::Role roles[] = {QAccessible::Graphic,     QAccessible::Link,
+                                           QAccessible::StaticText,  QAccessible::List,
+                                           QAccessible::ProgressBar, QAccessible::Button,
+                                           QAccessible::StatusBar};
+        if (described.role != TRole::Picture) QCOMPARE(heard->role(), roles[int(described.role)]);
+        QCOMPARE(shown->focusPolicy() != Qt::NoFocus, described.tabOrder > 0);
     }
 
     void windowAtStart() {
-        QCOMPARE(form->windowTitle(), title());
-        QCOMPARE(form->size(), QSize(688, 540));
+        const TWindowSpec& window = WindowSpec();
+        QCOMPARE(form->windowTitle(), T(window.title));
+        QCOMPARE(form->size(), QSize(window.clientWidth, window.clientHeight));
         QCOMPARE(form->minimumSize(), form->maximumSize());
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(form->font().pixelSize(), 11);
-        QVERIFY(!form->Calculating());
+        QCOMPARE(form->font().pixelSize(), window.fontPixels);
+        QCOMPARE(form->font().families().value(0), QString(window.fontFamilies[0]));
+        QVERIFY(!form->windowIcon().isNull());
+        QCOMPARE(get<QLabel>(TControl::MD5Bg)->pixmap().size(),
+                 QSize(window.backgroundWidth, window.backgroundHeight));
+        QCOMPARE(get<QLabel>(TControl::MD5Logo)->pixmap().size(), QSize(131, 90));
 
         QCOMPARE(buttonStates(), QString("100001"));
-        QCOMPARE(files()->model()->rowCount(), 0);
-        QCOMPARE(results()->model()->rowCount(), 0);
-        QCOMPARE(files()->selectionMode(), QAbstractItemView::SingleSelection);
-        for (const char* name : {"CurrentProgressBar", "AllProgressBar"}) {
-            auto* bar = get<QProgressBar>(name);
-            QCOMPARE(bar->minimum(), 0);
-            QCOMPARE(bar->maximum(), 100);
-            QCOMPARE(bar->value(), 0);
+        for (QListView* list : {files(), results()}) {
+            QCOMPARE(list->model()->rowCount(), 0);
+            QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+            QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
         }
-        QCOMPARE(status(), QString("准备就绪"));
-        QCOMPARE(get<QLabel>("StatusPanel")->width(), 200);
-        QCOMPARE(get<QLabel>("MakerPanel")->width(), 260);
-        QVERIFY(!get<QLabel>("MakerPanel")->text().isEmpty());
-        QCOMPARE(get<QLabel>("WelcomePanel")->text(), QString("欢迎使用云杼 MD5校验工具！"));
+        for (TControl bar : {TControl::CurrentProgressBar, TControl::AllProgressBar}) {
+            QCOMPARE(get<QProgressBar>(bar)->value(), 0);
+            QCOMPARE(get<QProgressBar>(bar)->maximum(), 100);
+        }
 
-        // The pictures load, and the background is the larger picture drawn unscaled.
-        QCOMPARE(get<QLabel>("MD5Bg")->pixmap().size(), QSize(694, 531));
-        QCOMPARE(get<QLabel>("MD5Logo")->pixmap().size(), QSize(131, 90));
-        QVERIFY(!form->windowIcon().isNull());
+        // The status bar's panels: their widths, names and texts.
+        const QString texts[] = {T(TTextId::Ready), T(TTextId::MakerPanel), T(TTextId::Welcome)};
+        for (int i = 0; i < int(PanelCount); ++i) {
+            const TPanelSpec& described = StatusPanels()[std::size_t(i)];
+            QLabel* shown = panel(i + 1);
+            QVERIFY(shown);
+            if (described.width > 0) QCOMPARE(shown->width(), described.width);
+            QCOMPARE(shown->text(), texts[i]);
+            QCOMPARE(accessible(shown)->text(QAccessible::Name), T(described.accessibleName));
+            QCOMPARE(accessible(shown)->text(QAccessible::Description), texts[i]);
+        }
 
-        QStringList tabOrder;
-        const QStringList named = {"NeedCheckFileList", "FileResultList", "AddBtn",  "DeleteBtn",
-                                   "ClearBtn",          "CalculateBtn",   "SaveBtn", "QuitBtn"};
-        QWidget* widget = files();
+        // Tab goes through the lists and the buttons in the description's order.
+        QStringList expected, tabOrder;
+        std::vector<const TControlSpec*> stops;
+        for (const TControlSpec& described : Controls()) {
+            if (described.tabOrder > 0) stops.push_back(&described);
+        }
+        std::sort(stops.begin(), stops.end(),
+                  [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+        for (const TControlSpec* stop : stops) expected << stop->name;
+        QWidget* widget = get(stops.front()->control);
         do {
-            if (named.contains(widget->objectName())) tabOrder << widget->objectName();
+            if (expected.contains(widget->objectName())) tabOrder << widget->objectName();
             widget = widget->nextInFocusChain();
-        } while (widget != files());
-        QCOMPARE(tabOrder, named);
+        } while (widget != get(stops.front()->control));
+        QCOMPARE(tabOrder, expected);
     }
 
-    void logoLinksHomePage() {
-        auto* logo = get<QLabel>("MD5Logo");
-        QCOMPARE(logo->toolTip(), QString("MD5校验工具"));
-        QEnterEvent enter(QPointF(5, 5), QPointF(23, 8), QPointF(23, 8));
-        QApplication::sendEvent(logo, &enter);
-        QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(get<QListView>("NeedCheckFileList")->cursor().shape(), Qt::ArrowCursor);
+    // Every fixed text of a label, a button or a status panel fits its control at 96 DPI in the
+    // window's own font, in either language.
+    void fixedTextsFitTheirControls() {
+        QStringList tooWide;
+        const auto check = [&](QWidget* shown, TTextId id, int room) {
+            for (const TLanguage language : {TLanguage::English, TLanguage::Chinese}) {
+                const QString text = QString::fromStdString(TextIn(language, id));
+                const int width = QFontMetrics(shown->font()).horizontalAdvance(text);
+                if (width > room) {
+                    tooWide << QStringLiteral("%1 \"%2\": %3 > %4")
+                                   .arg(shown->objectName(), text)
+                                   .arg(width)
+                                   .arg(room);
+                }
+            }
+        };
+        for (const TControlSpec& described : Controls()) {
+            QWidget* shown = get(described.control);
+            if (described.role == TRole::Label) check(shown, described.text, described.place.width);
+            if (described.role == TRole::Button) {
+                // A button's caption has the style's margin and frame on both sides.
+                const QStyle* style = shown->style();
+                const int room = described.place.width -
+                                 style->pixelMetric(QStyle::PM_ButtonMargin) -
+                                 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+                check(shown, described.text, room);
+                if (described.command == TCommand::Calculate)
+                    check(shown, TTextId::StopButton, room);
+            }
+        }
+        // What the first panel says between runs and adds, and the other two's fixed texts.
+        const std::vector<TTextId> panelTexts[] = {
+            {TTextId::Ready, TTextId::Calculating, TTextId::Finished, TTextId::Stopped,
+             TTextId::AddingFiles},
+            {TTextId::MakerPanel},
+            {TTextId::Welcome}};
+        for (int i = 0; i < int(PanelCount); ++i) {
+            QLabel* shown = panel(i + 1);
+            // A framed label indents its text by half an x.
+            const int room = shown->contentsRect().width() - 2 * shown->margin() -
+                             QFontMetrics(shown->font()).horizontalAdvance('x') / 2;
+            for (const TTextId id : panelTexts[i]) check(shown, id, room);
+        }
+        QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join('\n')));
+    }
 
+    // English on an English desktop, Chinese on a Chinese one or where none is set; Qt's own
+    // words (a box's buttons, a file dialog's) alike.
+    void speaksTheDesktopsLanguage() {
+        const std::optional<TLanguage> expected = expectedLanguage();
+        if (!expected) QSKIP("CHECKMD5_TEST_LANGUAGE does not say which language to expect");
+        QCOMPARE(CurrentLanguage(), *expected);
+        const bool english = *expected == TLanguage::English;
+        QCOMPARE(form->windowTitle(),
+                 QString::fromStdString(TextIn(*expected, TTextId::WindowTitle)));
+        QCOMPARE(get<QPushButton>(TControl::AddBtn)->text(),
+                 QString::fromStdString(TextIn(*expected, TTextId::AddButton)));
+        QCOMPARE(status(), QString::fromStdString(TextIn(*expected, TTextId::Ready)));
+
+        const bool qtChinese =
+            QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm");
+        if (!english && !qtChinese) QSKIP("Qt's Chinese translation is not installed");
+        QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(),
+                 english ? QString("&Yes") : QString("是(&Y)"));
+        auto buttons = std::make_shared<QStringList>();
+        whenModalShows<QFileDialog>([buttons](QFileDialog* dialog) {
+            for (auto* button : dialog->findChildren<QPushButton*>()) *buttons << button->text();
+            dialog->reject();
+        });
+        click(TControl::AddBtn);
+        QTRY_VERIFY(!buttons->isEmpty() && !QApplication::activeModalWidget());
+        QVERIFY2(buttons->contains(english ? "Cancel" : "取消"), qPrintable(buttons->join(',')));
+    }
+
+    // What a screen reader finds beyond each control's name: the lists' rows with their texts
+    // and tooltips, the bars' values, the logo as a link it can follow.
+    void screenReaderHearsRowsBarsAndTheLogo() {
+        const QString a = makeFile("a", "a");
+        QVERIFY(QDir(dir->path()).mkpath("guide"));
+        makeFile("guide/index.en.html", "<p>how to</p>");
+        makeFile("guide/index.zh_CN.html", "<p>how to</p>");
+        form.reset();  // one window at a time watches the termination signals
+        form = std::make_unique<TMD5Form>(
+            TWindowPolicy::TSettings{QFile::encodeName(dir->path()).toStdString(), {}});
+        form->show();
+        addDirectly({a, dir->filePath("gone")});
+        calculate();
+
+        for (QListView* list : {files(), results()}) {
+            QAccessibleInterface* heard = accessible(list);
+            QStringList rows, descriptions;
+            for (int i = 0; i < heard->childCount(); ++i) {
+                rows << heard->child(i)->text(QAccessible::Name);
+                descriptions << heard->child(i)->text(QAccessible::Description);
+            }
+            QCOMPARE(rows, lines(list));
+            for (int i = 0; i < list->model()->rowCount(); ++i) {
+                QCOMPARE(descriptions[i],
+                         list->model()->index(i, 0).data(Qt::ToolTipRole).toString());
+            }
+        }
+        QCOMPARE(accessible(files())->child(0)->text(QAccessible::Description), a);
+
+        QAccessibleInterface* bar = accessible(get(TControl::AllProgressBar));
+        QVERIFY(bar->valueInterface());
+        QCOMPARE(bar->valueInterface()->currentValue().toInt(),
+                 get<QProgressBar>(TControl::AllProgressBar)->value());
+        QVERIFY(bar->valueInterface()->currentValue().toInt() > 0);
+
+        QAccessibleInterface* logo = accessible(get(TControl::MD5Logo));
+        QCOMPARE(logo->role(), QAccessible::Link);
+        QVERIFY(logo->actionInterface());
+        QVERIFY(logo->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
         QUrl opened;
         TUrlCatcher catcher(&opened);
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        QTest::mouseClick(logo, Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(opened, QUrl(QString::fromUtf8(FixedTexts().homePage)));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        logo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        const QUrl page = QUrl::fromLocalFile(
+            dir->filePath(QStringLiteral("guide/index.%1.html")
+                              .arg(QLatin1String(LanguageFileSuffix(CurrentLanguage())))));
+        QCOMPARE(opened, page);
+        // A click does the same; a pointing hand says it can be clicked.
+        opened.clear();
+        QTest::mouseClick(get(TControl::MD5Logo), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(opened, page);
+        QCOMPARE(get(TControl::MD5Logo)->cursor().shape(), Qt::PointingHandCursor);
     }
+
+    // ---- menus and keys: the description's rows and keys, greyed and refused as the policy says
+
+    void menusFollowThePolicy_data() {
+        QTest::addColumn<int>("list");
+        QTest::newRow("the file list") << int(TControl::NeedCheckFileList);
+        QTest::newRow("the result list") << int(TControl::FileResultList);
+    }
+
+    void menusFollowThePolicy() {
+        QFETCH(int, list);
+        const TControl which = TControl(list);
+        QMenu* menu = menuOf(which);
+        QVERIFY(menu);
+        const std::span<const TMenuRow> rows = MenuOf(which);
+        QCOMPARE(menu->actions().size(), qsizetype(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            QAction* shown = menu->actions()[qsizetype(i)];
+            QCOMPARE(shown->isSeparator(), rows[i].command == TCommand::Count);
+            if (shown->isSeparator()) continue;
+            QCOMPARE(shown->text(), T(rows[i].text));
+            const char* key = MenuKeyOf(which, rows[i].command);
+            QCOMPARE(shown->shortcut(), key ? QKeySequence(QLatin1String(key)) : QKeySequence());
+        }
+        const auto greyedAsThePolicySays = [&] {
+            for (QAction* shown : menu->actions()) {
+                if (shown->isSeparator()) continue;
+                QCOMPARE(shown->isEnabled(),
+                         form->policy().enabled(TCommand(shown->data().toInt())));
+            }
+        };
+        greyedAsThePolicySays();  // nothing listed
+        const QString a = makeFile("a", "a");
+        addDirectly({a, makeFile("b", "b")});
+        greyedAsThePolicySays();  // listed, nothing selected
+        calculate();
+        greyedAsThePolicySays();  // the run's last row selected
+        QVERIFY(menu->actions().first()->isEnabled());
+
+        // A right click on a row selects it and pops its list's menu up; a row gives its command.
+        QListView* shown = static_cast<QListView*>(get(which));
+        clickLine(shown, 0);
+        const QPoint at = shown->visualRect(shown->model()->index(0, 0)).center();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at,
+                                     shown->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(shown->viewport(), &rightClick);
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+        greyedAsThePolicySays();
+        menu->close();
+        const TCommand copy =
+            which == TControl::NeedCheckFileList ? TCommand::CopyPath : TCommand::CopyChecksumLine;
+        action(which, copy)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 which == TControl::NeedCheckFileList ? a : md5Of("a") + "  " + a);
+    }
+
+    // Each key in each state: where the policy takes the command, the key gives it; where not,
+    // nothing happens. Ctrl+C copies what the focused list holds.
+    void keysGiveTheirCommandsOnlyWhileEnabled_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("focus");  // the control that has the focus
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("effect");
+        // Outside the lists: a button that may have the focus then.
+        const int window = int(TControl::QuitBtn);
+        const int windowDuringARun = int(TControl::CalculateBtn);
+        const int fileList = int(TControl::NeedCheckFileList);
+        const int resultList = int(TControl::FileResultList);
+        const struct {
+            const char* name;
+            const char* key;
+            int focus;
+            const char* state;
+            const char* effect;
+        } cases[] = {
+            {"Ctrl+O adds", "Ctrl+O", window, "empty", "OpenDialog"},
+            {"Ctrl+O during a run", "Ctrl+O", windowDuringARun, "running", "nothing"},
+            {"F5 calculates", "F5", fileList, "listed", "run"},
+            {"F5 with nothing listed", "F5", window, "empty", "nothing"},
+            {"Ctrl+S saves", "Ctrl+S", resultList, "calculated", "SaveDialog"},
+            {"Ctrl+S with nothing listed", "Ctrl+S", window, "empty", "nothing"},
+            {"Delete deletes", "Delete", fileList, "calculated", "fewerRows"},
+            {"Delete during a run", "Delete", fileList, "running", "nothing"},
+            {"Esc stops a run", "Esc", resultList, "running", "stopped"},
+            {"Esc when nothing runs", "Esc", window, "calculated", "nothing"},
+            {"Ctrl+V compares, anywhere", "Ctrl+V", resultList, "listed", "pasted"},
+            {"Ctrl+V during a run", "Ctrl+V", fileList, "running", "nothing"},
+            {"Ctrl+C in the file list", "Ctrl+C", fileList, "calculated", "path"},
+            {"Ctrl+C in the result list", "Ctrl+C", resultList, "calculated", "digest"},
+            {"Ctrl+C outside the lists", "Ctrl+C", window, "calculated", "nothing"},
+            {"Ctrl+C with nothing listed", "Ctrl+C", fileList, "empty", "nothing"},
+            {"Ctrl+A in a list", "Ctrl+A", resultList, "calculated", "all"},
+            {"Ctrl+A outside the lists", "Ctrl+A", window, "calculated", "nothing"},
+            {"Ctrl+Q closes", "Ctrl+Q", fileList, "calculated", "closed"},
+            {"Ctrl+Q during a run asks", "Ctrl+Q", windowDuringARun, "running", "question"},
+        };
+        for (const auto& row : cases) {
+            QTest::newRow(row.name)
+                << QString(row.key) << row.focus << QString(row.state) << QString(row.effect);
+        }
+    }
+
+    void keysGiveTheirCommandsOnlyWhileEnabled() {
+        QFETCH(QString, key);
+        QFETCH(int, focus);
+        QFETCH(QString, state);
+        QFETCH(QString, effect);
+        const QString a = makeFile("a", "a");
+        if (state == "running") {
+            startLongRun();
+        } else if (state != "empty") {
+            addDirectly({a, makeFile("b", "b")});
+            if (state == "calculated") calculate();
+            clickLine(files(), 0);
+        }
+        QGuiApplication::clipboard()->setText(md5Of("b"));
+        get(TControl(focus))->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), get(TControl(focus)));
+        // What a user sees of the window, but for a run's progress.
+        const auto seen = [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return QStringList{QGuiApplication::clipboard()->text(),
+                               QString::number(files()->model()->rowCount()),
+                               QString::number(selected(files()).size()),
+                               modal ? modal->objectName() + modal->metaObject()->className() : "",
+                               form->isVisible() ? "shown" : "hidden",
+                               form->Calculating() ? "running" : "idle",
+                               form->Calculating() ? "" : figures()};
+        };
+        const QStringList before = seen();
+        const std::shared_ptr<TBoxSeen> question =
+            effect == "question" ? seeNextBox(QMessageBox::No) : nullptr;
+
+        QTest::keySequence(form.get(), QKeySequence(key));
+
+        if (effect == "nothing") {
+            QTest::qWait(100);
+            QCOMPARE(seen(), before);
+        } else if (effect == "OpenDialog" || effect == "SaveDialog") {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QCOMPARE(QApplication::activeModalWidget()->objectName(), effect);
+            QApplication::activeModalWidget()->close();
+        } else if (effect == "run") {
+            QTRY_COMPARE(status(), T(TTextId::Finished));
+        } else if (effect == "fewerRows") {
+            QCOMPARE(lines(files()).size(), 1);
+            QCOMPARE(lines(results()).size(), 1);
+        } else if (effect == "stopped") {
+            QTRY_COMPARE(status(), T(TTextId::Stopped));
+        } else if (effect == "pasted") {
+            QCOMPARE(form->policy().row(TList::Files, 0).tone, TRowTone::Awaiting);
+        } else if (effect == "path") {
+            QCOMPARE(QGuiApplication::clipboard()->text(), a);
+        } else if (effect == "digest") {
+            QCOMPARE(QGuiApplication::clipboard()->text(), md5Of("a"));
+        } else if (effect == "all") {
+            QCOMPARE(selected(files()), QList<int>({0, 1}));
+            QCOMPARE(selected(results()), QList<int>({0, 1}));
+        } else if (effect == "closed") {
+            QTRY_VERIFY(!form->isVisible());
+        } else if (effect == "question") {
+            QTRY_VERIFY(question->shown);
+            QCOMPARE(question->text, T(TTextId::CloseQuestion));
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QVERIFY(form->Calculating());  // no: the run goes on
+        }
+        stopRun();
+    }
+
+    // ---- adding, running, saving through Qt's own dialogs
 
     void addThroughDialog() {
         const QString a = makeFile("a.bin", "a");
@@ -373,181 +783,353 @@ private slots:
 
         cancelAdd();
         QCOMPARE(buttonStates(), QString("100001"));
-        QCOMPARE(status(), QString("准备就绪"));
+        QCOMPARE(status(), T(TTextId::Ready));
 
         addFiles({"b.bin", "a.bin"});
         QCOMPARE(lines(files()), QStringList({b, a}));
         QCOMPARE(buttonStates(), QString("111111"));
-        QCOMPARE(status(), QString("待计算的文件总数:2"));
+        QCOMPARE(status(), T(TTextId::FilesToCalculate, {"2"}));
         QCOMPARE(results()->model()->rowCount(), 0);
 
-        auto* dialog = get<QFileDialog>("OpenDialog");
-        QCOMPARE(dialog->windowTitle(), QString("请选择需要计算的文件"));
+        auto* dialog = form->findChild<QFileDialog*>("OpenDialog");
+        QCOMPARE(dialog->windowTitle(), T(TTextId::OpenTitle));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
-        QCOMPARE(dialog->nameFilters(),
-                 QStringList({"所有文件 (*)", "MD5 校验文件 (*.md5 MD5SUMS md5sum.txt)"}));
+        QCOMPARE(dialog->nameFilters().size(), 2);
+        QCOMPARE(dialog->nameFilters()[0], T(TTextId::AllFilesFilter) + " (*)");
         QCOMPARE(dialog->selectedFiles().value(0), b);  // offered again next time
-
-        // A file listed already is not listed again, and the count says so.
-        addFiles({"a.bin"});
-        QCOMPARE(lines(files()), QStringList({b, a}));
-        QCOMPARE(status(), QString("待计算的文件总数:2（1 个重复）"));
 
         // A cancelled dialog still rewrites the count and enables the four buttons.
         calculate();
-        QCOMPARE(status(), QString("计算完毕"));
+        QCOMPARE(status(), T(TTextId::Finished));
         cancelAdd();
-        QCOMPARE(status(), QString("待计算的文件总数:2"));
+        QCOMPARE(status(), T(TTextId::FilesToCalculate, {"2"}));
         QCOMPARE(buttonStates(), QString("111111"));
     }
 
     void runThroughWindow() {
         const QByteArray chunkAndOne(128 * 1024 + 1, 'x');
-        QByteArray sixAndAQuarter(6 * 128 * 1024 + 32 * 1024, '\0');
-        for (int i = 0; i < sixAndAQuarter.size(); ++i) sixAndAQuarter[i] = char(i * 7);
         makeFile("empty", "");
         makeFile("chunk+1", chunkAndOne);
-        makeFile("6.25 chunks", sixAndAQuarter);
         makeFile("gone", "soon deleted");
-        addFiles({"empty", "chunk+1", "gone", "6.25 chunks"});
+        addFiles({"empty", "chunk+1", "gone"});
         QFile::remove(dir->filePath("gone"));
 
-        click("CalculateBtn");
+        click(TControl::CalculateBtn);
         QCOMPARE(buttonStates(), QString("000100"));
-        QCOMPARE(get<QPushButton>("CalculateBtn")->text(), QString("停止"));
-        QCOMPARE(status(), QString("正在计算，请稍候。"));
+        QCOMPARE(get<QPushButton>(TControl::CalculateBtn)->text(), T(TTextId::StopButton));
+        QCOMPARE(status(), T(TTextId::Calculating));
         QVERIFY(QApplication::overrideCursor());
         QTRY_VERIFY(!form->Calculating());
-        QCOMPARE(get<QPushButton>("CalculateBtn")->text(), QString("计算"));
+        QCOMPARE(get<QPushButton>(TControl::CalculateBtn)->text(), T(TTextId::CalculateButton));
 
         QCOMPARE(lines(results()),
-                 QStringList({md5Of(""), md5Of(chunkAndOne), "文件不存在", md5Of(sixAndAQuarter)}));
-        QCOMPARE(get<QProgressBar>("CurrentProgressBar")->value(), 100);
-        QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), 4);
-        QCOMPARE(get<QProgressBar>("AllProgressBar")->maximum(), 4);
-        QCOMPARE(status(), QString("计算完毕"));
-        QVERIFY2(figures().contains("用时"), qPrintable(figures()));
+                 QStringList({md5Of(""), md5Of(chunkAndOne), T(TTextId::ResultMissing)}));
+        QCOMPARE(get<QProgressBar>(TControl::CurrentProgressBar)->value(), 100);
+        auto* all = get<QProgressBar>(TControl::AllProgressBar);
+        QCOMPARE(all->value(), all->maximum());
+        QCOMPARE(status(), T(TTextId::Finished));
         QCOMPARE(buttonStates(), QString("111111"));
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(selected(files()), 3);
-        QCOMPARE(selected(results()), 3);
+        QCOMPARE(selected(files()), QList<int>({2}));
+        QCOMPARE(selected(results()), QList<int>({2}));
+    }
 
+    void nameThatIsNotUtf8() {
+        // 啊你.txt in GBK, as archives made on Chinese Windows carry it.
+        const QByteArray name = "\xB0\xA1\xC4\xE3.txt";
+        const QByteArray path = QFile::encodeName(dir->path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "gbk", 3), 3);
+        ::close(fd);
+        // The name as Qt hands it over (a dialog, the command line): decoded, its bytes lost.
+        addDirectly({QFile::decodeName(path)});
+        QCOMPARE(lines(files()), QStringList({dir->path() + "/\\xB0\\xA1\\xC4\\xE3.txt"}));
         calculate();
-        QCOMPARE(results()->model()->rowCount(), 4);
+        QCOMPARE(lines(results()), QStringList({md5Of("gbk")}));
 
-        // The figures of the last run stay until the list changes.
-        makeFile("new", "new");
-        addFiles({"new"});
-        QCOMPARE(figures(), QString("欢迎使用云杼 MD5校验工具！"));
+        saveAs(dir->filePath("out.txt"));
+        QCOMPARE(readAll(dir->filePath("out.txt")),
+                 md5Of("gbk").toLatin1() + " --- " + path + "\r\n");
+        ::unlink(path.constData());  // a name QDir could not remove
     }
 
-    void runStopsOnEscapeAndRefusesToClose() {
-        // A gigabyte of hole reads quickly, yet long enough to act in the middle of it.
-        for (const char* name : {"big1", "big2"}) {
-            const QString path = makeFile(name, "");
-            QVERIFY(QFile::resize(path, qint64(1) << 30));
-        }
-        makeFile("small", "small");
-        addFiles({"small", "big1", "big2"});
-        click("CalculateBtn");
-        QTRY_COMPARE(lines(results()).size(), 1);
+    // The save dialog opens beside the listed files, and the name follows the type the user picks;
+    // the check file it writes passes md5sum -c.
+    void saveDialogStartsBesideTheFilesAndFollowsTheType() {
+        QVERIFY(QDir(dir->path()).mkpath("sub/deeper"));
+        makeFile("sub/a b.txt", "spaced");
+        makeFile("sub/deeper/深.bin", "deep");
+        addDirectly({dir->filePath("sub/a b.txt"), dir->filePath("sub/deeper/深.bin")});
+        calculate();
 
-        QVERIFY(!form->close());
-        QVERIFY(form->isVisible());
+        struct TSeen {
+            QString folder, proposed, renamed, title;
+            QStringList filters;
+        };
+        auto seen = std::make_shared<TSeen>();
+        whenModalShows<QFileDialog>([seen](QFileDialog* dialog) {
+            *seen = {dialog->directory().absolutePath(),
+                     nameBox(dialog)->text(),
+                     {},
+                     dialog->windowTitle(),
+                     dialog->nameFilters()};
+            // The user picks the second type from the dialog's list.
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Down);
+            seen->renamed = nameBox(dialog)->text();
+            QTest::keyClick(nameBox(dialog), Qt::Key_Return);
+        });
+        click(TControl::SaveBtn);
+        QTRY_VERIFY(!seen->title.isEmpty() && !QApplication::activeModalWidget());
+        QCOMPARE(seen->title, T(TTextId::SaveTitle));
+        QCOMPARE(seen->filters.size(), 2);
+        QCOMPARE(seen->folder, dir->filePath("sub"));
+        QCOMPARE(seen->proposed, QString(WindowSpec().proposedSaveName) + ".txt");
+        QCOMPARE(seen->renamed, QString(WindowSpec().proposedSaveName) + ".md5");
 
-        QTest::keyClick(form.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!form->Calculating());
-        QCOMPARE(status(), QString("已停止"));
-        QCOMPARE(lines(results()), QStringList({md5Of("small"), "未计算", "未计算"}));
-        QCOMPARE(results()->model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>(),
-                 QColor(0x80, 0x80, 0x80));
-        QCOMPARE(buttonStates(), QString("111111"));
-        QVERIFY(!QApplication::overrideCursor());
-        const TBoxSeen box = clickExpectingBox("SaveBtn");
-        QVERIFY2(box.text.contains("2"), qPrintable(box.text));
-
-        QElapsedTimer fade;
-        fade.start();
-        click("QuitBtn");
-        QVERIFY(form->isVisible());
-        QTRY_VERIFY(!form->isVisible());
-        QVERIFY(fade.elapsed() >= 450);
+        QProcess md5sum;
+        QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+        english.insert("LC_ALL", "C.UTF-8");  // md5sum's own words, whatever the test's language
+        md5sum.setProcessEnvironment(english);
+        md5sum.setWorkingDirectory(dir->filePath("sub"));
+        md5sum.start("md5sum", {"-c", seen->renamed});
+        QVERIFY(md5sum.waitForFinished());
+        QCOMPARE(md5sum.exitCode(), 0);
+        QCOMPARE(md5sum.readAllStandardOutput().count("OK"), 2);
     }
 
-    // ---- ending the program
-
-    void quitEndsTheProgram_data() {
-        QTest::addColumn<int>("way");
-        QTest::newRow("退出") << 0;
-        QTest::newRow("the window's close (title bar, Alt+F4)") << 1;
-        QTest::newRow("the session's end (SIGTERM)") << 2;
-    }
-
-    void quitEndsTheProgram() {
-        QFETCH(int, way);
+    void saveKeepsTypedNameAndCancelWritesNothing() {
         makeFile("a", "a");
         addFiles({"a"});
         calculate();
-        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
-        if (way == 0) {
-            click("QuitBtn");
-        } else if (way == 1) {
-            QCloseEvent close;  // what the window system sends
-            QApplication::sendEvent(form->windowHandle(), &close);
+
+        saveAs(dir->filePath("results"));
+        QCOMPARE(readAll(dir->filePath("results")),
+                 md5Of("a").toLatin1() + " --- " + QFile::encodeName(dir->filePath("a")) + "\r\n");
+        QVERIFY(!QFile::exists(dir->filePath("results.txt")));
+        // The same name again: replaced, no question.
+        QCOMPARE(saveAs(dir->filePath("results")), QString("results"));
+        QVERIFY(!QApplication::activeModalWidget());
+
+        const QString existing = makeFile("keep.txt", "old contents");
+        auto done = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([existing, done](QFileDialog* dialog) {
+            dialog->selectFile(existing);
+            dialog->reject();
+            *done = true;
+        });
+        click(TControl::SaveBtn);
+        QTRY_VERIFY(*done && !QApplication::activeModalWidget());
+        QCOMPARE(readAll(existing), QByteArray("old contents"));
+    }
+
+    void saveErrorShownAndOldFileKept() {
+        makeFile("a", "a");
+        addFiles({"a"});
+        calculate();
+        const QString target = makeFile("results.txt", "old");
+
+        // A file-size limit holds for root too; with SIGXFSZ ignored, the write past it fails.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = 10;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto seen = seeNextBox();
+        saveAs(target);
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QTRY_VERIFY(seen->shown);
+        QCOMPARE(seen->title, T(TTextId::WindowTitle));
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QVERIFY2(seen->text.contains(target), qPrintable(seen->text));
+        QCOMPARE(readAll(target), QByteArray("old"));
+    }
+
+    void checkFileImportedThroughTheMenu() {
+        makeFile("a", "a");
+        makeFile("b", "b");
+        makeFile("sums.md5", (md5Of("a") + "  a\n" + md5Of("b") + "  b\n").toLatin1());
+
+        auto done = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([this, done](QFileDialog* dialog) {
+            typeAndConfirm(dialog, dir->filePath("sums.md5"));
+            *done = true;
+        });
+        action(TControl::NeedCheckFileList, TCommand::ImportCheckFile)->trigger();
+        QTRY_VERIFY(*done && !QApplication::activeModalWidget());
+        QTRY_VERIFY(!form->policy().Adding());
+        QCOMPARE(form->findChild<QFileDialog*>("ImportDialog")->windowTitle(),
+                 T(TTextId::ImportTitle));
+        QCOMPARE(lines(files()), QStringList({dir->filePath("a"), dir->filePath("b")}));
+
+        const TBoxSeen verdict = clickExpectingBox(TControl::CalculateBtn);
+        QCOMPARE(verdict.icon, QMessageBox::Information);
+        QCOMPARE(lines(results()), QStringList({"✓ " + md5Of("a"), "✓ " + md5Of("b")}));
+        const TColour matched = ToneColour(TRowTone::Matched);
+        QCOMPARE(results()->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(),
+                 QColor(matched.red, matched.green, matched.blue));
+    }
+
+    // ---- ways in: drops and second starts
+
+    // A file manager's drop: the uri-list's bytes as it sends them, one name not UTF-8.
+    void dropBringsFilesAndFolders() {
+        const QByteArray gbkName = "\xD6\xD0\xCE\xC4.txt";  // 中文.txt in GBK
+        const QByteArray gbkPath = QFile::encodeName(dir->path()) + '/' + gbkName;
+        const int fd = ::open(gbkPath.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(QDir(dir->path()).mkpath("folder/inner"));
+        const QString inner = makeFile("folder/inner/x", "x");
+        QMimeData mime;
+        mime.setData("text/uri-list", "file://" + QUrl::toPercentEncoding(dir->path(), "/") +
+                                          "/%D6%D0%CE%C4.txt\r\nfile://" +
+                                          QUrl::toPercentEncoding(dir->path(), "/") +
+                                          "/folder\r\n");
+        const QPoint at(100, 200);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &drop);
+        QTRY_VERIFY(!form->policy().Adding());
+        QCOMPARE(lines(files()), QStringList({dir->path() + "/\\xD6\\xD0\\xCE\\xC4.txt", inner}));
+        QCOMPARE(form->policy().session().entries()[0].path, gbkPath.toStdString());
+        ::unlink(gbkPath.constData());
+    }
+
+    // A second start on the same display hands its paths to the window that is open there, made
+    // whole from its folder; on another display it opens a window of its own.
+    void secondStart_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<int>("paths");
+        QTest::addColumn<bool>("handsOver");
+        // As many paths as a file manager hands over when a user selects a whole folder's files.
+        QTest::newRow("same display, 10,002 paths") << ":71" << 10002 << true;
+        QTest::newRow("same display, named with its screen") << ":71.0" << 2 << true;
+        QTest::newRow("another display") << ":72" << 2 << false;
+    }
+
+    void secondStart() {
+        QFETCH(QString, display);
+        QFETCH(int, paths);
+        QFETCH(bool, handsOver);
+        const TEnvironmentVariable runtime("XDG_RUNTIME_DIR", QFile::encodeName(dir->path()));
+        const TEnvironmentVariable shownOn("DISPLAY", ":71");
+        std::vector<std::string> received;
+        TSingleInstance first(
+            {}, [&](std::vector<std::string> handed) { received = handed; }, nullptr);
+        QVERIFY(!first.handedOver());
+
+        QProcess second;
+        second.setWorkingDirectory(dir->path());
+        second.setProcessEnvironment(programEnvironment(dir->path(), display));
+        QStringList arguments{"relative.txt", "/an/absolute path"};
+        for (int i = 0; i < paths - 2; ++i) arguments << QString("file %1.bin").arg(i);
+        second.start(QStringLiteral(CHECKMD5_PROGRAM), arguments);
+        if (handsOver) {
+            QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+            QCOMPARE(second.exitCode(), 0);
+            QTRY_COMPARE(received.size(), std::size_t(paths));
+            QCOMPARE(Q(received[0]), dir->path() + "/relative.txt");
+            QCOMPARE(received[1], std::string("/an/absolute path"));
+            if (paths > 2) {
+                QCOMPARE(Q(received.back()),
+                         QStringLiteral("%1/file %2.bin").arg(dir->path()).arg(paths - 3));
+            }
         } else {
-            std::raise(SIGTERM);
+            // Its own window is up: it has taken over the termination signals.
+            QVERIFY(second.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(second.processId(), SIGTERM), 10000);
+            QTest::qWait(200);
+            QVERIFY(received.empty());
+            QCOMPARE(second.state(), QProcess::Running);
+            second.terminate();
+            QVERIFY(second.waitForFinished(10000));
+            QCOMPARE(second.exitCode(), 0);
         }
-        QCOMPARE(execUntilQuit(), 0);
-        QCOMPARE(quitting.size(), 1);
-        QVERIFY(!form->isVisible());
     }
 
-    void sessionEndStopsTheRunAndQuits() {
-        for (const char* name : {"big1", "big2"}) {
-            QVERIFY(QFile::resize(makeFile(name, ""), qint64(1) << 30));
+    // Without a runtime folder of the user's own, the socket lives in the shared temporary folder,
+    // where another user may have taken its name first: nothing is handed to them.
+    void secondStartHandsNothingToAnotherUser() {
+        if (::getuid() != 0) QSKIP("needs root, to listen as another user");
+        const QByteArray socketPath = QFile::encodeName(dir->path()) + "/checkmd5-window-" +
+                                      QByteArray::number(::getuid()) + "-:73";
+        int report[2];
+        QCOMPARE(::pipe2(report, O_CLOEXEC), 0);
+        const pid_t squatter = ::fork();
+        if (squatter == 0) {
+            // Only system calls from here on: the parent has threads.
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+            if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0 ||
+                ::listen(listener, 4) != 0) {
+                ::_exit(2);
+            }
+            char taken = 0;
+            pollfd waiting{listener, POLLIN, 0};
+            while (::poll(&waiting, 1, 1500) > 0) {
+                const int peer = ::accept(listener, nullptr, nullptr);
+                char bytes[256];
+                while (::read(peer, bytes, sizeof bytes) > 0) taken = 1;
+                ::close(peer);
+            }
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &taken, 1);
+            ::_exit(0);
         }
-        makeFile("small", "small");
-        addFiles({"small", "big1", "big2"});
-        click("CalculateBtn");
-        QTRY_COMPARE(lines(results()).size(), 1);
+        ::close(report[1]);
+        QTRY_VERIFY(QFile::exists(QFile::decodeName(socketPath)));
 
-        std::raise(SIGTERM);
-        QCOMPARE(execUntilQuit(), 0);
-        QVERIFY(!form->Calculating());
-        QVERIFY(!form->isVisible());
-        QCOMPARE(status(), QString("已停止"));
-        QVERIFY(lines(results()).contains("未计算"));
-        QVERIFY(!QApplication::overrideCursor());
-    }
+        QProcess second;
+        QProcessEnvironment environment = programEnvironment(dir->path(), ":73");
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("TMPDIR", dir->path());
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(CHECKMD5_PROGRAM), {dir->filePath("a")});
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(second.processId(), SIGTERM), 10000);
+        second.terminate();
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
 
-    void programEndsOnTerminationSignal_data() {
-        QTest::addColumn<int>("number");
-        QTest::newRow("SIGTERM, a logout") << int(SIGTERM);
-        QTest::newRow("SIGHUP, its terminal gone") << int(SIGHUP);
-        QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT);
-    }
-
-    void programEndsOnTerminationSignal() {
-        QFETCH(int, number);
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        // A folder of its own to meet other windows in: none of the user's is to take it over.
-        environment.insert("XDG_RUNTIME_DIR", dir->path());
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(dir->path());
-        program.start(QStringLiteral(CHECKMD5_PROGRAM), {});
-        QVERIFY(program.waitForStarted());
-        // Sent before the program handles it, the signal would kill it: wait until it does.
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), number), 10000);
-
-        ::kill(pid_t(program.processId()), number);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        char taken = 1;
+        QCOMPARE(::read(report[0], &taken, 1), ssize_t(1));
+        ::close(report[0]);
+        int squatterStatus = 0;
+        ::waitpid(squatter, &squatterStatus, 0);
+        QCOMPARE(WEXITSTATUS(squatterStatus), 0);
+        QCOMPARE(int(taken), 0);
     }
 
     // ---- the two lists side by side
+
+    void severalRowsSelectedAlikeAndDeletedTogether() {
+        QStringList paths;
+        for (int i = 0; i < 5; ++i) paths << makeFile(QString::number(i), QByteArray::number(i));
+        addDirectly(paths);
+        calculate();
+        clickLine(files(), 1);
+        clickLine(files(), 3, Qt::ShiftModifier);
+        QCOMPARE(selected(files()), QList<int>({1, 2, 3}));
+        QCOMPARE(selected(results()), QList<int>({1, 2, 3}));
+        clickLine(results(), 0, Qt::ControlModifier);
+        QCOMPARE(selected(files()), QList<int>({0, 1, 2, 3}));
+        QCOMPARE(selected(results()), QList<int>({0, 1, 2, 3}));
+
+        click(TControl::DeleteBtn);
+        QCOMPARE(lines(files()), QStringList({paths[4]}));
+        QCOMPARE(lines(results()), QStringList({md5Of("4")}));
+        QCOMPARE(selected(files()), QList<int>());
+    }
 
     // Every visible row of the file list has its own result beside it: the row at the same
     // height in the result list shows the digest of that file's contents.
@@ -584,8 +1166,7 @@ private slots:
             paths << makeFile(i == 0 ? deep + name : name, contents);
         }
         addDirectly(paths);
-        click("CalculateBtn");
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QString("计算完毕"), 30000);
+        calculate();
 
         // As the run left them: at the end, the last file selected.
         QCOMPARE(rowAt(files(), files()->viewport()->height() - 2), 45);
@@ -594,13 +1175,13 @@ private slots:
         for (QListView* list : {files(), results()}) {
             QVERIFY(!list->horizontalScrollBar()->isVisible());
             QVERIFY(list->verticalScrollBar()->isVisible());
-            QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
         }
         const QModelIndex longRow = files()->model()->index(0, 0);
         QCOMPARE(longRow.data(Qt::ToolTipRole).toString(), paths[0]);
         QVERIFY(files()->visualRect(longRow).width() <= files()->viewport()->width());
         QCOMPARE(files()->visualRect(longRow).height(),
                  results()->visualRect(results()->model()->index(0, 0)).height());
+        QVERIFY(files()->visualRect(longRow).height() >= WindowSpec().rowHeight);
 
         // Back to the top by the result list's bar, then half a list down by keys.
         results()->verticalScrollBar()->setValue(0);
@@ -647,308 +1228,119 @@ private slots:
         if (runFirst) QCOMPARE(rowAt(other, 1), rowAt(moved, 1));
     }
 
-    // ---- ways in, keys and copying
+    // ---- ending the program
 
-    // A file manager's drop: the uri-list's bytes as it sends them, one name not UTF-8.
-    void dropBringsFilesAndFolders() {
-        const QByteArray gbkName = "\xD6\xD0\xCE\xC4.txt";  // 中文.txt in GBK
-        const QByteArray gbkPath = QFile::encodeName(dir->path()) + '/' + gbkName;
-        const int fd = ::open(gbkPath.constData(), O_WRONLY | O_CREAT, 0644);
-        QVERIFY(fd >= 0);
-        ::close(fd);
-        QVERIFY(QDir(dir->path()).mkpath("folder/inner"));
-        const QString inner = makeFile("folder/inner/x", "x");
-        auto* mime = new QMimeData;
-        mime->setData("text/uri-list", "file://" + QUrl::toPercentEncoding(dir->path(), "/") +
-                                           "/%D6%D0%CE%C4.txt\r\nfile://" +
-                                           QUrl::toPercentEncoding(dir->path(), "/") +
-                                           "/folder\r\n");
-        const QPoint at(100, 200);
-        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form.get(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form.get(), &drop);
-        QTRY_VERIFY(!form->policy().Adding());
-        QCOMPARE(lines(files()), QStringList({dir->path() + "/\\xD6\\xD0\\xCE\\xC4.txt", inner}));
-        QCOMPARE(form->policy().session().entries()[0].path, gbkPath.toStdString());
-        delete mime;
-        ::unlink(gbkPath.constData());
+    void eachCloseEndsTheProgram_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the Quit button") << "button";
+        QTest::newRow("the window's close (title bar, Alt+F4)") << "close";
+        QTest::newRow("the session's end (SIGTERM)") << "SIGTERM";
     }
 
-    // A second start hands its paths to the window that is open, made whole from its folder.
-    void secondStartHandsItsPathsOver() {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir->path()));
-        std::vector<std::string> received;
-        TSingleInstance first(
-            {}, [&](std::vector<std::string> paths) { received = paths; }, nullptr);
-        QVERIFY(!first.handedOver());
-
-        QProcess second;
-        second.setWorkingDirectory(dir->path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        second.setProcessEnvironment(environment);
-        // As many paths as a file manager hands over when a user selects a whole folder's files.
-        QStringList arguments{"relative.txt", "/an/absolute path"};
-        for (int i = 0; i < 10000; ++i) arguments << QString("file %1.bin").arg(i);
-        second.start(QStringLiteral(CHECKMD5_PROGRAM), arguments);
-        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
-        QCOMPARE(second.exitCode(), 0);
-        QTRY_COMPARE(received.size(), std::size_t(arguments.size()));
-        QCOMPARE(QString::fromStdString(received[0]), dir->path() + "/relative.txt");
-        QCOMPARE(received[1], std::string("/an/absolute path"));
-        QCOMPARE(QString::fromStdString(received.back()), dir->path() + "/file 9999.bin");
-        qunsetenv("XDG_RUNTIME_DIR");
-    }
-
-    // Each button's key does what the button does, and nothing while the button is disabled.
-    void keysPressTheirButtons() {
+    void eachCloseEndsTheProgram() {
+        QFETCH(QString, way);
         makeFile("a", "a");
-        const auto press = [this](const QKeySequence& keys) {
-            QTest::keySequence(form.get(), keys);
-        };
-        QCOMPARE(buttonStates(), QString("100001"));
-        press(QKeySequence("F5"));
-        press(QKeySequence("Ctrl+S"));
-        press(QKeySequence("Delete"));
-        QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(!form->Calculating());
-
-        // Ctrl+O opens the Add dialog.
-        auto opened = std::make_shared<bool>(false);
-        whenModalShows<QFileDialog>([this, opened](QFileDialog* dialog) {
-            dialog->setDirectory(dir->path());
-            typeAndConfirm(dialog, "\"a\"");
-            *opened = true;
-        });
-        press(QKeySequence("Ctrl+O"));
-        QTRY_VERIFY(*opened && !QApplication::activeModalWidget());
-        QTRY_VERIFY(!form->policy().Adding());
-        QCOMPARE(lines(files()).size(), 1);
-        form->activateWindow();  // back from the dialog
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-
-        // F5 runs; Enter presses the button that has the focus.
-        press(QKeySequence("F5"));
-        QTRY_COMPARE(status(), QString("计算完毕"));
-        get<QPushButton>("ClearBtn")->setFocus();
-        QTest::keyClick(get<QPushButton>("ClearBtn"), Qt::Key_Return);
-        QCOMPARE(lines(files()).size(), 0);
-        QCOMPARE(status(), QString("准备就绪"));
-        QVERIFY(get<QPushButton>("AddBtn")->toolTip().contains("Ctrl+O"));
-        QVERIFY(get<QPushButton>("CalculateBtn")->toolTip().contains("F5"));
-
-        // Ctrl+Q quits, as the button does.
+        addFiles({"a"});
+        calculate();
         QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
-        press(QKeySequence("Ctrl+Q"));
+        QElapsedTimer fade;
+        fade.start();
+        if (way == "button") {
+            click(TControl::QuitBtn);
+        } else if (way == "close") {
+            QCloseEvent close;  // what the window system sends
+            QApplication::sendEvent(form->windowHandle(), &close);
+        } else {
+            std::raise(SIGTERM);
+        }
         QCOMPARE(execUntilQuit(), 0);
         QCOMPARE(quitting.size(), 1);
+        QVERIFY(!form->isVisible());
+        if (way != "SIGTERM") QVERIFY(fade.elapsed() >= WindowSpec().fadeMilliseconds * 9 / 10);
     }
 
-    void theMenusCopyDigestsAndPaths() {
-        const QString a = makeFile("a", "a");
-        addFiles({"a"});
-        calculate();
-        clickLine(results(), 0);
-        QTest::keySequence(results(), QKeySequence::Copy);
-        QCOMPARE(QGuiApplication::clipboard()->text(), md5Of("a"));
-        results()->findChild<QAction*>("CopyLineAction")->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), md5Of("a") + "  " + a);
-        files()->findChild<QAction*>("CopyPathAction")->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), a);
-        QStringList menu;
-        for (QAction* action : files()->actions()) menu << action->text();
-        QCOMPARE(menu, QStringList({"添加文件夹…", "导入校验文件…", "与剪贴板中的 MD5 比较",
-                                    "复制路径", "打开所在文件夹"}));
+    // Closing during a run asks, in Qt's own Yes and No; yes stops the run and ends the program.
+    void closingDuringARunAsks() {
+        startLongRun();
+        const auto question = seeNextBox(QMessageBox::Yes);
+        QCloseEvent close;
+        QApplication::sendEvent(form->windowHandle(), &close);
+        QTRY_VERIFY(question->shown);
+        QCOMPARE(question->icon, QMessageBox::Question);
+        QCOMPARE(question->text, T(TTextId::CloseQuestion));
+        QCOMPARE(question->buttons.size(), 2);
+        QCOMPARE(execUntilQuit(), 0);
+        QVERIFY(!form->Calculating());
+        QVERIFY(!form->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
-    // Qt's own words (the dialogs' buttons, a box's OK) are Chinese, as the window's are.
-    void qtSpeaksChinese() {
-        if (!InstallChineseTranslation(*qApp)) QSKIP("Qt's Chinese translation is not installed");
-        QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok);
-        QCOMPARE(box.button(QMessageBox::Ok)->text(), QString("确定"));
-        auto buttons = std::make_shared<QStringList>();
-        whenModalShows<QFileDialog>([buttons](QFileDialog* dialog) {
-            for (auto* button : dialog->findChildren<QPushButton*>()) *buttons << button->text();
-            dialog->reject();
-        });
-        click("AddBtn");
-        QTRY_VERIFY(!buttons->isEmpty() && !QApplication::activeModalWidget());
-        QVERIFY2(buttons->contains("取消"), qPrintable(buttons->join(',')));
+    // The session's end stops a run without asking, and the program ends even with a box open.
+    void sessionEndStopsTheRunAndQuits() {
+        startLongRun();
+        QCloseEvent close;
+        QApplication::sendEvent(form->windowHandle(), &close);
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+
+        std::raise(SIGTERM);
+        QCOMPARE(execUntilQuit(), 0);
+        QVERIFY(!form->Calculating());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(status(), T(TTextId::Stopped));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
-    void nameThatIsNotUtf8() {
-        // 啊你.txt in GBK, as archives made on Chinese Windows carry it.
-        const QByteArray name = "\xB0\xA1\xC4\xE3.txt";
-        const QByteArray folder = QFile::encodeName(dir->path());
-        const QByteArray path = folder + '/' + name;
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::write(fd, "gbk", 3), 3);
-        ::close(fd);
-        // The name as a file dialog hands it over: decoded, with its bytes lost.
-        addDirectly({QFile::decodeName(folder + '/' + name)});
-        QCOMPARE(lines(files()), QStringList({dir->path() + "/\\xB0\\xA1\\xC4\\xE3.txt"}));
-        calculate();
-        QCOMPARE(lines(results()), QStringList({md5Of("gbk")}));
-
-        saveAs(dir->filePath("out.txt"));
-        QCOMPARE(readAll(dir->filePath("out.txt")),
-                 md5Of("gbk").toLatin1() + " --- " + path + "\r\n");
-        ::unlink(path.constData());  // a name QDir could not remove
+    void programEndsOnTerminationSignal_data() {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM, a logout") << int(SIGTERM);
+        QTest::newRow("SIGHUP, its terminal gone") << int(SIGHUP);
+        QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT);
     }
 
-    void saveWritesEveryPair() {
-        const QByteArray spaced = "with spaces", chinese = "中文内容", plain = "plain";
-        makeFile("a b.txt", spaced);
-        makeFile("中文 名.bin", chinese);
-        makeFile("gone", "vanishes before the run");
-        makeFile("plain", plain);
-        addFiles({"a b.txt", "中文 名.bin", "gone", "plain"});
-        QFile::remove(dir->filePath("gone"));
-        calculate();
-        const QString statesBefore = buttonStates();
-        const int barBefore = get<QProgressBar>("AllProgressBar")->value();
+    void programEndsOnTerminationSignal() {
+        QFETCH(int, number);
+        QProcess program;
+        // A folder of its own to meet other windows in: none of the user's is to take it over.
+        program.setProcessEnvironment(programEnvironment(dir->path(), ":74"));
+        program.setWorkingDirectory(dir->path());
+        program.start(QStringLiteral(CHECKMD5_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        // Sent before the program handles it, the signal would kill it: wait until it does.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), number), 10000);
 
-        const QString target = dir->filePath("out.txt");
-        QCOMPARE(saveAs(target), QString("OrlixMD5.txt"));
-        const QByteArray path1 = QFile::encodeName(dir->filePath("a b.txt"));
-        const QByteArray path2 = QFile::encodeName(dir->filePath("中文 名.bin"));
-        const QByteArray path3 = QFile::encodeName(dir->filePath("gone"));
-        const QByteArray path4 = QFile::encodeName(dir->filePath("plain"));
-        QCOMPARE(readAll(target), md5Of(spaced).toLatin1() + " --- " + path1 + "\r\n" +
-                                      md5Of(chinese).toLatin1() + " --- " + path2 + "\r\n" +
-                                      "文件不存在 --- " + path3 + "\r\n" + md5Of(plain).toLatin1() +
-                                      " --- " + path4 + "\r\n");
-        QCOMPARE(buttonStates(), statesBefore);
-        QCOMPARE(status(), QString("计算完毕"));
-        QCOMPARE(get<QProgressBar>("AllProgressBar")->value(), barBefore);
-
-        // Saved again under the same name, after deleting the first pair: replaced, no question.
-        clickLine(files(), 0);
-        click("DeleteBtn");
-        QCOMPARE(saveAs(target), QString("out.txt"));
-        QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(readAll(target).startsWith(md5Of(chinese).toLatin1() + " --- " + path2 + "\r\n"));
-        QCOMPARE(readAll(target).count('\n'), 3);
-
-        auto* dialog = get<QFileDialog>("SaveDialog");
-        QCOMPARE(dialog->windowTitle(), QString("结果另存为"));
-        QCOMPARE(dialog->nameFilters(), QStringList({"文本文件 (*.txt)", "MD5 校验文件 (*.md5)"}));
-        QCOMPARE(dialog->selectedNameFilter(), QString("文本文件 (*.txt)"));
-        QVERIFY(dialog->defaultSuffix().isEmpty());
+        ::kill(pid_t(program.processId()), number);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
     }
 
-    void saveKeepsTypedNameAndCancelWritesNothing() {
-        makeFile("a", "a");
-        addFiles({"a"});
-        calculate();
-
-        saveAs(dir->filePath("results"));
-        QCOMPARE(readAll(dir->filePath("results")),
-                 md5Of("a").toLatin1() + " --- " + QFile::encodeName(dir->filePath("a")) + "\r\n");
-        QVERIFY(!QFile::exists(dir->filePath("results.txt")));
-
-        const QString existing = makeFile("keep.txt", "old contents");
-        auto done = std::make_shared<bool>(false);
-        whenModalShows<QFileDialog>([existing, done](QFileDialog* dialog) {
-            dialog->selectFile(existing);
-            dialog->reject();
-            *done = true;
-        });
-        click("SaveBtn");
-        QTRY_VERIFY(*done && !QApplication::activeModalWidget());
-        QCOMPARE(readAll(existing), QByteArray("old contents"));
-    }
-
-    void saveErrorShownAndOldFileKept() {
-        makeFile("a", "a");
-        addFiles({"a"});
-        calculate();
-        const QString target = makeFile("results.txt", "old");
-
-        // A file-size limit holds for root too; with SIGXFSZ ignored, the write past it fails.
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit oldLimit{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-        rlimit limit = oldLimit;
-        limit.rlim_cur = 10;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        const auto seen = seeNextBox();
-        saveAs(target);
-        setrlimit(RLIMIT_FSIZE, &oldLimit);
-        std::signal(SIGXFSZ, oldHandler);
-
-        QTRY_VERIFY(seen->shown);
-        QCOMPARE(seen->title, title());
-        QCOMPARE(seen->icon, QMessageBox::Critical);
-        QCOMPARE(seen->text, "无法保存文件“" + target + "”：文件太大.");
-        QCOMPARE(readAll(target), QByteArray("old"));
-    }
-
-    // ---- checking against expected digests
-
-    QVariant resultRole(int row, int role) const {
-        return results()->model()->index(row, 0).data(role);
-    }
-
-    void ourResultsFileImported() {
-        makeFile("a", "a");
-        makeFile("b", "b");
-        addFiles({"a", "b"});
-        calculate();
-        saveAs(dir->filePath("results.txt"));
-        click("ClearBtn");
-
-        auto* import = files()->findChild<QAction*>("ImportAction");
-        QVERIFY(import);
-        QCOMPARE(import->text(), QString("导入校验文件…"));
-        auto done = std::make_shared<bool>(false);
-        whenModalShows<QFileDialog>([this, done](QFileDialog* dialog) {
-            typeAndConfirm(dialog, dir->filePath("results.txt"));
-            *done = true;
-        });
-        import->trigger();
-        QTRY_VERIFY(*done && !QApplication::activeModalWidget());
-        QCOMPARE(lines(files()), QStringList({dir->filePath("a"), dir->filePath("b")}));
-
-        const TBoxSeen verdict = clickExpectingBox("CalculateBtn");
-        QCOMPARE(verdict.icon, QMessageBox::Information);
-        QCOMPARE(verdict.text, QString("全部 2 个文件与校验值一致。"));
-        QCOMPARE(lines(results()), QStringList({"✓ " + md5Of("a"), "✓ " + md5Of("b")}));
-    }
-
-    void savedCheckFilePassesMd5sum() {
-        makeFile("a b.txt", "spaced");
-        makeFile("back\\slash", "escaped");
-        QDir(dir->path()).mkdir("sub");
-        makeFile("sub/深.bin", "deep");
-        makeFile("gone", "vanishes");
-        addFiles({"a b.txt", "back\\slash", "sub/深.bin", "gone"});
-        QFile::remove(dir->filePath("gone"));
-        calculate();
-
-        const auto leftOut = seeNextBox();
-        auto done = std::make_shared<bool>(false);
-        whenModalShows<QFileDialog>([this, done](QFileDialog* dialog) {
-            dialog->selectNameFilter("MD5 校验文件 (*.md5)");
-            typeAndConfirm(dialog, dir->filePath("sums.md5"));
-            *done = true;
-        });
-        click("SaveBtn");
-        QTRY_VERIFY(leftOut->shown);
-        QVERIFY2(leftOut->text.startsWith("1 个文件没有 MD5 值"), qPrintable(leftOut->text));
-
-        QProcess md5sum;
-        md5sum.setWorkingDirectory(dir->path());
-        md5sum.start("md5sum", {"-c", "sums.md5"});
-        QVERIFY(md5sum.waitForFinished());
-        QCOMPARE(md5sum.exitCode(), 0);
-        QCOMPARE(md5sum.readAllStandardOutput().count("OK"), 3);
-        QVERIFY(readAll(dir->filePath("sums.md5")).contains("sub/深.bin\n"));
+    // A display that names no X server: one line and status 1, not Qt's abort.
+    void displayThatCannotBeOpened() {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("XDG_SESSION_TYPE");
+        environment.insert("DISPLAY", ":99999");
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CHECKMD5_PROGRAM), {});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray error = program.readAllStandardError();
+        QCOMPARE(error.count('\n'), 1);
+        QVERIFY2(error.startsWith("CheckMD5: ") && error.contains(":99999"), error.constData());
     }
 };
 
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    // The language the program itself would choose here.
+    SpeakTheDesktopsLanguage(application);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TMD5FormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "window_test.moc"
-QTEST_MAIN(TMD5FormTest)

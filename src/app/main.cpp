@@ -8,6 +8,7 @@
 #include "CheckMD5.h"
 #include "CommandLine.h"
 #include "Desktop.h"
+#include "DisplayCheck.h"
 #include "SingleInstance.h"
 
 namespace {
@@ -39,18 +40,21 @@ int main(int argc, char* argv[]) {
     if (!IsWindowStart(arguments)) {
         return RunCommandLineOnStandardStreams(arguments);
     }
-    if (!CanShowWindow(arguments)) {
-        std::cerr << ProgramName
-                  << ": no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
-                     "to check files without one: "
-                  << ProgramName << " -c FILE...\n";
+    // Where Qt cannot open the window it aborts the process; a user reads one line instead.
+    const std::string problem =
+        CanShowWindow(arguments)
+            ? DisplayProblem(arguments)
+            : "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+    if (!problem.empty()) {
+        std::cerr << ProgramName << ": " << problem
+                  << "; to check files without one: " << ProgramName << " -c FILE...\n";
         return 1;
     }
     QApplication application(argc, argv);
     // What Qt left of the arguments once it took its own: the paths to list.
     const std::vector<std::string> paths = AbsolutePaths(CommandLineArguments(argc, argv));
-    InstallChineseTranslation(application);
-    QApplication::setApplicationDisplayName(QString::fromUtf8(FixedTexts().windowTitle));
+    SpeakTheDesktopsLanguage(application);
+    QApplication::setApplicationDisplayName(QString::fromStdString(Text(WindowSpec().title)));
 
     TMD5Form* window = nullptr;
     const TSingleInstance instance(

@@ -50,7 +50,7 @@ static_assert(ControlsInOrder(), "the controls' table is in the order of TContro
 
 constexpr TPanelSpec PanelTable[PanelCount] = {
     {200, T::StatusPanelName},
-    {260, T::MakerPanelName},
+    {260, T::MakerPanelName, T::MakerPanel},
     {0, T::FiguresPanelName},
 };
 

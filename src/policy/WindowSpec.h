@@ -93,6 +93,7 @@ std::string AccessibleDescriptionOf(const TControlSpec& control);
 struct TPanelSpec {
     int width;  // 0: the rest of the bar
     TTextId accessibleName;
+    TTextId text = TTextId::None;  // a text that never changes; None: the view's
 };
 inline constexpr std::size_t PanelCount = 3;
 std::span<const TPanelSpec> StatusPanels();

@@ -1,38 +1,50 @@
-// The program's window on Qt: the file list, the result list beside it, the two progress bars and
-// the six commands. It is a face over TWindowPolicy, which decides everything the window shows;
-// this class only draws the policy's view and rows and hands it the user's actions. The run's
-// workers never touch a widget: a timer on this thread asks the policy for a frame.
+// The program's window on Qt: a face over TWindowPolicy. Every control, menu row and key is made
+// from the window's description (WindowSpec.h); what the window shows comes from the policy's
+// view and rows, and whatever the user does goes back to the policy as a command, a selection, a
+// drop or a dialog's answer. The run's workers never touch a widget: a timer on this thread asks
+// the policy for a frame.
+//
+// The class's work is spread over files by job: CheckMD5.cpp (the view, the frame, closing),
+// Controls.cpp (the controls from the description), ListPair.cpp (the two lists side by side),
+// KeysAndMenus.cpp, Dialogs.cpp.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
-#include <memory>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "WindowPolicy.h"
 
-namespace Ui {
-class TMD5Form;
-}
 class QFileDialog;
 class QLabel;
 class QListView;
-class QPushButton;
-class QScrollBar;
+class QMenu;
 class QPropertyAnimation;
-class TEntryListModel;
+class QScrollBar;
+class QShortcut;
+class TRowModel;
 
 class TMD5Form : public QWidget, public IWindowFace {
     Q_OBJECT
 
 public:
-    explicit TMD5Form(QWidget* parent = nullptr);
+    // What the program passes the policy: the folder it runs from, where its how-to page is.
+    static TWindowPolicy::TSettings ProgramSettings();
+
+    explicit TMD5Form(TWindowPolicy::TSettings settings = ProgramSettings(),
+                      QWidget* parent = nullptr);
     ~TMD5Form() override;
 
     bool Calculating() const { return policy_.Calculating(); }
     const TWindowPolicy& policy() const { return policy_; }
+    // The control made for that entry of the window's description.
+    QWidget* control(TControl which) const { return controls_[std::size_t(which)]; }
+    QListView* list(TList which) const;
 
-    // Paths as Qt gives them (a dialog, the command line, a second start): they go the one way
-    // in that every path takes.
+    // Paths as Qt gives them (the command line, a second start): they go the one way in that
+    // every path takes.
     void AddPaths(const QStringList& paths);
     void AddPathBytes(std::vector<std::string> paths) { policy_.addPaths(std::move(paths)); }
 
@@ -46,58 +58,59 @@ public:
     void setFrameTimer(bool on) override;
     void wake() override;
     void openWebPage(const std::string& address) override;
+    void showFolder(const std::string& folder) override;
+    std::string clipboardText() override;
+    void setClipboardText(const std::string& text) override;
+    void endProgram() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void FormClose(QCloseEvent* event);
-    void QuitBtnClick();
-    void SessionEndRequested();
-    // Closing the window ends the program, whatever other window (a message box) is still open.
-    void closeAndQuit();
-    void frame();
-    void MD5LogoMouseEnter();
-    void NeedCheckFileListClick();
-    void FileResultListClick();
-    void CompareWithClipboard();
-    void copyToClipboard(TCopy what);
-    void openSelectedFolder();
-
+    // Controls.cpp
+    void buildWindow();
+    void buildControls();
+    void buildStatusBar();
+    void setTabOrder();
+    // ListPair.cpp
+    void setUpLists();
+    void followScroll(QScrollBar* follower, int value);
+    void listSelectionChanged(TList which);
+    void showSelection(TList which, const TSelection& selection);
+    // KeysAndMenus.cpp
+    void setUpKeys();
+    void setUpMenus();
+    void keyPressed(const QString& key);
+    void popUpMenu(TControl list, const QPoint& at);
+    // Dialogs.cpp
+    void setUpDialogs();
     void OpenDialogFinished(int result);
     void ImportDialogFinished(int result);
     void SaveDialogFinished(int result);
-    void setupTexts();
-    void setupMenus();
-    void setupKeys();
-    void connectHandlers();
-    void setupPairedLists();
-    void followScroll(QScrollBar* follower, int value);
-    // Selections made here never reach the click handlers, which follow the user's own.
-    void selectRow(QListView* list, long row);
-    QPushButton* button(TButton which) const;
+    void SaveDialogFilterSelected(const QString& filter);
+    // CheckMD5.cpp
+    void frame();
+    void SessionEndRequested();
+    void leave();
+    void perform(TCommand command) { policy_.perform(command); }
 
-    std::unique_ptr<Ui::TMD5Form> ui;
-    QLabel* StatusPanel;   // the first of the status bar's three panels
-    QLabel* WelcomePanel;  // the third: welcome text, a run's figures, its summary
-    QFileDialog* OpenDialog;
-    QFileDialog* SaveDialog;
-    QFileDialog* ImportDialog;
+    std::array<QWidget*, ControlCount> controls_{};
+    std::array<QLabel*, PanelCount> panels_{};
+    std::array<QMenu*, 2> menus_{};  // the file list's, the result list's
+    std::vector<QShortcut*> keys_;
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
+    QFileDialog* ImportDialog = nullptr;
 
-    TWindowPolicy policy_{*this};
-    TEntryListModel* files_;
-    TEntryListModel* results_;
+    TWindowPolicy policy_;
+    TRowModel* files_ = nullptr;
+    TRowModel* results_ = nullptr;
     QTimer frameTimer_;  // asks the policy for a frame while it runs or adds
-    QPropertyAnimation* fadeOut_;
+    QPropertyAnimation* fadeOut_ = nullptr;
     bool busyCursorShown_ = false;
-    bool fadedOut_ = false;
     bool selectingByCode_ = false;
     bool scrollingByCode_ = false;
-    // The session is ending: a close no longer waits for the run, it stops it.
-    bool sessionEnding_ = false;
-    bool quitAfterRun_ = false;
+    bool ending_ = false;  // the policy has ended the program: the window fades out and goes
 };

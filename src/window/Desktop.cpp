@@ -1,29 +1,51 @@
+// The desktop's services for the window: the browser, the file manager, the clipboard; and the
+// language chosen at start.
 #include "Desktop.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QUrl>
-#include <QWidget>
 
-void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                    const QString& text) {
-    auto* box = new QMessageBox(icon, caption, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+#include "CheckMD5.h"
+#include "HowToPage.h"
+
+TLanguage SpeakTheDesktopsLanguage(QApplication& application) {
+    std::vector<std::string> languages;
+    for (const QString& language : QLocale::system().uiLanguages()) {
+        languages.push_back(language.toStdString());
+    }
+    const TLanguage language = LanguageFor(languages, ForcedLanguageFromEnvironment());
+    SetLanguage(language);
+    if (language == TLanguage::Chinese) {
+        auto* translator = new QTranslator(&application);
+        if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+    return language;
 }
 
-void OpenWebPage(const QString& address) { QDesktopServices::openUrl(QUrl(address)); }
+void TMD5Form::openWebPage(const std::string& address) {
+    // Percent-encoded already (a file URL's bytes as they are on disk): taken as it stands. Whether
+    // a browser opened is not examined.
+    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+}
 
-bool InstallChineseTranslation(QApplication& application) {
-    auto* translator = new QTranslator(&application);
-    // The window is Chinese whatever the desktop's language; Qt's part of it should be too.
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
+void TMD5Form::showFolder(const std::string& folder) {
+    // From the bytes: a name that is not UTF-8 reaches the file manager as it is on disk.
+    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(FileUrlOf(folder))));
+}
+
+std::string TMD5Form::clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+void TMD5Form::setClipboardText(const std::string& text) {
+    if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }

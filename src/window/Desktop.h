@@ -1,22 +1,13 @@
-// The few desktop services the Qt window needs beyond plain widgets: the application's message
-// boxes and opening a web page.
+// What the window takes from the desktop beyond its own widgets: the language it speaks (chosen
+// once at start, for the policy's words and Qt's own alike).
 #pragma once
 
-#include <QMessageBox>
-#include <QString>
+#include "Catalogue.h"
 
 class QApplication;
-class QWidget;
 
-// A box with the caption, the text and a single OK button, modal to parent. It is shown and the
-// call returns at once: nothing waits for the OK in a nested event loop.
-void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                    const QString& text);
-
-// Hands the address to the desktop's default browser and returns at once; whether a browser
-// opened is not examined.
-void OpenWebPage(const QString& address);
-
-// Qt's own words (the dialogs' buttons and labels, the message boxes' OK) in Chinese, as the rest
-// of the window; false where the translation is not installed.
-bool InstallChineseTranslation(QApplication& application);
+// The desktop's interface languages as Qt reads them from the environment (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG), or CHECKMD5_LANGUAGE where set, choose the language of the whole program;
+// Qt's dialogs and buttons follow it (Qt's Chinese translation, where installed; Qt's own English
+// otherwise). Before any widget is made.
+TLanguage SpeakTheDesktopsLanguage(QApplication& application);

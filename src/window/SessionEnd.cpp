@@ -1,12 +1,9 @@
 #include "SessionEnd.h"
 
-#include <QSocketNotifier>
-#include <QtGlobal>
-
-#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -67,13 +64,3 @@ void TSessionEnd::readPipe() {
     // Several signals in a row are one request.
     if (any) emit requested();
 }
-
-#else
-
-// Windows sends no such signals to a window program; its logoff arrives as the session
-// manager's commit request, which the window handles itself.
-TSessionEnd::TSessionEnd(QObject* parent) : QObject(parent) {}
-TSessionEnd::~TSessionEnd() = default;
-void TSessionEnd::readPipe() {}
-
-#endif

@@ -1,6 +1,8 @@
-// One window per user: a second start hands its paths to the window already open and ends, as
-// "Open with" from a file manager expects. The two meet on a local socket that only this user
-// can reach.
+// One window per user and display: a second start hands its paths to the window already open on
+// the same display and ends, as "Open with" from a file manager expects; a start on another
+// display (another X server, another session) opens a window of its own there. The two meet on a
+// local socket that only this user can reach, and each side checks that the other is this user
+// before it hands anything over or takes anything in.
 #pragma once
 
 #include <QObject>
@@ -22,8 +24,11 @@ public:
 
     bool handedOver() const { return handedOver_; }
 
-    // The socket's name: in the user's own runtime folder where there is one.
+    // The socket's name, by the display: in the user's own runtime folder where there is one,
+    // else in the shared temporary folder with the user's id in it.
     static QString ServerName();
+    // The display the window shows on, as a name: ":0" for DISPLAY=":0.0" as for ":0".
+    static QString DisplayName();
 
 private:
     void takeConnection();
