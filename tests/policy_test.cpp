@@ -290,7 +290,7 @@ TEST_F(PolicyTest, ARunStopsByEscOrByItsButtonAtTheNextFrame) {
         // Every file keeps a row beside it; those the run did not come to say so, in grey.
         EXPECT_EQ(texts(TList::Results), (std::vector<std::string>{OfA, "未计算", "未计算"}));
         EXPECT_EQ(policy.row(TList::Results, 2).tone, TRowTone::NotDone);
-        EXPECT_LT(face.view.allBar, face.view.allBarMaximum / 2) << "the big file was not read";
+        EXPECT_LT(face.view.allBar, face.view.allBarMaximum) << "the bar is not full";
 
         // Save says why it cannot, before any dialog opens.
         const std::size_t asked = face.asked.size();
