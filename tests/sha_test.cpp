@@ -73,22 +73,28 @@ std::string ExpectedDigest(TAlgorithm algorithm, const std::uint8_t* message, st
     return ReferenceDigestOf(message, size, reference[int(algorithm)]);
 #else
     const TShaKernel before = ShaKernelInUse();
+    const TSha512Kernel before512 = Sha512KernelInUse();
     ForceShaKernel(TShaKernel::Portable);
+    ForceSha512Kernel(TSha512Kernel::Portable);
     const std::string digest = DigestWhole(algorithm, message, size);
     ForceShaKernel(before);
+    ForceSha512Kernel(before512);
     return digest;
 #endif
 }
 
-// An algorithm with one SHA kernel forced, or none: the fastest, as the program runs.
+// An algorithm with one of its kernels forced, or none: the fastest, as the program runs.
 struct TEnginePath {
     TAlgorithm algorithm;
     std::optional<TShaKernel> kernel;
+    std::optional<TSha512Kernel> sha512Kernel = std::nullopt;
 };
 
 std::string PathName(const TEnginePath& path) {
     return std::string(AlgorithmName(path.algorithm)) + "_" +
-           (path.kernel ? ShaKernelName(*path.kernel) : "automatic");
+           (path.kernel         ? ShaKernelName(*path.kernel)
+            : path.sha512Kernel ? Sha512KernelName(*path.sha512Kernel)
+                                : "automatic");
 }
 
 void PrintTo(const TEnginePath& path, std::ostream* out) { *out << PathName(path); }
@@ -100,6 +106,8 @@ const TEnginePath EnginePaths[] = {
     {TAlgorithm::Sha256, TShaKernel::Portable},
     {TAlgorithm::Sha256, TShaKernel::ShaInstructions},
     {TAlgorithm::Sha256, std::nullopt},
+    {TAlgorithm::Sha512, std::nullopt, TSha512Kernel::Portable},
+    {TAlgorithm::Sha512, std::nullopt, TSha512Kernel::Avx2},
     {TAlgorithm::Sha512, std::nullopt},
     {TAlgorithm::Md5, std::nullopt},
 };
@@ -107,10 +115,13 @@ const TEnginePath EnginePaths[] = {
 class EachPath : public testing::TestWithParam<TEnginePath> {
 protected:
     void SetUp() override {
-        if (!ForceShaKernel(GetParam().kernel))
+        if (!ForceShaKernel(GetParam().kernel) || !ForceSha512Kernel(GetParam().sha512Kernel))
             GTEST_SKIP() << "this processor cannot run " << PathName(GetParam());
     }
-    void TearDown() override { ForceShaKernel(std::nullopt); }
+    void TearDown() override {
+        ForceShaKernel(std::nullopt);
+        ForceSha512Kernel(std::nullopt);
+    }
 };
 
 struct TKnownDigest {

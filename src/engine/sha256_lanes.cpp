@@ -24,16 +24,17 @@ struct TKernelInfo {
     std::size_t groups;  // groups per pass, as many as measured fastest
 };
 
-// The widths were measured with bench/sha_bench.sh groups on a Zen 5 core. Three streams
-// through the SHA instructions go 1.7 times as fast as one; a fourth no longer fits the 16
-// registers those instructions can reach. Two AVX-512 groups go 15 % faster than one; a third
-// only spills more.
+// The widths were measured with bench/sha_bench.sh groups on a Zen 5 core: woven streams
+// through the SHA instructions go at 1, 1.5, 1.7 and 1.75 times one stream for one to four
+// (a fourth hardly gains, as those instructions reach only 16 registers, but four pack
+// messages better than three); two AVX-512 groups go 8 % faster than one, a third spills.
 TKernelInfo Info(TSha256LaneKernel kernel) {
     switch (kernel) {
         case TSha256LaneKernel::Single: return {"single", CompressOneByOne, 1, 1};
 #if defined(__x86_64__) || defined(__i386__)
         case TSha256LaneKernel::ShaStreams:
-            return {"sha_streams", sha_kernels::Sha256CompressShaNiStreams, 1, 3};
+            return {"sha_streams", sha_kernels::Sha256CompressShaNiStreams, 1,
+                    sha_kernels::ShaNiMaxStreams};
         case TSha256LaneKernel::Avx512:
             return {"avx512", sha256_lanes::CompressAvx512, sha256_lanes::Avx512Lanes, 2};
 #else
@@ -50,13 +51,13 @@ std::atomic<int> forcedKernel{NotForced};
 bool ShaStreamsInUse() { return ShaKernelInUse() == TShaKernel::ShaInstructions; }
 
 // Fewer messages than this leave an AVX-512 group slower than the same messages woven through
-// the SHA instructions: a group runs at 2.2 times one SHA stream whatever its lanes hold, three
-// woven streams at 1.7 times. Without the SHA instructions a group beats the portable code
-// from two messages on. Measured with bench/sha_bench.sh table.
+// the SHA instructions: a group runs at 2.3 times one SHA stream whatever its lanes hold, woven
+// streams at 1.7 times. Without the SHA instructions a group beats the portable code from two
+// messages on. Measured with bench/sha_bench.sh table.
 std::size_t Avx512FromCount() { return ShaStreamsInUse() ? 12 : 2; }
 
-// Compresses the messages in passes of whole groups of the kernel, shared out evenly: 5
-// messages through three woven streams go as 3 and 2, not as 3, 1 and 1.
+// Compresses the messages in passes of whole groups of the kernel, shared out evenly: 6
+// messages through four woven streams go as 3 and 3, not as 4 and 2.
 void FeedInPasses(const TKernelInfo& kernel, TSha256Context* const contexts[],
                   const std::uint8_t* const data[], std::size_t count, std::size_t blocks) {
     if (count == 0) return;

@@ -9,7 +9,7 @@
 
 namespace sha256_lanes {
 
-// Enough groups in one kernel to find the best number by measuring.
+// Two groups were measured fastest (bench/sha_bench.sh groups); a third only spills.
 inline constexpr int MaxGroups = 2;
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,8 +1,10 @@
 #include "sha512.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
+#include "sha512_kernels.h"
 #include "sha_constants.h"
 #include "sha_feed.h"
 
@@ -31,9 +33,13 @@ inline std::uint64_t Schedule(std::uint64_t (&w)[16], int t) {
     return w[t & 15] += s1 + w[(t - 7) & 15] + s0;
 }
 
+constexpr int NotForced = -1;
+std::atomic<int> forcedKernel{NotForced};
+
 }  // namespace
 
-void Sha512CompressBlocks(std::uint64_t state[8], const std::uint8_t* blocks, std::size_t count) {
+void sha512_kernels::CompressPortable(std::uint64_t state[8], const std::uint8_t* blocks,
+                                      std::size_t count) {
     std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     std::uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (; count != 0; --count, blocks += 128) {
@@ -62,6 +68,50 @@ void Sha512CompressBlocks(std::uint64_t state[8], const std::uint8_t* blocks, st
         g = state[6] += g;
         h = state[7] += h;
     }
+}
+
+bool Sha512KernelSupported(TSha512Kernel kernel) {
+    switch (kernel) {
+        case TSha512Kernel::Portable: return true;
+#if defined(__x86_64__) || defined(__i386__)
+        // This also asks whether the operating system saves the 256-bit registers.
+        case TSha512Kernel::Avx2:
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                   __builtin_cpu_supports("bmi2");
+#else
+        case TSha512Kernel::Avx2: return false;
+#endif
+    }
+    return false;
+}
+
+TSha512Kernel Sha512KernelInUse() {
+    static const TSha512Kernel best =
+        Sha512KernelSupported(TSha512Kernel::Avx2) ? TSha512Kernel::Avx2 : TSha512Kernel::Portable;
+    const int forced = forcedKernel.load(std::memory_order_relaxed);
+    return forced != NotForced ? TSha512Kernel(forced) : best;
+}
+
+bool ForceSha512Kernel(std::optional<TSha512Kernel> kernel) {
+    if (kernel && !Sha512KernelSupported(*kernel)) return false;
+    forcedKernel.store(kernel ? int(*kernel) : NotForced, std::memory_order_relaxed);
+    return true;
+}
+
+const char* Sha512KernelName(TSha512Kernel kernel) {
+    switch (kernel) {
+        case TSha512Kernel::Portable: return "portable";
+        case TSha512Kernel::Avx2: return "avx2";
+    }
+    return "?";
+}
+
+void Sha512CompressBlocks(std::uint64_t state[8], const std::uint8_t* blocks, std::size_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (Sha512KernelInUse() == TSha512Kernel::Avx2)
+        return sha512_kernels::CompressAvx2(state, blocks, count);
+#endif
+    sha512_kernels::CompressPortable(state, blocks, count);
 }
 
 void Sha512Start(TSha512Context& context) {
