@@ -1,4 +1,5 @@
-// OpenSSL's MD5, the independent reference that the program's digests are checked against.
+// OpenSSL's digests (MD5 unless another is named), the independent reference that the program's
+// digests are checked against.
 #pragma once
 
 #include <openssl/evp.h>
@@ -11,8 +12,9 @@
 
 class TReferenceDigest {
 public:
-    TReferenceDigest() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-        EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr);
+    explicit TReferenceDigest(const EVP_MD* algorithm = EVP_md5())
+        : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+        EVP_DigestInit_ex(context_.get(), algorithm, nullptr);
     }
 
     void feed(const void* data, std::size_t size) { EVP_DigestUpdate(context_.get(), data, size); }
@@ -27,8 +29,9 @@ private:
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context_;
 };
 
-inline std::string ReferenceDigestOf(const void* data, std::size_t size) {
-    TReferenceDigest reference;
+inline std::string ReferenceDigestOf(const void* data, std::size_t size,
+                                     const EVP_MD* algorithm = EVP_md5()) {
+    TReferenceDigest reference(algorithm);
     reference.feed(data, size);
     return reference.text();
 }

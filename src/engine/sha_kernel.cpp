@@ -1,0 +1,46 @@
+#include "sha_kernel.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr int NotForced = -1;
+std::atomic<int> forcedKernel{NotForced};
+
+}  // namespace
+
+bool ShaKernelSupported(TShaKernel kernel) {
+    switch (kernel) {
+        case TShaKernel::Portable: return true;
+#if defined(__x86_64__) || defined(__i386__)
+        // The kernels also use SSSE3 and SSE4.1, which every processor with SHA has.
+        case TShaKernel::ShaInstructions:
+            return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+#else
+        case TShaKernel::ShaInstructions: return false;
+#endif
+    }
+    return false;
+}
+
+TShaKernel ShaKernelInUse() {
+    static const TShaKernel best = ShaKernelSupported(TShaKernel::ShaInstructions)
+                                       ? TShaKernel::ShaInstructions
+                                       : TShaKernel::Portable;
+    const int forced = forcedKernel.load(std::memory_order_relaxed);
+    return forced != NotForced ? TShaKernel(forced) : best;
+}
+
+bool ForceShaKernel(std::optional<TShaKernel> kernel) {
+    if (kernel && !ShaKernelSupported(*kernel)) return false;
+    forcedKernel.store(kernel ? int(*kernel) : NotForced, std::memory_order_relaxed);
+    return true;
+}
+
+const char* ShaKernelName(TShaKernel kernel) {
+    switch (kernel) {
+        case TShaKernel::Portable: return "portable";
+        case TShaKernel::ShaInstructions: return "sha_instructions";
+    }
+    return "?";
+}
