@@ -3,7 +3,8 @@
 #   scripts/deps.sh build   compiler, CMake, Ninja, Qt 6 Widgets, a CJK font
 #   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark and OpenSSL, and for the
 #                           Windows build MinGW-w64, GoogleTest's sources, Wine and a virtual X
-#                           display to run its tests
+#                           display to run its tests, and what the packages are made and checked
+#                           with (the package set)
 #   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick, and
 #                                MinGW-w64 and Wine for the Windows window's picture
 #   scripts/deps.sh package      the first, plus MinGW-w64 and what makes and checks the packages:

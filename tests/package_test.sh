@@ -43,7 +43,7 @@ built() {
     ls -l "$deb" "$setup" "$zip" || return 1
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "the package is not $version"; return 1; }
     local listing
-    listing=$(unzip -Z1 "$zip") || return 1
+    listing=$(cmake -E tar tf "$zip") || return 1
     for file in CheckMD5.exe CheckMD5.com 说明.txt guide/index.zh_CN.html guide/index.en.html \
                 guide/screenshot.png; do
         grep -qxF "CheckMD5-$version-windows-x64/$file" <<<"$listing" || { echo "zip lacks $file"; return 1; }
