@@ -3,10 +3,15 @@
 #   resources/background.gif  694x531, window background, transparent colour #FF00FF
 #   resources/logo.gif        131x90, header logo, transparent colour #FF00FF
 #   resources/CheckMD5.png    64x64 window icon (RGBA)
-#   resources/CheckMD5.ico    the icon at 64, 32 and 16 pixels for the Windows build
-# Fonts: DejaVu Sans (Latin) and WenQuanYi Micro Hei (Chinese).
+#   resources/CheckMD5.ico    the icon at 256, 64, 48, 32 and 16 pixels for the Windows build
+#   resources/icons/CheckMD5.svg        the icon for desktops, drawn to scale (lettering as lines,
+#                                       so no font is needed to show it)
+#   resources/icons/CheckMD5-N.png      the icon at N = 16, 22, 24, 32, 48, 64, 128, 256 pixels,
+#                                       for the desktops' hicolor theme
+# Fonts: DejaVu Sans (Latin) and WenQuanYi Micro Hei (Chinese). The SVG is drawn by rsvg-convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh artwork
 
 OUT=resources
 TMP=$(mktemp -d)
@@ -102,7 +107,49 @@ icon 64 8 2.5 4 "stroke '$LINE' stroke-width 2.5 stroke-linecap round
 icon 32 8 4 5 "stroke '$LINE' stroke-width 4 stroke-linecap round
                line 16,22 40,22  line 16,32 34,32  line 16,42 28,42"
 icon 16 8 5 6.5 "stroke '$LINE' stroke-width 6 stroke-linecap round line 17,24 34,24"
+# 22 and 24 pixels: the 32-pixel drawing, reduced.
+icon 24 8 4 5 "stroke '$LINE' stroke-width 4 stroke-linecap round
+               line 16,22 40,22  line 16,32 34,32  line 16,42 28,42"
+icon 22 8 4 5 "stroke '$LINE' stroke-width 4 stroke-linecap round
+               line 16,22 40,22  line 16,32 34,32  line 16,42 28,42"
 convert "$TMP/icon64.png" -strip -depth 8 -define png:color-type=6 "$OUT/CheckMD5.png"
-convert "$TMP/icon64.png" "$TMP/icon32.png" "$TMP/icon16.png" -depth 8 "$OUT/CheckMD5.ico"
 
-ls -l "$OUT"/background.gif "$OUT"/logo.gif "$OUT"/CheckMD5.png "$OUT"/CheckMD5.ico
+# The scalable icon: the 64-pixel drawing, with "MD5" drawn as strokes.
+mkdir -p "$OUT/icons"
+cat > "$OUT/icons/CheckMD5.svg" <<SVG
+<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">
+  <g stroke-linejoin="round">
+    <polygon points="8,3 38,3 50,15 50,60 8,60" fill="#FFFFFF" stroke="$INK" stroke-width="2.5"/>
+    <polygon points="38,3 38,15 50,15" fill="$FOLD" stroke="$INK" stroke-width="2.5"/>
+  </g>
+  <g fill="none" stroke="$INK" stroke-width="2.7" stroke-linejoin="miter" stroke-linecap="butt">
+    <path d="M14.3,26.4 V17 L19,23.6 L23.7,17 V26.4"/>
+    <path d="M28,17 V26.4 H30.6 C34.3,26.4 36.1,24.6 36.1,21.7 C36.1,18.8 34.3,17 30.6,17 Z"/>
+    <path d="M44.3,17 H39.4 L39,21.3 C39.8,20.8 40.6,20.6 41.3,20.6 C43.4,20.6 44.6,21.7 44.6,23.5
+             C44.6,25.4 43.2,26.5 41,26.5 C40,26.5 39,26.2 38.2,25.8"/>
+  </g>
+  <g stroke="$LINE" stroke-width="2.5" stroke-linecap="round">
+    <line x1="14" y1="36" x2="36" y2="36"/>
+    <line x1="14" y1="43" x2="32" y2="43"/>
+    <line x1="14" y1="50" x2="28" y2="50"/>
+  </g>
+  <circle cx="47" cy="47" r="14" fill="$GREEN" stroke="$GREEN_RIM" stroke-width="1.5"/>
+  <polyline points="40,47.5 45.5,53 54,42" fill="none" stroke="#FFFFFF" stroke-width="4"
+            stroke-linecap="round" stroke-linejoin="round"/>
+</svg>
+SVG
+
+# The hicolor sizes: the small ones from the simplified drawings above, the rest from the SVG.
+for n in 16 22 24 32; do
+  convert "$TMP/icon$n.png" -strip -depth 8 -define png:color-type=6 "$OUT/icons/CheckMD5-$n.png"
+done
+for n in 48 64 128 256; do
+  rsvg-convert -w $n -h $n "$OUT/icons/CheckMD5.svg" -o "$TMP/svg$n.png"
+  convert "$TMP/svg$n.png" -strip -depth 8 -define png:color-type=6 "$OUT/icons/CheckMD5-$n.png"
+done
+# Windows picks the nearest size: the window's frame takes 32 and 16, Explorer up to 256.
+convert "$TMP/svg256.png" "$TMP/icon64.png" "$TMP/svg48.png" "$TMP/icon32.png" "$TMP/icon16.png" \
+  -depth 8 "$OUT/CheckMD5.ico"
+
+ls -l "$OUT"/background.gif "$OUT"/logo.gif "$OUT"/CheckMD5.png "$OUT"/CheckMD5.ico "$OUT"/icons

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program twice (optimised, and with AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs every test in both builds; then builds the program for Windows with MinGW-w64 and runs
-# its tests under Wine, the window's on a virtual display. Exits non-zero when anything fails.
+# its tests under Wine, the window's on a virtual display; then makes the packages
+# (scripts/package.sh) and tests them (tests/package_test.sh). Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -44,4 +45,6 @@ wineserver -p
 LANG=zh_CN.UTF-8 DISPLAY=:$display wine cmd /c exit >/dev/null 2>&1
 LANG=zh_CN.UTF-8 DISPLAY=:$display ctest --test-dir build/windows --output-on-failure -j2 || status=1
 wineserver -k || true
+# The packages as users get them, the installer under a Wine prefix of the test's own.
+DISPLAY=:$display bash tests/package_test.sh || status=1
 exit $status
