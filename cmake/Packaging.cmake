@@ -68,6 +68,10 @@ if(WIN32)
   string(REPLACE . , CHECKMD5_VERSION_COMMAS ${CHECKMD5_VERSION_QUAD})
   configure_file(${PROJECT_SOURCE_DIR}/resources/CheckMD5Version.h.in
                  ${PROJECT_BINARY_DIR}/resources/CheckMD5Version.h @ONLY)
+  # The manifest names the program's version too; the resource compiler finds it in the same
+  # generated folder.
+  configure_file(${PROJECT_SOURCE_DIR}/resources/CheckMD5.manifest.in
+                 ${PROJECT_BINARY_DIR}/resources/CheckMD5.manifest @ONLY)
   include_directories($<$<COMPILE_LANGUAGE:RC>:${PROJECT_BINARY_DIR}/resources>)
 endif()
 
