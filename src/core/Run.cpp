@@ -159,8 +159,8 @@ void PutAside(TShared& run, std::size_t index, std::uint64_t closedBefore) {
 
 enum class TAside { None, Waiting, Taken };
 
-// Takes a file put aside, once a file of ours has been closed since; with Waiting, *closedBefore
-// is the earliest count that one waits for.
+// Takes a file put aside, once a file of ours has been closed since; with Waiting, none has, and
+// *closedBefore is the count that one waits to see grow.
 TAside TakeAside(TShared& run, TInFlight& slot, std::uint64_t* closedBefore) {
     std::size_t index;
     {
@@ -170,10 +170,7 @@ TAside TakeAside(TShared& run, TInFlight& slot, std::uint64_t* closedBefore) {
         const auto ready = std::find_if(run.aside.begin(), run.aside.end(),
                                         [&](const auto& file) { return file.second < closed; });
         if (ready == run.aside.end()) {
-            *closedBefore = std::min_element(run.aside.begin(), run.aside.end(),
-                                             [](const auto& a, const auto& b) {
-                                                 return a.second < b.second;
-                                             })->second;
+            *closedBefore = closed;
             return TAside::Waiting;
         }
         index = ready->first;
