@@ -1,6 +1,6 @@
 // The core on Windows: the run over real files (sizes on the chunk's edges, names Windows treats
-// specially, long paths, a file another program holds open), the results file in code page 936,
-// and the whole-or-nothing save. Fixtures are written through the system calls with literal
+// specially, long paths, a file another program holds open), the results file in the ANSI code
+// page, and the whole-or-nothing save. Fixtures are written through the system calls with literal
 // paths (the \\?\ form), independently of the core's own path handling.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -429,7 +429,8 @@ TEST(WindowsSave, FailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
     }
 }
 
-TEST(WindowsResultsFile, WrittenInCodePage936) {
+TEST(WindowsResultsFile, WrittenInTheAnsiCodePage) {
+    ASSERT_EQ(ResultsCodePage(), 936u) << "the tests run as Chinese Windows: LANG=zh_CN.UTF-8";
     TFileResult digested{TOutcome::Digested, {}, 0};
     digested.digest[0] = 0xab;
     const std::vector<TEntry> entries = {
@@ -437,9 +438,9 @@ TEST(WindowsResultsFile, WrittenInCodePage936) {
         {"D:\\résumé α.bin", {}, {TOutcome::OpenFailed, {}, ERROR_ACCESS_DENIED}},
         {"E:\\gone.txt", {}, {TOutcome::Missing, {}, 0}},
     };
-    std::string unwritable = "not cleared";
-    const std::string bytes = ResultsFileBytes(entries, ResultLine, &unwritable);
-    EXPECT_EQ(unwritable, "");
+    bool inUtf8 = true;
+    const std::string bytes = ResultsFileBytes(entries, ResultLine, &inUtf8);
+    EXPECT_FALSE(inUtf8);
     EXPECT_EQ(bytes,
               "ab000000000000000000000000000000 --- C:\\\xCA\xFD\xBE\xDD\\\xD6\xD0\xCE\xC4.txt\r\n"
               "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xBA\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"
@@ -447,22 +448,24 @@ TEST(WindowsResultsFile, WrittenInCodePage936) {
               "\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA --- E:\\gone.txt\r\n");
 }
 
-TEST(WindowsResultsFile, NameOutsideCodePage936IsRefusedNotGuessed) {
+TEST(WindowsResultsFile, ANameOutsideTheCodePageTurnsTheWholeFileToUtf8) {
     const char* const paths[] = {
+        "C:\\Ελληνικά.txt",                // Greek
         "C:\\한국어.txt",                  // Hangul
         "C:\\हिन्दी\\file.txt",             // Devanagari
         "C:\\photo \xF0\x9F\x98\x80.jpg",  // an emoji, outside the Basic Multilingual Plane
     };
     for (const char* path : paths) {
         const std::vector<TEntry> entries = {
-            {"C:\\fine.txt", {}, {TOutcome::Missing, {}, 0}},
+            {"C:\\中文.txt", {}, {TOutcome::Missing, {}, 0}},
             {path, {}, {TOutcome::Missing, {}, 0}},
         };
-        std::string unwritable;
-        EXPECT_EQ(ResultsFileBytes(entries, ResultLine, &unwritable), "") << path;
-        EXPECT_EQ(UnwritableNameText(unwritable),
-                  std::string("无法把文件名“") + path +
-                      "”写入结果文件：其中有 GBK（代码页 936）无法表示的字符");
+        bool inUtf8 = false;
+        EXPECT_EQ(ResultsFileBytes(entries, ResultLine, &inUtf8),
+                  std::string("\xEF\xBB\xBF文件不存在 --- C:\\中文.txt\r\n文件不存在 --- ") + path +
+                      "\r\n")
+            << path;
+        EXPECT_TRUE(inUtf8) << path;
     }
 }
 

@@ -1,6 +1,7 @@
-// Paths on Windows as the list takes them: one spelling for every way a path is written, names
-// compared as Windows compares them, and each file listed once however it is named (a short
-// name, a hard link, another case); check files whose names use "/" listed as Windows paths.
+// The window on Windows, through its policy: paths in one spelling for every way a path is
+// written, names compared as Windows compares them, each file listed once however it is named (a
+// short name, a hard link, another case), check files whose names use "/" listed as Windows
+// paths, and a results file saved whole whatever names it holds.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "CheckFile.h"
 #include "PathForm.h"
+#include "ResultsFile.h"
 #include "WindowPolicy.h"
 #include "WindowsTempFolder.h"
 
@@ -174,6 +177,58 @@ TEST(WindowsPolicy, ACheckFilesNamesWithSlashesAreListedAsWindowsPaths) {
     EXPECT_EQ(face.view.statusText, "待计算的文件总数:2");
     // The digest of a file listed already is taken, under whichever name it comes.
     ASSERT_TRUE(policy.session().entries()[0].expected.has_value());
+}
+
+// A name beyond the system's code page (Greek under GBK's 936) does not cost the user the save:
+// the whole file is written in UTF-8, the third panel says so, and the file reads back.
+TEST(WindowsPolicy, ANameBeyondTheCodePageIsSavedInUtf8) {
+    ASSERT_EQ(ResultsCodePage(), 936u) << "the tests run as Chinese Windows: LANG=zh_CN.UTF-8";
+    TTempFolder folder;
+    const struct {
+        const char* label;
+        std::vector<std::string> names;
+        bool inUtf8;
+    } rows[] = {
+        {"every name in GBK", {"中文.txt", "résumé.txt"}, false},
+        {"a Greek name", {"中文.txt", "Ελληνικά.txt"}, true},
+        {"a Korean name", {"한국어.txt"}, true},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> paths;
+        for (const std::string& name : row.names) paths.push_back(folder.write(name, "a"));
+        TFakeFace face;
+        TWindowPolicy policy(face);
+        AddAndWait(policy, paths);
+        policy.CalculateBtnClick();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (policy.Calculating() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            policy.frame();
+        }
+        const std::string saved = folder.path("results.txt");
+        const std::string figuresBefore = face.view.figuresText;
+        policy.saveTargetChosen(saved, 0);
+        EXPECT_TRUE(face.boxes.empty()) << row.label;
+        EXPECT_EQ(face.view.figuresText,
+                  row.inUtf8 ? "已保存为 UTF-8：有的文件名无法用 GBK 表示" : figuresBefore)
+            << row.label;
+        std::wstring wide;
+        WideFromUtf8(saved, wide);
+        const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+        char start[3] = {};
+        DWORD got = 0;
+        ::ReadFile(file, start, sizeof start, &got, nullptr);
+        ::CloseHandle(file);
+        EXPECT_EQ(std::string(start, got) == "\xEF\xBB\xBF", row.inUtf8) << row.label;
+
+        const TCheckFile read = ReadCheckFile(saved);
+        ASSERT_EQ(read.items.size(), paths.size()) << row.label;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(read.items[i].path, paths[i]) << row.label;
+            EXPECT_EQ(DigestToText(read.items[i].expected), "0cc175b9c0f1b6a831c399e269772661");
+        }
+    }
 }
 
 }  // namespace
