@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <unordered_map>
 #include <vector>
 
@@ -22,16 +23,39 @@ struct TListing {
     std::unordered_map<std::wstring, std::uint64_t> files;
 };
 
-TListing ListingOf(const std::wstring& folder) {
+// The serial number of the volume the folder lies on, asked once per volume: Wine asks its mount
+// manager (another process, through the server) for it, 3 ms a time, where finding the volume's
+// root folder is a look at the path.
+bool VolumeOf(const std::wstring& folder, HANDLE handle,
+              std::unordered_map<std::wstring, DWORD>& volumes, std::uint64_t& volume) {
+    std::wstring root(folder.size() + 2, L'\0');
+    if (::GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+        root.resize(std::wcslen(root.c_str()));
+        root = UpperCaseName(root);
+        if (const auto known = volumes.find(root); known != volumes.end()) {
+            volume = known->second;
+            return true;
+        }
+    } else {
+        root.clear();
+    }
+    DWORD serial = 0;
+    if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr,
+                                         0)) {
+        return false;
+    }
+    if (!root.empty()) volumes.emplace(std::move(root), serial);
+    volume = serial;
+    return true;
+}
+
+TListing ListingOf(const std::wstring& folder, std::unordered_map<std::wstring, DWORD>& volumes) {
     TListing listing;
     const HANDLE handle = ::CreateFileW(
         folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return listing;
-    DWORD serial = 0;
-    if (::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr,
-                                        0)) {
-        listing.volume = serial;
+    if (VolumeOf(folder, handle, volumes, listing.volume)) {
         // Aligned for the records the system writes into it.
         std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
         const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
@@ -64,6 +88,8 @@ TListing ListingOf(const std::wstring& folder) {
 struct TFileIdentities::TState {
     // By the folder's path in upper case.
     std::unordered_map<std::wstring, TListing> folders;
+    // The volumes' serial numbers by their root folder in upper case.
+    std::unordered_map<std::wstring, DWORD> volumes;
 };
 
 TFileIdentities::TFileIdentities() : state_(std::make_unique<TState>()) {}
@@ -83,7 +109,8 @@ std::optional<TFileIdentity> TFileIdentities::of(const std::string& path) {
     auto found = state_->folders.find(key);
     if (found == state_->folders.end()) {
         const std::wstring systemFolder = SystemPathOf(Utf8FromWide(folder));
-        TListing listing = systemFolder.empty() ? TListing{} : ListingOf(systemFolder);
+        TListing listing =
+            systemFolder.empty() ? TListing{} : ListingOf(systemFolder, state_->volumes);
         found = state_->folders.emplace(std::move(key), std::move(listing)).first;
     }
     const TListing& listing = found->second;
