@@ -43,22 +43,24 @@ case "$scenario" in
   small) head -c $((40000 * 4096)) /dev/urandom | split -b 4096 -a 5 -d - "$data/f" ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
-(cd "$data" && find . -maxdepth 1 -type f -printf '%P\n' | sort | xargs md5sum > "$data/sums.md5")
+(cd "$data" && find . -maxdepth 1 -type f -printf '%P\n' | sort | xargs md5sum > ../sums.md5.$$)
+mv "$data/../sums.md5.$$" "$data/sums.md5"
 warm() { find "$data" -maxdepth 1 -type f -print0 | xargs -0 cat > /dev/null; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-seconds() {  # COMMAND...: whole-process wall time, run in the data folder; fails on a failed check
+seconds() {  # COMMAND...: whole-process wall time, run in the data folder; fails with it
   local start end
   start=$(date +%s.%N)
-  (cd "$data" && "$@" > /dev/null)
+  (cd "$data" && "$@" > /dev/null) || return 1
   end=$(date +%s.%N)
   awk "BEGIN { print $end - $start }"
 }
+failed() { echo "$1 failed" >&2; exit 1; }
 
 wine_times=() linux_times=() bare_times=()
 for round in $(seq 1 "$rounds"); do
-  bare=$(seconds wine cmd /c exit)
-  warm; ours=$(seconds wine "$windows_program" -c sums.md5)
-  warm; theirs=$(seconds "$linux_program" -c sums.md5)
+  bare=$(seconds wine cmd /c exit) || failed "wine cmd /c exit"
+  warm; ours=$(seconds wine "$windows_program" -c sums.md5) || failed "CheckMD5.com -c"
+  warm; theirs=$(seconds "$linux_program" -c sums.md5) || failed "CheckMD5 -c"
   printf 'round %d: CheckMD5.com -c under Wine %.3f s, Linux CheckMD5 -c %.3f s, wine cmd /c exit %.3f s\n' \
     "$round" "$ours" "$theirs" "$bare"
   wine_times+=("$ours") linux_times+=("$theirs") bare_times+=("$bare")

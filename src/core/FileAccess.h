@@ -42,6 +42,9 @@ enum class TOpenOutcome { Opened, Missing, NotRegular, Failed };
 // What identifies one version of a file's content: if any of these differ between two looks,
 // the file was replaced or written in between.
 struct TFileStamp {
+    // With fileId, which file it is. POSIX: the device; Windows: the file's creation time, which
+    // the open file tells at once where its volume's serial number would cost a trip elsewhere
+    // (see FileAccessWindows.cpp).
     std::uint64_t device = 0;
     std::uint64_t fileId = 0;
     std::int64_t size = 0;
