@@ -23,10 +23,10 @@ struct TListing {
     std::unordered_map<std::string_view, std::uint64_t> files;  // into names
 };
 
-TListing ListingOf(const std::string& folder) {
-    TListing listing;
+// Fills the listing where it stays: its map looks into its own names.
+void List(const std::string& folder, TListing& listing) {
     DIR* entries = ::opendir(folder.c_str());
-    if (entries == nullptr) return listing;
+    if (entries == nullptr) return;
     struct stat status;
     if (::fstat(::dirfd(entries), &status) == 0) {
         listing.device = static_cast<std::uint64_t>(status.st_dev);
@@ -45,7 +45,6 @@ TListing ListingOf(const std::string& folder) {
         listing.listed = true;
     }
     ::closedir(entries);
-    return listing;
 }
 
 }  // namespace
@@ -64,8 +63,10 @@ std::optional<TFileIdentity> TFileIdentities::of(const std::string& path) {
                                : last == 0               ? "/"
                                                          : path.substr(0, last);
     auto found = state_->folders.find(folder);
-    if (found == state_->folders.end())
-        found = state_->folders.emplace(folder, ListingOf(folder)).first;
+    if (found == state_->folders.end()) {
+        found = state_->folders.emplace(folder, TListing{}).first;
+        List(folder, found->second);
+    }
     const TListing& listing = found->second;
     const auto file = listing.files.find(std::string_view(path).substr(last + 1));
     if (!listing.listed || file == listing.files.end()) return std::nullopt;
