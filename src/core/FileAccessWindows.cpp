@@ -111,7 +111,9 @@ std::pair<std::uint64_t, std::uint64_t> IdentityOf(const TFileStamp& stamp) {
 struct TOwnReaders {
     std::mutex lock;
     std::condition_variable changed;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+    // Counted: a file closed is let go of only after its handle is, and another open may have
+    // taken it and said so in between.
+    std::multiset<std::pair<std::uint64_t, std::uint64_t>> files;
     // Opens under way, by number in order of starting: each may hold a file not yet in files.
     std::set<std::uint64_t> opening;
     std::uint64_t nextOpen = 0;
@@ -322,9 +324,11 @@ TOpenOutcome TInputFile::open(const std::string& path) {
         EndOpen(attempt, nullptr);
         if (error == ERROR_SHARING_VIOLATION) {
             const THolder holder = HolderOf(wide, attempt);
-            // Tried again a few times only: other files of ours closing meanwhile look the same.
+            // Tried again here a few times only, since other files of ours closing meanwhile look
+            // the same; then left to the caller to try once more files have been closed, which
+            // ends when ours stop closing, or tells another program's hold once they have.
             if (holder == THolder::OursUntilJustNow && attempts < 4) continue;
-            heldByUs_ = holder == THolder::Ours;
+            heldByUs_ = holder != THolder::Another;
         }
         if (IsMissing(error)) return TOpenOutcome::Missing;
         // A folder cannot be opened this way at all, and says so as a denied access.
@@ -480,7 +484,10 @@ void TInputFile::close() {
     TOwnReaders& readers = OwnReaders();
     {
         const std::lock_guard guard(readers.lock);
-        readers.files.erase(IdentityOf(opened_));
+        if (const auto held = readers.files.find(IdentityOf(opened_));
+            held != readers.files.end()) {
+            readers.files.erase(held);
+        }
         ++readers.releases;
     }
     readers.changed.notify_all();
