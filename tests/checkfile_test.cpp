@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PathForm.h"
 #include "ScratchDir.h"
 #include "Wording.h"
 #ifndef _WIN32
@@ -217,7 +218,8 @@ TEST(CheckFileTest, ReadsEveryForm) {
             EXPECT_EQ(read.items[i].listedName(), expected.name);
             EXPECT_EQ(Hex(read.items[i].expected), expected.hex);
             const std::string path = expected.path == "-" ? "" : expected.path;
-            EXPECT_EQ(read.items[i].path, expected.path.empty() ? "/base/" + expected.name : path);
+            EXPECT_EQ(read.items[i].path,
+                      NormalPath(expected.path.empty() ? "/base/" + expected.name : path));
         }
         ASSERT_EQ(read.problems.size(), test.problems.size());
         for (std::size_t i = 0; i < test.problems.size(); ++i) {
@@ -265,8 +267,8 @@ TEST(CheckFileTest, NamesStayRelativeWithoutAFolder) {
     ASSERT_EQ(read.items.size(), 2u);
     EXPECT_EQ(read.items[0].path, "a.txt");
     EXPECT_EQ(read.items[0].listedName(), "a.txt");
-    EXPECT_EQ(read.items[1].path, "/b.txt");
-    EXPECT_EQ(ParseCheckFile(E + "  a.txt\n", "/").items.at(0).path, "/a.txt");
+    EXPECT_EQ(read.items[1].path, NormalPath("/b.txt"));
+    EXPECT_EQ(ParseCheckFile(E + "  a.txt\n", "/").items.at(0).path, NormalPath("/a.txt"));
 }
 
 TEST(CheckFileTest, NothingUsableIsAnError) {
@@ -377,8 +379,8 @@ TEST(CheckFileTest, ReadsFromDiskAgainstItsOwnFolder) {
     const TCheckFile read = ReadCheckFile(checkFile);
     ASSERT_TRUE(read.usable()) << int(read.failure);
     ASSERT_EQ(read.items.size(), 2u);
-    EXPECT_EQ(read.items[0].path, dir.path("sub/a.txt"));
-    EXPECT_EQ(read.items[1].path, dir.path("sub/../b.txt"));
+    EXPECT_EQ(read.items[0].path, NormalPath(dir.path("sub/a.txt")));
+    EXPECT_EQ(read.items[1].path, NormalPath(dir.path("sub/../b.txt")));
     ASSERT_EQ(read.problems.size(), 1u);
     EXPECT_EQ(read.problems[0].line, 3u);
 }
@@ -390,9 +392,9 @@ TEST(CheckFileTest, ReadsAgainstTheFolderItIsGiven) {
         SCOPED_TRACE(folder);
         const TCheckFile read = ReadCheckFile(checkFile, {.folder = folder});
         ASSERT_EQ(read.items.size(), 2u);
-        EXPECT_EQ(read.items[0].path, folder.empty() ? "a.txt" : folder + "/a.txt");
+        EXPECT_EQ(read.items[0].path, folder.empty() ? "a.txt" : NormalPath(folder + "/a.txt"));
         EXPECT_EQ(read.items[0].listedName(), "a.txt");
-        EXPECT_EQ(read.items[1].path, "/b.txt");
+        EXPECT_EQ(read.items[1].path, NormalPath("/b.txt"));
     }
 }
 

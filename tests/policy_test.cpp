@@ -341,6 +341,32 @@ TEST_F(PolicyTest, AFolderBringsEveryRegularFileBelowIt) {
     EXPECT_EQ(face.view.statusText, "待计算的文件总数:10（9 个重复）");
 }
 
+// A file named twice is listed once, where the file system says it is one file: a hard link, a
+// path through "." and "..". A symbolic link is a name of the user's own making, and listed.
+TEST_F(PolicyTest, AFileNamedTwiceIsListedOnce) {
+    const std::string a = dir.file("sub/a", "a");
+    ASSERT_EQ(::link(a.c_str(), dir.path("hard").c_str()), 0);
+    std::filesystem::create_symlink(a, dir.path("soft"));
+    const struct {
+        const char* label;
+        std::string path;
+        bool listed;
+    } rows[] = {
+        {"the same path", a, false},
+        {"through dot and dot-dot", dir.path("sub/./../sub/a"), false},
+        {"a hard link", dir.path("hard"), false},
+        {"a symbolic link", dir.path("soft"), true},
+    };
+    add({a});
+    std::size_t count = 1;
+    for (const auto& row : rows) {
+        add({row.path});
+        if (row.listed) ++count;
+        EXPECT_EQ(policy.rowCount(TList::Files), count) << row.label;
+    }
+    EXPECT_EQ(policy.session().entries()[0].path, a);
+}
+
 // Root reads every folder whatever its mode says; the test gives that power up for a while, so
 // that a folder can be unreadable for it too.
 class TWithoutFileCapabilities {

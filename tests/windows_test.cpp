@@ -1,6 +1,6 @@
 // The core on Windows: the run over real files (sizes on the chunk's edges, names Windows treats
-// specially, long paths, a file another program holds open), the results file in code page 936,
-// and the whole-or-nothing save. Fixtures are written through the system calls with literal
+// specially, long paths, a file another program holds open), the results file in the ANSI code
+// page, and the whole-or-nothing save. Fixtures are written through the system calls with literal
 // paths (the \\?\ form), independently of the core's own path handling.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -82,11 +82,13 @@ std::string DigestOf(const std::string& bytes) {
 }
 
 // The results of one run over the paths, in list order.
-std::vector<TEntry> RunOver(const std::vector<std::string>& paths) {
+std::vector<TEntry> RunOver(const std::vector<std::string>& paths, unsigned workers = 2,
+                            std::size_t filesInFlight = 0) {
     TSession session;
     for (const std::string& path : paths) session.append(path);
     TRunOptions options;
-    options.workers = 2;
+    options.workers = workers;
+    options.filesInFlight = filesInFlight;
     session.start(options);
     while (!session.poll().ended) ::Sleep(1);
     return session.entries();
@@ -150,32 +152,68 @@ TEST(WindowsRun, DigestsFilesOfEverySizeAndName) {
     }
 }
 
+std::string ShortPathOf(const std::string& path) {
+    wchar_t shortPath[MAX_PATH + 1];
+    const DWORD length = ::GetShortPathNameW(Widened(path).c_str(), shortPath, MAX_PATH + 1);
+    Check(length > 0 && length <= MAX_PATH, "GetShortPathNameW");
+    return Utf8FromWide(shortPath, length);
+}
+
+std::string UpperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return text;
+}
+
 TEST(WindowsRun, EverySpellingOfAPathReadsTheSameFile) {
     TTempFolder folder;
-    const std::string bytes = RandomBytes(Chunk + 3, 7);
-    folder.write("sub\\数据.bin", bytes);
-    std::string forward = folder.path("sub/数据.bin");
-    std::replace(forward.begin(), forward.end(), '\\', '/');
+    const std::string bytes[] = {RandomBytes(Chunk + 3, 7), RandomBytes(3 * Chunk, 8)};
+    const std::string names[] = {"sub\\数据.bin", "sub\\a long file name.bin"};
     const TInFolder inside(folder.path());
+    const std::string here = folder.path().substr(folder.path().rfind('\\') + 1);
 
-    const struct {
-        const char* label;
+    struct TRow {
+        std::string label;
         std::string path;
-    } rows[] = {
-        {"absolute", folder.path("sub\\数据.bin")},
-        {"forward slashes", forward},
-        {"dot and dot-dot", folder.path("sub\\.\\..\\sub\\\\数据.bin")},
-        {"relative", "sub\\数据.bin"},
-        {"relative with dot-dot",
-         "..\\" + folder.path().substr(folder.path().rfind('\\') + 1) + "\\sub\\数据.bin"},
-        {"with the \\\\?\\ prefix", "\\\\?\\" + folder.path("sub\\数据.bin")},
+        std::size_t file;
     };
-    // In one run, so that the two workers meet at the same file, each open sharing nothing.
+    std::vector<TRow> spellings[2];
+    for (std::size_t file = 0; file < 2; ++file) {
+        const std::string path = folder.write(names[file], bytes[file]);
+        std::string forward = path;
+        std::replace(forward.begin(), forward.end(), '\\', '/');
+        const std::string name = names[file].substr(4);
+        spellings[file] = {
+            {"absolute", path, file},
+            {"forward slashes", forward, file},
+            {"dot and dot-dot", folder.path("sub\\.\\..\\sub\\\\" + name), file},
+            {"relative", names[file], file},
+            {"relative with dot-dot", "..\\" + here + "\\" + names[file], file},
+            {"with the \\\\?\\ prefix", "\\\\?\\" + path, file},
+            {"upper case", UpperCase(path), file},
+            {"short name", ShortPathOf(path), file},
+        };
+    }
+    // The two files' spellings interleaved, so that a worker may hold one file while it comes to
+    // another spelling of it, and two workers each hold what the other comes to next.
+    std::vector<TRow> rows;
+    for (std::size_t i = 0; i < spellings[0].size(); ++i) {
+        rows.push_back(spellings[0][i]);
+        rows.push_back(spellings[1][i]);
+    }
     std::vector<std::string> paths;
-    for (const auto& row : rows) paths.push_back(row.path);
-    const std::vector<TEntry> entries = RunOver(paths);
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(ResultLine(entries[i].result), DigestOf(bytes)) << rows[i].label;
+    for (const TRow& row : rows) paths.push_back(row.path);
+    const struct {
+        unsigned workers;
+        std::size_t filesInFlight;
+    } runs[] = {{1, 1}, {1, 8}, {2, 1}, {2, 8}, {2, 0}, {4, 3}};
+    for (const auto& run : runs) {
+        const std::vector<TEntry> entries = RunOver(paths, run.workers, run.filesInFlight);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(ResultLine(entries[i].result), DigestOf(bytes[rows[i].file]))
+                << rows[i].label << ", " << run.workers << " workers, " << run.filesInFlight
+                << " files in flight";
+        }
     }
 }
 
@@ -391,7 +429,8 @@ TEST(WindowsSave, FailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
     }
 }
 
-TEST(WindowsResultsFile, WrittenInCodePage936) {
+TEST(WindowsResultsFile, WrittenInTheAnsiCodePage) {
+    ASSERT_EQ(ResultsCodePage(), 936u) << "the tests run as Chinese Windows: LANG=zh_CN.UTF-8";
     TFileResult digested{TOutcome::Digested, {}, 0};
     digested.digest[0] = 0xab;
     const std::vector<TEntry> entries = {
@@ -399,9 +438,9 @@ TEST(WindowsResultsFile, WrittenInCodePage936) {
         {"D:\\résumé α.bin", {}, {TOutcome::OpenFailed, {}, ERROR_ACCESS_DENIED}},
         {"E:\\gone.txt", {}, {TOutcome::Missing, {}, 0}},
     };
-    std::string unwritable = "not cleared";
-    const std::string bytes = ResultsFileBytes(entries, ResultLine, &unwritable);
-    EXPECT_EQ(unwritable, "");
+    bool inUtf8 = true;
+    const std::string bytes = ResultsFileBytes(entries, ResultLine, &inUtf8);
+    EXPECT_FALSE(inUtf8);
     EXPECT_EQ(bytes,
               "ab000000000000000000000000000000 --- C:\\\xCA\xFD\xBE\xDD\\\xD6\xD0\xCE\xC4.txt\r\n"
               "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xBA\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"
@@ -409,22 +448,24 @@ TEST(WindowsResultsFile, WrittenInCodePage936) {
               "\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA --- E:\\gone.txt\r\n");
 }
 
-TEST(WindowsResultsFile, NameOutsideCodePage936IsRefusedNotGuessed) {
+TEST(WindowsResultsFile, ANameOutsideTheCodePageTurnsTheWholeFileToUtf8) {
     const char* const paths[] = {
+        "C:\\Ελληνικά.txt",                // Greek
         "C:\\한국어.txt",                  // Hangul
         "C:\\हिन्दी\\file.txt",             // Devanagari
         "C:\\photo \xF0\x9F\x98\x80.jpg",  // an emoji, outside the Basic Multilingual Plane
     };
     for (const char* path : paths) {
         const std::vector<TEntry> entries = {
-            {"C:\\fine.txt", {}, {TOutcome::Missing, {}, 0}},
+            {"C:\\中文.txt", {}, {TOutcome::Missing, {}, 0}},
             {path, {}, {TOutcome::Missing, {}, 0}},
         };
-        std::string unwritable;
-        EXPECT_EQ(ResultsFileBytes(entries, ResultLine, &unwritable), "") << path;
-        EXPECT_EQ(UnwritableNameText(unwritable),
-                  std::string("无法把文件名“") + path +
-                      "”写入结果文件：其中有 GBK（代码页 936）无法表示的字符");
+        bool inUtf8 = false;
+        EXPECT_EQ(ResultsFileBytes(entries, ResultLine, &inUtf8),
+                  std::string("\xEF\xBB\xBF文件不存在 --- C:\\中文.txt\r\n文件不存在 --- ") + path +
+                      "\r\n")
+            << path;
+        EXPECT_TRUE(inUtf8) << path;
     }
 }
 

@@ -26,7 +26,10 @@ constexpr char HelpText[] =
     "in UTF-8, UTF-16 with a byte order mark, or GBK. It may be a pipe or a device.\n"
     "Relative names are taken from the current folder, as md5sum takes them. What is\n"
     "printed, and the exit status, follow md5sum -c: 0 when every listed file\n"
-    "matched, 1 otherwise, and for arguments that make no sense.\n";
+    "matched, 1 otherwise, and for arguments that make no sense.\n"
+    "\n"
+    "On Windows a console shows every name as it is, whatever its code page; a pipe\n"
+    "or a file gets UTF-8.\n";
 
 }  // namespace
 
@@ -53,11 +56,3 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     return allMatched ? 0 : 1;
 }
 
-int RunCommandLineOnStandardStreams(const std::vector<std::string>& arguments) {
-    std::ios::sync_with_stdio(false);
-    std::cerr.unsetf(std::ios::unitbuf);
-    const int status = RunCommandLine(arguments, std::cout, std::cerr);
-    std::cout.flush();
-    std::cerr.flush();
-    return status;
-}

@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "CheckNames.h"
+#include "PathForm.h"
 
 bool IsAbsoluteName(std::string_view name) {
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
@@ -27,7 +28,10 @@ TNameResolver::TNameResolver(std::string folder)
 
 TNameResolver::~TNameResolver() = default;
 
+// In the one spelling Windows paths are listed under, so that "sub/file.bin" from a list made
+// elsewhere is listed, shown and saved as a Windows path, and is known for the same file as
+// "sub\file.bin".
 std::string TNameResolver::resolve(const std::string& name, const std::optional<std::string>&,
                                    TGbkText*) {
-    return JoinedName(state_->folder, name);
+    return NormalPath(JoinedName(state_->folder, name));
 }

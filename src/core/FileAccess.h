@@ -8,6 +8,7 @@
 // Windows, where they are widened for the system calls).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,9 @@ enum class TOpenOutcome { Opened, Missing, NotRegular, Failed };
 // What identifies one version of a file's content: if any of these differ between two looks,
 // the file was replaced or written in between.
 struct TFileStamp {
+    // With fileId, which file it is. POSIX: the device; Windows: the file's creation time, which
+    // the open file tells at once where its volume's serial number would cost a trip elsewhere
+    // (see FileAccessWindows.cpp).
     std::uint64_t device = 0;
     std::uint64_t fileId = 0;
     std::int64_t size = 0;
@@ -98,6 +102,11 @@ public:
     // was a change to the file by someone else.
     std::uint32_t systemError() const { return error_; }
     bool failedByChange() const { return changed_; }
+    // After open() failed: the file was kept out by an open of this very process that shares
+    // nothing (Windows), the same file named twice. The open does not wait for it, since its
+    // caller may hold files that the holder waits for; it is worth trying again once
+    // OwnFilesClosed() has grown. Never on POSIX, where opens keep nobody out.
+    bool heldByThisProcess() const { return heldByUs_; }
 
 private:
     bool failWithSystemError(unsigned long error);
@@ -115,7 +124,14 @@ private:
     TFileStamp opened_;
     std::uint32_t error_ = 0;
     bool changed_ = false;
+    bool heldByUs_ = false;
 };
+
+// How many files opened with TInputFile::open() this process has closed so far.
+std::uint64_t OwnFilesClosed();
+// Waits until OwnFilesClosed() is past seen, or stop is set. For a thread that holds no file of
+// its own: one that did could wait for a thread that waits for it.
+void WaitForOwnFileClosed(std::uint64_t seen, const std::atomic<bool>& stop);
 
 // The names in a folder as the file system holds them; empty when it cannot be listed.
 std::vector<std::string> NamesIn(const std::string& folder);

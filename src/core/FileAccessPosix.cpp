@@ -251,3 +251,8 @@ void TInputFile::close() {
         descriptor_ = -1;
     }
 }
+
+// Opens here keep nobody out, so no file is ever held by this process against itself.
+std::uint64_t OwnFilesClosed() { return 0; }
+
+void WaitForOwnFileClosed(std::uint64_t, const std::atomic<bool>&) {}

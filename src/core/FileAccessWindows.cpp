@@ -1,13 +1,15 @@
 // Windows file access; see FileAccess.h.
 #include <windows.h>
 #include <winioctl.h>
+#include <winternl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "FileAccess.h"
@@ -15,20 +17,57 @@
 
 namespace {
 
-TFileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    const auto join = [](DWORD high, DWORD low) {
-        return (static_cast<std::uint64_t>(high) << 32) | low;
-    };
-    // Hundreds of nanoseconds since 1601; only ever compared, so the epoch does not matter.
-    const std::uint64_t written =
-        join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
-    TFileStamp stamp;
-    stamp.device = info.dwVolumeSerialNumber;
-    stamp.fileId = join(info.nFileIndexHigh, info.nFileIndexLow);
-    stamp.size = static_cast<std::int64_t>(join(info.nFileSizeHigh, info.nFileSizeLow));
-    stamp.modifiedSeconds = static_cast<std::int64_t>(written / 10'000'000);
-    stamp.modifiedNanoseconds = static_cast<std::int64_t>(written % 10'000'000 * 100);
-    return stamp;
+// FILE_INTERNAL_INFORMATION of the driver kit's headers: the file's index on its volume.
+struct TFileInternalInformation {
+    LARGE_INTEGER indexNumber;
+};
+constexpr auto FileInternalInformationClass = static_cast<FILE_INFORMATION_CLASS>(6);
+
+std::int64_t Join(DWORD high, DWORD low) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+}
+
+// Times count hundreds of nanoseconds since 1601; only ever compared, so the epoch does not matter.
+void SetModified(TFileStamp& stamp, std::int64_t written) {
+    stamp.modifiedSeconds = written / 10'000'000;
+    stamp.modifiedNanoseconds = written % 10'000'000 * 100;
+}
+
+// A stamp's identity on Windows is the file's index and its creation time, to the 100 ns. The
+// volume's serial number would serve as well, but Wine asks its mount manager (another process,
+// through the server) for it each time, which cost 3 ms a look, against a few microseconds for
+// these, which every system answers from the open file alone. Two files with the same index
+// and the same creation time lie on two volumes made alike; taking one for the other only makes
+// a run wait for a file it does not hold.
+//
+// The size, the last write and the creation time, from the handle.
+bool LookAtTimesAndSize(HANDLE handle, TFileStamp& stamp, bool* folder = nullptr) {
+    FILE_BASIC_INFO basic;
+    FILE_STANDARD_INFO standard;
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+        return false;
+    }
+    stamp.device = static_cast<std::uint64_t>(basic.CreationTime.QuadPart);
+    stamp.size = standard.EndOfFile.QuadPart;
+    SetModified(stamp, basic.LastWriteTime.QuadPart);
+    if (folder != nullptr) *folder = standard.Directory;
+    return true;
+}
+
+// The whole stamp, index included, from the handle.
+bool LookAt(HANDLE handle, TFileStamp& stamp, bool* folder = nullptr) {
+    if (!LookAtTimesAndSize(handle, stamp, folder)) return false;
+    TFileInternalInformation internal;
+    IO_STATUS_BLOCK status;
+    const NTSTATUS result = ::NtQueryInformationFile(handle, &status, &internal, sizeof internal,
+                                                     FileInternalInformationClass);
+    if (result != 0) {
+        ::SetLastError(::RtlNtStatusToDosError(result));
+        return false;
+    }
+    stamp.fileId = static_cast<std::uint64_t>(internal.indexNumber.QuadPart);
+    return true;
 }
 
 bool IsMissing(DWORD error) {
@@ -64,14 +103,17 @@ std::pair<std::uint64_t, std::uint64_t> IdentityOf(const TFileStamp& stamp) {
     return {stamp.device, stamp.fileId};
 }
 
-// The files this process has open for reading. Since every open shares nothing, two workers
-// given the same file (listed twice, or spelled two ways) would keep each other out and report
-// another program; instead the second waits for the first to finish and then reads it itself.
+// The files this process has open for reading. Since every open shares nothing, a file listed
+// twice (or spelled two ways) keeps out whichever of our own opens comes second. That open must
+// not wait where it stands: its thread may hold other files, one of which another thread of ours
+// waits for. It is refused instead, saying that the holder is this process, and the caller puts
+// the file aside until OwnFilesClosed() has grown.
 struct TOwnReaders {
     std::mutex lock;
     std::condition_variable changed;
-    // Each with the thread reading it: only one can, as nothing is shared.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::thread::id> files;
+    // Counted: a file closed is let go of only after its handle is, and another open may have
+    // taken it and said so in between.
+    std::multiset<std::pair<std::uint64_t, std::uint64_t>> files;
     // Opens under way, by number in order of starting: each may hold a file not yet in files.
     std::set<std::uint64_t> opening;
     std::uint64_t nextOpen = 0;
@@ -102,16 +144,15 @@ void EndOpen(const TOpenAttempt& attempt, const TFileStamp* opened) {
     {
         const std::lock_guard guard(readers.lock);
         readers.opening.erase(attempt.number);
-        if (opened != nullptr) {
-            readers.files.emplace(IdentityOf(*opened), std::this_thread::get_id());
-        }
+        if (opened != nullptr) readers.files.insert(IdentityOf(*opened));
     }
     readers.changed.notify_all();
 }
 
-// After an open refused for sharing: true when it was this process that held the file, which it
-// no longer does, so that the open is worth trying again.
-bool WaitedForOwnReader(const std::wstring& path, const TOpenAttempt& attempt) {
+enum class THolder { Ours, OursUntilJustNow, Another };
+
+// After an open refused for sharing: who held the file.
+THolder HolderOf(const std::wstring& path, const TOpenAttempt& attempt) {
     TOwnReaders& readers = OwnReaders();
     std::uint64_t refusedBefore;
     {
@@ -119,26 +160,24 @@ bool WaitedForOwnReader(const std::wstring& path, const TOpenAttempt& attempt) {
         refusedBefore = readers.nextOpen;
     }
     const HANDLE handle = OpenForLooking(path);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = ::GetFileInformationByHandle(handle, &info);
+    if (handle == INVALID_HANDLE_VALUE) return THolder::Another;
+    TFileStamp stamp;
+    const bool known = LookAt(handle, stamp);
     ::CloseHandle(handle);
-    if (!known) return false;
-    const auto identity = IdentityOf(StampOf(info));
+    if (!known) return THolder::Another;
+    const auto identity = IdentityOf(stamp);
 
     std::unique_lock guard(readers.lock);
     // An open of ours that began before the refusal may hold the file and not have said so yet.
+    // Such an open waits for nothing, so this wait is short and cannot close a circle.
     readers.changed.wait(guard, [&] {
         return readers.files.count(identity) != 0 || readers.opening.empty() ||
                *readers.opening.begin() >= refusedBefore;
     });
-    const auto holder = readers.files.find(identity);
+    if (readers.files.count(identity) != 0) return THolder::Ours;
     // Not ours now: perhaps ours then, let go of since.
-    if (holder == readers.files.end()) return readers.releases != attempt.releasesBefore;
-    // A thread that has the file open already would wait for itself for ever.
-    if (holder->second == std::this_thread::get_id()) return false;
-    readers.changed.wait(guard, [&] { return readers.files.count(identity) == 0; });
-    return true;
+    return readers.releases != attempt.releasesBefore ? THolder::OursUntilJustNow
+                                                      : THolder::Another;
 }
 
 // The drive a path lies on, 1 for A: to 26 for Z:, or 0 for a share or a volume without a letter.
@@ -203,12 +242,13 @@ TPathProbe ProbePath(const std::string& path) {
     if (handle == INVALID_HANDLE_VALUE) {
         return {IsMissing(::GetLastError()) ? TPathKind::Missing : TPathKind::Unknown, 0};
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = ::GetFileInformationByHandle(handle, &info);
+    TFileStamp stamp;
+    bool folder = false;
+    const bool known = LookAtTimesAndSize(handle, stamp, &folder);
     ::CloseHandle(handle);
     if (!known) return {TPathKind::Unknown, 0};
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {TPathKind::NotRegular, 0};
-    return {TPathKind::Regular, DriveNumberOf(wide), StampOf(info).size};
+    if (folder) return {TPathKind::NotRegular, 0};
+    return {TPathKind::Regular, DriveNumberOf(wide), stamp.size};
 }
 
 bool IsOnRotatingDisk(std::uint64_t device) {
@@ -254,21 +294,22 @@ TOpenOutcome TInputFile::open(const std::string& path) {
 
     // Sharing nothing: while the file is read, no other program may write it, delete it, rename
     // it or even open it, and a program that has it open already keeps us out.
-    for (;;) {
+    heldByUs_ = false;
+    for (int attempts = 1;; ++attempts) {
         const TOpenAttempt attempt = BeginOpen();
         const HANDLE handle =
             ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        DWORD error = ::GetLastError();
+        const DWORD error = ::GetLastError();
         if (handle != INVALID_HANDLE_VALUE) {
-            BY_HANDLE_FILE_INFORMATION info;
             TOpenOutcome outcome = TOpenOutcome::Opened;
+            bool folder = false;
             if (::GetFileType(handle) != FILE_TYPE_DISK) {
                 outcome = TOpenOutcome::NotRegular;
-            } else if (!::GetFileInformationByHandle(handle, &info)) {
+            } else if (!LookAt(handle, opened_, &folder)) {
                 failWithSystemError(::GetLastError());
                 outcome = TOpenOutcome::Failed;
-            } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            } else if (folder) {
                 outcome = TOpenOutcome::NotRegular;
             }
             if (outcome != TOpenOutcome::Opened) {
@@ -276,14 +317,19 @@ TOpenOutcome TInputFile::open(const std::string& path) {
                 EndOpen(attempt, nullptr);
                 return outcome;
             }
-            opened_ = StampOf(info);
             handle_ = handle;
             EndOpen(attempt, &opened_);
             return TOpenOutcome::Opened;
         }
         EndOpen(attempt, nullptr);
-        if (error == ERROR_SHARING_VIOLATION && WaitedForOwnReader(wide, attempt)) continue;
-
+        if (error == ERROR_SHARING_VIOLATION) {
+            const THolder holder = HolderOf(wide, attempt);
+            // Tried again here a few times only, since other files of ours closing meanwhile look
+            // the same; then left to the caller to try once more files have been closed, which
+            // ends when ours stop closing, or tells another program's hold once they have.
+            if (holder == THolder::OursUntilJustNow && attempts < 4) continue;
+            heldByUs_ = holder != THolder::Another;
+        }
         if (IsMissing(error)) return TOpenOutcome::Missing;
         // A folder cannot be opened this way at all, and says so as a denied access.
         if (error == ERROR_ACCESS_DENIED && IsFolder(wide)) return TOpenOutcome::NotRegular;
@@ -369,44 +415,95 @@ bool TInputFile::readCached(void*, std::size_t, std::size_t& filled, bool& ended
 bool TInputFile::unchanged() {
     // Sharing nothing keeps out writers that open the file, but not one that mapped it into
     // memory and closed its handle before we opened it; what it writes may show here.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(handle_, &info)) return failWithSystemError(::GetLastError());
-    if (StampOf(info) != opened_) return failByChange();
+    TFileStamp now = opened_;
+    if (!LookAtTimesAndSize(handle_, now)) return failWithSystemError(::GetLastError());
+    if (now != opened_) return failByChange();
     return true;
 }
 
+namespace {
+
+// What the path names now, as one look at the path tells it: its creation time, size and last
+// write, without opening it (an open and a close cost two trips to the server under Wine, more
+// than the rest of a small file's reading). The index is the open file's: only a look through a
+// handle would tell it. A link's own look tells nothing of what it leads to; that is looked at
+// through a handle.
+bool LookAtPath(const std::string& path, const TFileStamp& opened, TFileStamp& named) {
+    const std::wstring wide = SystemPathOf(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        const HANDLE handle = OpenForLooking(wide);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        const bool known = LookAt(handle, named);
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(handle);
+        ::SetLastError(error);
+        return known;
+    }
+    named.device = static_cast<std::uint64_t>(
+        Join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime));
+    named.fileId = opened.fileId;
+    named.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
+    SetModified(named,
+                Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime));
+    return true;
+}
+
+}  // namespace
+
 bool TInputFile::stillNamedBy(const std::string& path) {
-    // The file itself cannot be renamed or deleted while it is open sharing nothing, but a
-    // folder on its path can be renamed and another put in its place.
-    const HANDLE handle = OpenForLooking(SystemPathOf(path));
-    if (handle == INVALID_HANDLE_VALUE) {
+    // The file itself cannot be renamed or deleted while it is open sharing nothing, but under
+    // Wine a folder on its path can be renamed and another put in its place.
+    TFileStamp named;
+    if (!LookAtPath(path, opened_, named)) {
         const DWORD error = ::GetLastError();
         return IsMissing(error) ? failByChange() : failWithSystemError(error);
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = ::GetFileInformationByHandle(handle, &info);
-    const DWORD error = ::GetLastError();
-    ::CloseHandle(handle);
-    if (!known) return failWithSystemError(error);
-    const TFileStamp named = StampOf(info);
-    if (named.device != opened_.device || named.fileId != opened_.fileId) return failByChange();
+    if (IdentityOf(named) != IdentityOf(opened_)) return failByChange();
     return true;
 }
 
 bool TInputFile::unchangedAndNamedBy(const std::string& path) {
-    return unchanged() && stillNamedBy(path);
+    // The file itself cannot be written while it is open sharing nothing, so what the path names
+    // now is the same as at the open only if it is the same file, unchanged.
+    TFileStamp named;
+    if (!LookAtPath(path, opened_, named)) {
+        const DWORD error = ::GetLastError();
+        return IsMissing(error) ? failByChange() : failWithSystemError(error);
+    }
+    if (named != opened_) return failByChange();
+    return true;
 }
 
 void TInputFile::close() {
     if (handle_ == nullptr) return;
-    // Closed before it is let go, so that a worker waiting for it finds it free.
+    // Closed before it is let go, so that an open waiting for it finds it free.
     ::CloseHandle(handle_);
     handle_ = nullptr;
     TOwnReaders& readers = OwnReaders();
     {
         const std::lock_guard guard(readers.lock);
-        readers.files.erase(IdentityOf(opened_));
+        if (const auto held = readers.files.find(IdentityOf(opened_));
+            held != readers.files.end()) {
+            readers.files.erase(held);
+        }
         ++readers.releases;
     }
     readers.changed.notify_all();
+}
+
+std::uint64_t OwnFilesClosed() {
+    TOwnReaders& readers = OwnReaders();
+    const std::lock_guard guard(readers.lock);
+    return readers.releases;
+}
+
+void WaitForOwnFileClosed(std::uint64_t seen, const std::atomic<bool>& stop) {
+    TOwnReaders& readers = OwnReaders();
+    std::unique_lock guard(readers.lock);
+    // A stop is seen within a few milliseconds rather than at once: nothing wakes this for it.
+    while (readers.releases <= seen && !stop.load(std::memory_order_relaxed)) {
+        readers.changed.wait_for(guard, std::chrono::milliseconds(5));
+    }
 }

@@ -1,7 +1,10 @@
 // A results file in the file system's own bytes; see ResultsEncoding.h.
 #include "ResultsEncoding.h"
+#include "ResultsFile.h"
 
-bool AppendInResultsEncoding(std::string& bytes, const std::string& text, bool) {
+unsigned ResultsCodePage() { return 0; }
+
+bool AppendInResultsEncoding(std::string& bytes, const std::string& text) {
     bytes += text;
     return true;
 }

@@ -1,38 +1,42 @@
-// A results file in code page 936; see ResultsEncoding.h.
+// A results file in the system's ANSI code page; see ResultsEncoding.h.
 #include <windows.h>
 
 #include "ResultsEncoding.h"
+#include "ResultsFile.h"
 #include "WindowsPath.h"
 
 namespace {
 
-constexpr UINT ResultsCodePage = 936;
-
-// Strict for a path, which must name its file exactly; a reason is prose, where the system's
-// stand-in character loses nothing that matters.
-bool InResultsCodePage(const std::string& utf8, bool strict, std::string& encoded) {
+bool InResultsCodePage(const std::string& utf8, std::string& encoded) {
     encoded.clear();
     std::wstring wide;
     if (!WideFromUtf8(utf8, wide)) return false;
     if (wide.empty()) return true;
+    const UINT codePage = ResultsCodePage();
+    if (codePage == CP_UTF8) {  // a system set to UTF-8 throughout
+        encoded = utf8;
+        return true;
+    }
     const int length = static_cast<int>(wide.size());
+    // No best fit: a near letter ("a" for "α") would name another file.
     BOOL substituted = FALSE;
-    BOOL* const watch = strict ? &substituted : nullptr;
     const DWORD flags = WC_NO_BEST_FIT_CHARS;
-    const int size = ::WideCharToMultiByte(ResultsCodePage, flags, wide.data(), length, nullptr, 0,
-                                           nullptr, watch);
+    const int size = ::WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0,
+                                           nullptr, &substituted);
     if (size <= 0 || substituted) return false;
     encoded.resize(static_cast<std::size_t>(size));
-    ::WideCharToMultiByte(ResultsCodePage, flags, wide.data(), length, encoded.data(), size,
-                          nullptr, watch);
-    return !substituted;
+    ::WideCharToMultiByte(codePage, flags, wide.data(), length, encoded.data(), size, nullptr,
+                          nullptr);
+    return true;
 }
 
 }  // namespace
 
-bool AppendInResultsEncoding(std::string& bytes, const std::string& text, bool strict) {
+unsigned ResultsCodePage() { return ::GetACP(); }
+
+bool AppendInResultsEncoding(std::string& bytes, const std::string& text) {
     std::string encoded;
-    if (!InResultsCodePage(text, strict, encoded)) return false;
+    if (!InResultsCodePage(text, encoded)) return false;
     bytes += encoded;
     return true;
 }

@@ -13,9 +13,15 @@
 using TResultLineText = std::function<std::string(const TFileResult&)>;
 
 // Every entry must have its result. Paths are written in the file system's own bytes, except on
-// Windows, where the whole file is in code page 936 (GBK), the encoding Chinese Windows reads a
-// text file in. There a path that code page cannot hold would come out as '?' and name another
-// file, so instead the result is empty and *unwritablePath names it; callers on Windows pass it.
-// Elsewhere nothing fails and it is left empty.
+// Windows, where the whole file is in the system's ANSI code page (ResultsCodePage()), which
+// Windows programs read a text file in: GBK on Chinese Windows. There a path that code page
+// cannot hold (a Greek or Korean name under GBK) would come out as '?' and name another file; then
+// the whole file is written in UTF-8 with a byte order mark instead, which every reader of it
+// takes, and *inUtf8 says so. Elsewhere that never happens.
 std::string ResultsFileBytes(const std::vector<TEntry>& entries, const TResultLineText& lineText,
-                             std::string* unwritablePath = nullptr);
+                             bool* inUtf8 = nullptr);
+
+// The code page a results file is written in where every path fits: on Windows the system's ANSI
+// code page (GetACP(), 936 on Chinese Windows); 0 elsewhere, where paths are the file system's
+// bytes.
+unsigned ResultsCodePage();

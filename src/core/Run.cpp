@@ -60,6 +60,12 @@ struct TRun::TShared {
     std::atomic<bool> stop{false};
 
     std::mutex rotatingDisk;  // held while a file on a spinning disk is read
+
+    // Files put aside because another open of this process held them when their turn came (the
+    // same file listed twice, on Windows), each with OwnFilesClosed() as it was before that
+    // open: trying one again is worth it once more files have been closed.
+    std::mutex asideLock;
+    std::vector<std::pair<std::size_t, std::uint64_t>> aside;
     const std::chrono::steady_clock::time_point started;
 };
 
@@ -121,10 +127,10 @@ void Publish(TShared& run, std::size_t index, TFileResult result) {
     run.filesFinished.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Takes the next file in list order and looks at what its path names; false when none is left.
-bool TakeNext(TShared& run, TInFlight& slot) {
-    const std::size_t index = run.nextFile.fetch_add(1, std::memory_order_relaxed);
-    if (index >= run.count || !run.pathOf(index, slot.path)) return false;
+// Gives the slot the file at index, and looks at what its path names; false once the run has been
+// let go.
+bool Take(TShared& run, TInFlight& slot, std::size_t index) {
+    if (!run.pathOf(index, slot.path)) return false;
     slot.index = index;
     // Looked at before it is opened, because opening a device can itself act (a serial line
     // raises its signals, a tape drive rewinds on close). The look taken for the sizes serves
@@ -138,6 +144,39 @@ bool TakeNext(TShared& run, TInFlight& slot) {
     }
     slot.spinning = slot.probe.kind == TPathKind::Regular && IsOnRotatingDisk(slot.probe.device);
     return true;
+}
+
+// Takes the next file in list order; false when none is left.
+bool TakeNext(TShared& run, TInFlight& slot) {
+    const std::size_t index = run.nextFile.fetch_add(1, std::memory_order_relaxed);
+    return index < run.count && Take(run, slot, index);
+}
+
+void PutAside(TShared& run, std::size_t index, std::uint64_t closedBefore) {
+    const std::lock_guard guard(run.asideLock);
+    run.aside.emplace_back(index, closedBefore);
+}
+
+enum class TAside { None, Waiting, Taken };
+
+// Takes a file put aside, once a file of ours has been closed since; with Waiting, none has, and
+// *closedBefore is the count that one waits to see grow.
+TAside TakeAside(TShared& run, TInFlight& slot, std::uint64_t* closedBefore) {
+    std::size_t index;
+    {
+        const std::lock_guard guard(run.asideLock);
+        if (run.aside.empty()) return TAside::None;
+        const std::uint64_t closed = OwnFilesClosed();
+        const auto ready = std::find_if(run.aside.begin(), run.aside.end(),
+                                        [&](const auto& file) { return file.second < closed; });
+        if (ready == run.aside.end()) {
+            *closedBefore = closed;
+            return TAside::Waiting;
+        }
+        index = ready->first;
+        run.aside.erase(ready);
+    }
+    return Take(run, slot, index) ? TAside::Taken : TAside::None;
 }
 
 // Opens the file; a result when there is nothing to read.
@@ -213,22 +252,39 @@ public:
     }
 
 private:
-    // Fills the free lanes with the next files in list order.
+    // Fills the free lanes with the next files in list order, then with those put aside.
+    //
+    // A file that another open of ours holds is put aside rather than waited for, since this
+    // worker may hold the very file that the holder's worker waits for. Only a worker with no
+    // file in hand waits, for a file of ours to be closed: the holders it waits for never wait
+    // while they hold one, so they finish.
     void takeFiles() {
-        while (more_ && active_.size() < capacity_ && !run_.stopRequested()) {
+        while (active_.size() < capacity_ && !run_.stopRequested()) {
             TInFlight* slot = idle_.back();
-            if (!TakeNext(run_, *slot)) {
-                more_ = false;
-                return;
+            if (more_ && !TakeNext(run_, *slot)) more_ = false;
+            if (!more_) {
+                std::uint64_t closedBefore = 0;
+                const TAside aside = TakeAside(run_, *slot, &closedBefore);
+                if (aside == TAside::None || (aside == TAside::Waiting && !active_.empty())) return;
+                if (aside == TAside::Waiting) {
+                    WaitForOwnFileClosed(closedBefore, run_.stop);
+                    continue;
+                }
             }
             idle_.pop_back();
-            if (std::optional<TFileResult> result = Open(*slot)) {
-                Publish(run_, slot->index, std::move(*result));
-                slot->file.close();
-                idle_.push_back(slot);
+            const std::uint64_t closedBefore = OwnFilesClosed();
+            std::optional<TFileResult> result = Open(*slot);
+            if (!result) {
+                active_.push_back(slot);
                 continue;
             }
-            active_.push_back(slot);
+            slot->file.close();
+            idle_.push_back(slot);
+            if (slot->file.heldByThisProcess()) {
+                PutAside(run_, slot->index, closedBefore);
+            } else {
+                Publish(run_, slot->index, std::move(*result));
+            }
         }
     }
 
@@ -386,17 +442,11 @@ TRun::TRun(const std::vector<TEntry>& entries, TRunOptions options)
 }
 
 std::size_t TRun::DefaultFilesInFlight() {
-#ifdef _WIN32
-    // Each open on Windows shares nothing, and a worker whose file is held by another worker of
-    // ours waits for it; a worker holding several files could wait on one that waits on it.
-    return 1;
-#else
     // Measured over 64 cached files of 32 MiB (two workers, processor time per byte): 32 files
     // of 128 KiB chunks cost the same as 64, and 16 to 256 KiB chunks the same as 128 KiB, as
     // three quarters of the time goes to the system's copy out of the page cache. 32 keeps a
     // worker's buffers at 4 MiB.
     return std::min<std::size_t>(LaneKernelWidth(BestLaneKernel()), 32);
-#endif
 }
 
 TRun::~TRun() {

@@ -1,11 +1,13 @@
-// GBK through the system's own code page 936; see TextDecoding.h.
+// GBK through the system's own code pages; see TextDecoding.h. Text that is not UTF-8 is read in
+// the system's ANSI code page, which is GBK's (936) on Chinese Windows: the one that Windows
+// programs, this one's results files among them, write such text in.
 #include <windows.h>
 
 #include "TextDecoding.h"
 
 namespace {
 
-constexpr UINT GbkCodePage = 936;
+const UINT GbkCodePage = ::GetACP();
 
 std::optional<std::string> Convert(std::string_view text, UINT from, UINT to) {
     if (text.empty()) return std::string();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "PathForm.h"
+
 bool WideFromUtf8(const std::string& text, std::wstring& wide) {
     wide.clear();
     if (text.empty()) return true;
@@ -139,4 +141,88 @@ bool NamesDevice(const std::string& path) {
     const std::string_view number = name.substr(3);
     return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
            number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+std::wstring UpperCaseName(std::wstring_view text) {
+    std::wstring upper(text);
+    if (upper.empty()) return upper;
+    const int length = static_cast<int>(text.size());
+    ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), length, upper.data(),
+                    length, nullptr, nullptr, 0);
+    return upper;
+}
+
+std::string NormalPath(const std::string& path) {
+    std::string text = path;
+    std::replace(text.begin(), text.end(), '/', '\\');
+    if (text.rfind("\\\\?\\", 0) == 0 || text.rfind("\\\\.\\", 0) == 0) return text;
+    const bool endsInSeparator = !text.empty() && text.back() == '\\';
+
+    // The root, which ".." never climbs above: a drive's root folder "C:\", a drive alone "C:"
+    // (its current folder), a share "\\server\share\", the current drive's root "\", or
+    // nothing for a relative path, where a leading ".." stays.
+    std::string root;
+    std::size_t rest = 0;
+    const bool drive =
+        text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
+    if (drive) {
+        root = {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), ':'};
+        rest = 2;
+        if (text.size() > 2 && text[2] == '\\') {
+            root += '\\';
+            rest = 3;
+        }
+    } else if (text.rfind("\\\\", 0) == 0) {
+        const std::size_t server = text.find('\\', 2);
+        const std::size_t share =
+            server == std::string::npos ? server : text.find('\\', server + 1);
+        if (share == std::string::npos) return text;
+        root = text.substr(0, share + 1);
+        rest = share + 1;
+    } else if (!text.empty() && text[0] == '\\') {
+        root = "\\";
+        rest = 1;
+    }
+    const bool relative = root.empty() || (drive && root.size() == 2);
+
+    std::vector<std::string_view> components;
+    const std::string_view all(text);
+    for (std::size_t start = rest; start <= text.size();) {
+        std::size_t end = text.find('\\', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view component = all.substr(start, end - start);
+        if (component == "..") {
+            if (!components.empty() && components.back() != "..") {
+                components.pop_back();
+            } else if (relative) {
+                components.push_back(component);
+            }
+        } else if (!component.empty() && component != ".") {
+            components.push_back(component);
+        }
+        start = end + 1;
+    }
+    std::string normal = root;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0) normal += '\\';
+        normal += components[i];
+    }
+    // Nothing left of a path that named something: the folder it started from.
+    if (normal.empty()) return text.empty() ? text : ".";
+    if (endsInSeparator && !components.empty()) normal += '\\';
+    return normal;
+}
+
+std::string PathKey(const std::string& path) {
+    std::wstring wide;
+    if (!WideFromUtf8(path, wide)) return path;
+    return Utf8FromWide(UpperCaseName(wide));
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::wstring wideA, wideB;
+    if (!WideFromUtf8(a, wideA) || !WideFromUtf8(b, wideB)) return false;
+    return ::CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                                  static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // False when the bytes are not UTF-8.
 bool WideFromUtf8(const std::string& text, std::wstring& wide);
@@ -20,3 +21,7 @@ std::wstring SystemPathOf(const std::string& path);
 // True for a path that names a device rather than a file: a \\.\ path, or a name that Windows
 // reserves for one (CON, NUL, COM1, LPT1 ..., also with an extension: "NUL.txt").
 bool NamesDevice(const std::string& path);
+
+// The text in upper case as the system compares names: each UTF-16 unit by itself, the same in
+// every locale.
+std::wstring UpperCaseName(std::wstring_view text);

@@ -91,6 +91,7 @@ enum class TTextId : std::uint16_t {
     PasteSet,
     PasteReplaced,
     SavedAsUtf8,
+    CodePage,
     Hours,
     Minutes,
     Seconds,

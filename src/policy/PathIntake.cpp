@@ -9,6 +9,7 @@
 
 #include "CheckFile.h"
 #include "FolderWalk.h"
+#include "PathForm.h"
 #include "UriList.h"
 #include "WindowPolicy.h"
 #include "WindowTexts.h"
@@ -18,9 +19,17 @@
 // check file on a slow share, must not hold up the window. The policy takes the paths in at its
 // frames. Shared with that thread, so that letting go of an add never waits for it.
 struct TWindowPolicy::TAdding {
+    // What tells whether a path is listed already, worked out here rather than on the window's
+    // thread: the hash of its key, and the identity of the file it names, where it names one.
+    struct TSameness {
+        std::size_t key = 0;
+        std::optional<TFileIdentity> file;
+    };
     struct TItem {
         std::string path;
         std::optional<TCheckFile> checkFile;  // with a check file: what it lists
+        // The path's own; with a check file, one for each file it lists.
+        std::vector<TSameness> sameness;
     };
     struct TUnreadable {
         std::string folder;
@@ -30,8 +39,14 @@ struct TWindowPolicy::TAdding {
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::atomic<std::size_t> found{0};
+    // The paths listed before the add, copied for this thread: the list grows meanwhile.
+    std::vector<std::string> listedPaths;
+    TFileIdentities identities;  // this thread's own
 
     std::mutex lock;  // guards what follows
+    // The sameness of the paths listed before, in list order; ready before the first item.
+    std::vector<TSameness> listed;
+    bool listedReady = false;
     std::vector<TItem> items;
     std::vector<TUnreadable> unreadable;
     std::size_t unreadableCount = 0;
@@ -41,9 +56,36 @@ struct TWindowPolicy::TAdding {
     // turns of the lock, not a hundred thousand.
     std::vector<TItem> batch;
 
+    TSameness samenessOf(const std::string& path) {
+        return {std::hash<std::string>()(PathKey(path)), identities.of(path)};
+    }
+
     void push(TItem item) {
+        // The paths a folder's walk gives are in the normal form once the folder is.
+        item.path = NormalPath(item.path);
+        if (item.checkFile) {
+            item.sameness.reserve(item.checkFile->items.size());
+            for (const TCheckItem& listedItem : item.checkFile->items) {
+                item.sameness.push_back(samenessOf(listedItem.path));
+            }
+        } else {
+            item.sameness.push_back(samenessOf(item.path));
+        }
         batch.push_back(std::move(item));
         if (batch.size() >= 1024) handOver();
+    }
+
+    void tellListed() {
+        std::vector<TSameness> sameness;
+        sameness.reserve(listedPaths.size());
+        for (const std::string& path : listedPaths) {
+            if (stop.load(std::memory_order_relaxed)) break;
+            sameness.push_back(samenessOf(path));
+        }
+        listedPaths = {};
+        const std::lock_guard guard(lock);
+        listed = std::move(sameness);
+        listedReady = true;
     }
 
     void handOver() {
@@ -58,8 +100,9 @@ struct TWindowPolicy::TAdding {
     }
 
     void bringIn(const std::vector<std::string>& paths, bool asCheckFiles) {
+        tellListed();
         TWalkListener listener;
-        listener.file = [this](std::string path) { push({std::move(path), std::nullopt}); };
+        listener.file = [this](std::string path) { push({std::move(path), std::nullopt, {}}); };
         listener.unreadable = [this](const std::string& folder, std::uint32_t error) {
             const std::lock_guard guard(lock);
             if (unreadable.size() < ItemsListed) unreadable.push_back({folder, error});
@@ -72,10 +115,10 @@ struct TWindowPolicy::TAdding {
                 WalkFolder(path, listener, stop);
             } else if (asCheckFiles || LooksLikeCheckFile(path)) {
                 // Names in a check file the user opened mean files beside it.
-                push({path, ReadCheckFile(path)});
+                push({path, ReadCheckFile(path), {}});
             } else {
                 // Whatever else it is, it is listed: the run says what it found there.
-                push({path, std::nullopt});
+                push({path, std::nullopt, {}});
             }
         }
         handOver();
@@ -144,12 +187,15 @@ void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) 
         if (!paths.empty()) waitingPaths_.emplace_back(std::move(paths), asCheckFiles);
         return;
     }
+    // Paths from anywhere in the one spelling that the list holds, shows and saves.
+    for (std::string& path : paths) path = NormalPath(path);
     adding_ = std::make_shared<TAdding>();
     adding_->wake = [&face = face_] { face.wake(); };
+    adding_->listedPaths.reserve(session_.entries().size());
+    for (const TEntry& entry : session_.entries()) adding_->listedPaths.push_back(entry.path);
     knownPaths_.clear();
-    for (std::size_t i = 0; i < session_.entries().size(); ++i) {
-        knownPaths_.emplace(std::hash<std::string>()(session_.entries()[i].path), i);
-    }
+    knownFiles_.clear();
+    knownListed_ = false;
     addedBefore_ = session_.entries().size();
     skipped_ = 0;
     buttonsBeforeAdding_ = buttons_;
@@ -206,19 +252,40 @@ void TWindowPolicy::addingFrame() {
 
 void TWindowPolicy::takeAdded() {
     std::vector<TAdding::TItem> items;
+    std::vector<TAdding::TSameness> listedBefore;
     {
         const std::lock_guard guard(adding_->lock);
         items.swap(adding_->items);
+        if (!knownListed_ && adding_->listedReady) {
+            listedBefore.swap(adding_->listed);
+            knownListed_ = true;
+        }
     }
-    const auto listed = [&](const std::string& path) -> std::optional<std::size_t> {
-        const auto [first, last] = knownPaths_.equal_range(std::hash<std::string>()(path));
+    // The same file twice among the entries listed before (a hard link made since) is left as
+    // it is: the first of them stands for both.
+    for (std::size_t i = 0; i < listedBefore.size(); ++i) {
+        knownPaths_.emplace(listedBefore[i].key, i);
+        if (listedBefore[i].file) knownFiles_.emplace(*listedBefore[i].file, i);
+    }
+    // Listed already by the same name as the file system takes it, or as the same file.
+    const auto listed = [&](const std::string& path,
+                            const TAdding::TSameness& same) -> std::optional<std::size_t> {
+        const auto [first, last] = knownPaths_.equal_range(same.key);
         for (auto candidate = first; candidate != last; ++candidate) {
-            if (session_.entries()[candidate->second].path == path) return candidate->second;
+            if (SamePath(session_.entries()[candidate->second].path, path)) {
+                return candidate->second;
+            }
+        }
+        if (same.file) {
+            if (const auto file = knownFiles_.find(*same.file); file != knownFiles_.end()) {
+                return file->second;
+            }
         }
         return std::nullopt;
     };
-    const auto append = [&](std::string path, const std::optional<TDigest>& expected) {
-        if (const std::optional<std::size_t> index = listed(path)) {
+    const auto append = [&](std::string path, const TAdding::TSameness& same,
+                            const std::optional<TDigest>& expected) {
+        if (const std::optional<std::size_t> index = listed(path, same)) {
             // Listed already: a check file's digest is still taken, so that the file is checked.
             if (expected) {
                 session_.setExpected(*index, *expected);
@@ -228,13 +295,14 @@ void TWindowPolicy::takeAdded() {
             }
             return;
         }
-        knownPaths_.emplace(std::hash<std::string>()(path), session_.entries().size());
+        knownPaths_.emplace(same.key, session_.entries().size());
+        if (same.file) knownFiles_.emplace(*same.file, session_.entries().size());
         session_.append(std::move(path), expected);
     };
     const std::size_t before = session_.entries().size();
     for (TAdding::TItem& item : items) {
         if (!item.checkFile) {
-            append(std::move(item.path), std::nullopt);
+            append(std::move(item.path), item.sameness[0], std::nullopt);
             continue;
         }
         const TCheckFile& checkFile = *item.checkFile;
@@ -242,8 +310,8 @@ void TWindowPolicy::takeAdded() {
             showErrorBox(CheckFileErrorText(item.path, checkFile));
             continue;
         }
-        for (const TCheckItem& listedItem : checkFile.items) {
-            append(listedItem.path, listedItem.expected);
+        for (std::size_t i = 0; i < checkFile.items.size(); ++i) {
+            append(checkFile.items[i].path, item.sameness[i], checkFile.items[i].expected);
         }
         if (checkFile.problemCount == 0) continue;
         std::string text = CountText(TTextId::LinesNotUsed, checkFile.problemCount,
@@ -273,6 +341,7 @@ void TWindowPolicy::finishAdding() {
         unreadableCount = adding->unreadableCount;
     }
     knownPaths_ = {};
+    knownFiles_ = {};
     face_.setFrameTimer(false);
 
     const std::size_t count = session_.entries().size();

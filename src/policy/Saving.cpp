@@ -71,18 +71,23 @@ void TWindowPolicy::saveTargetChosen(const std::string& path, std::size_t filter
     if (busy() || path.empty()) return;
     proposedSavePath_ = path;
     std::size_t leftOut = 0, mismatched = 0;
-    std::string unwritable;
+    bool inUtf8 = false;
     const std::string contents =
         filter == CheckFileFilter
             ? CheckFileBytes(session_.entries(), FolderOf(path), leftOut, &mismatched)
-            : ResultsFileBytes(session_.entries(), ResultLine, &unwritable);
-    if (!unwritable.empty()) {
-        showErrorBox(UnwritableNameText(unwritable));
-        return;
-    }
+            : ResultsFileBytes(session_.entries(), ResultLine, &inUtf8);
     if (const std::uint32_t error = WriteFileWholeOrNothing(path, contents)) {
         showErrorBox(SaveErrorText(path, error));
         return;
+    }
+    if (inUtf8) {
+        // Saved whole all the same; the user hears why the file is not in the usual encoding.
+        const unsigned codePage = ResultsCodePage();
+        const std::string encoding =
+            codePage == 936 ? "GBK" : Text(TTextId::CodePage, {std::to_string(codePage)});
+        showingVerdicts_ = false;
+        showFigures(Text(TTextId::SavedAsUtf8, {encoding}), true);
+        show();
     }
     std::string notes;
     if (mismatched > 0) notes = CountText(TTextId::SavedMismatched, mismatched);

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "Session.h"
 #include "WindowSpec.h"
 
@@ -264,9 +265,12 @@ private:
     // each file it did not come to, so that the lists stay side by side.
     std::size_t resultRows_ = 0;
     std::shared_ptr<TAdding> adding_;
-    // While paths come in: the listed paths by hash (to list each once), how many came in
+    // While paths come in: the listed paths by the hash of their key (PathKey) and the listed
+    // files by their identity, to list each file once however it is named; how many came in
     // before, how many were already listed, and the window as it was.
     std::unordered_multimap<std::size_t, std::size_t> knownPaths_;
+    std::unordered_map<TFileIdentity, std::size_t, TFileIdentityHash> knownFiles_;
+    bool knownListed_ = false;  // the entries listed before the add are in the two above
     std::size_t addedBefore_ = 0;
     std::size_t skipped_ = 0;
     std::array<bool, ButtonCount> buttonsBeforeAdding_{};

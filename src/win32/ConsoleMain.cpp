@@ -1,6 +1,7 @@
 // CheckMD5.com: the console companion of CheckMD5.exe. Typed in a console, "CheckMD5" finds the
 // .com first (PATHEXT lists it before .exe), so a script's `CheckMD5 --check SUMS` runs here:
-// it writes to the console it was started from, and the console waits for its exit status.
+// it writes to the console it was started from (as text the console draws itself, whatever its
+// code page; a pipe or a file gets UTF-8), and the console waits for its exit status.
 // Started for the window, it hands over to CheckMD5.exe beside it and returns at once, as a
 // window program does.
 #include <windows.h>
@@ -47,5 +48,6 @@ int StartWindow() {
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     if (IsWindowStart(arguments)) return StartWindow();
-    return RunCommandLine(arguments, std::cout, std::cerr);
+    // A console gets every name as text of its own, whatever its code page; a pipe gets UTF-8.
+    return RunCommandLineOnStandardStreams(arguments);
 }
