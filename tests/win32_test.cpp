@@ -1140,7 +1140,7 @@ TEST(Win32Window, TheSaveDialogStartsBesideTheFilesAndItsNameFollowsTheType) {
     EXPECT_TRUE(window.boxes.empty());
 }
 
-TEST(Win32Window, SaveWritesTheResultsFileInCodePage936OrSaysWhyNot) {
+TEST(Win32Window, SaveWritesTheResultsFileInCodePage936OrElseInUtf8) {
     TTempFolder folder;
     const std::string a = folder.write("文件.txt", "abc");
     const std::string other = folder.write("नमस्ते.txt", "abc");
@@ -1161,16 +1161,16 @@ TEST(Win32Window, SaveWritesTheResultsFileInCodePage936OrSaysWhyNot) {
     EXPECT_EQ(window.boxes[0].kind, TBoxKind::Error);
     window.boxes.clear();
 
-    // A name code page 936 cannot hold.
+    // A name code page 936 cannot hold: the whole file in UTF-8, and the third panel says so.
     window.add(OneChosen(other));
     window.calculate();
     const std::string second = folder.path("结果 二.txt");
     window.saveAnswers.push_back({second, 1});
     window.click(SaveBtn);
-    ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].kind, TBoxKind::Error);
-    EXPECT_EQ(window.boxes[0].text, UnwritableNameText(other) + ".");
-    EXPECT_EQ(ContentsOf(second), "(missing)");
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(ContentsOf(second), "\xEF\xBB\xBF" + std::string(AbcDigest) + " --- " + a +
+                                      "\r\n" + AbcDigest + " --- " + other + "\r\n");
+    EXPECT_EQ(window.status(2), Wide(Text(TTextId::SavedAsUtf8, {"GBK"})));
 }
 
 // ---- the programs

@@ -131,9 +131,6 @@ constexpr TCatalogueEntry Entries[] = {
      "%1 files have no MD5 and were left out of the check file.",
      "1 file has no MD5 and was left out of the check file."},
     {SaveFailed, "无法保存文件“%1”：%2", "Cannot save file \"%1\": %2"},
-    {UnwritableName, "无法把文件名“%1”写入结果文件：其中有 GBK（代码页 936）无法表示的字符",
-     "Cannot write the file name \"%1\" into the results file: it has characters that GBK (code "
-     "page 936) cannot hold"},
 
     {OpenTitle, "请选择需要计算的文件", "Choose the files to calculate"},
     {FolderTitle, "请选择需要计算的文件夹", "Choose a folder to calculate"},

@@ -123,7 +123,6 @@ enum class TTextId : std::uint16_t {
     SavedMismatched,
     SavedLeftOut,
     SaveFailed,
-    UnwritableName,
 
     // Dialogs
     OpenTitle,

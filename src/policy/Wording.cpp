@@ -104,7 +104,3 @@ std::string PasteProblemText(const TPastedDigest& pasted) {
 std::string SaveErrorText(const std::string& target, std::uint32_t error) {
     return Text(TTextId::SaveFailed, {DisplayTextOf(target), ReasonText(error)});
 }
-
-std::string UnwritableNameText(const std::string& path) {
-    return Text(TTextId::UnwritableName, {DisplayTextOf(path)});
-}

@@ -37,6 +37,3 @@ std::string PasteProblemText(const TPastedDigest& pasted);
 
 // A save that failed, and why.
 std::string SaveErrorText(const std::string& target, std::uint32_t error);
-
-// A path that the results file's code page cannot hold (Windows).
-std::string UnwritableNameText(const std::string& path);

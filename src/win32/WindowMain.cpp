@@ -1,7 +1,6 @@
 // CheckMD5.exe: the window, or the command line for a command-line use. A GUI program, so a
 // double click shows no console; typed in a console, CheckMD5.com runs instead (see
 // ConsoleMain.cpp).
-#include <iostream>
 
 #include "CommandLine.h"
 #include "DesktopLanguage.h"
@@ -35,7 +34,7 @@ std::vector<std::string> PathsToList(const std::vector<std::string>& arguments) 
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
-    if (!IsWindowStart(arguments)) return RunCommandLine(arguments, std::cout, std::cerr);
+    if (!IsWindowStart(arguments)) return RunCommandLineOnStandardStreams(arguments);
     const std::vector<std::string> paths = PathsToList(arguments);
     // The window speaks the desktop's language; the command line above keeps md5sum's words.
     UseDesktopLanguage();
