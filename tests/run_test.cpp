@@ -750,7 +750,7 @@ TEST(SessionTest, NothingChangesTheListDuringARun) {
     EXPECT_FALSE(session.append(b));
     EXPECT_FALSE(session.removeAt(0));
     EXPECT_FALSE(session.clear());
-    EXPECT_FALSE(session.setExpected(0, TDigest{}));
+    EXPECT_FALSE(session.setExpected(0, TAnyDigest{}));
     EXPECT_FALSE(session.start());
     release = true;
     TSession::TUpdate update;
@@ -807,7 +807,7 @@ TEST(ResultsFileTest, OneLinePerEntryWithItsResult) {
     std::vector<TEntry> entries(3);
     entries[0].path = "/a b/中文.bin";
     entries[0].result.outcome = TOutcome::Digested;
-    for (int i = 0; i < 16; ++i) entries[0].result.digest[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 16; ++i) entries[0].result.digest.bytes[i] = static_cast<std::uint8_t>(i);
     entries[1].path = "/gone";
     entries[1].result.outcome = TOutcome::Missing;
     entries[2].path = "/locked";

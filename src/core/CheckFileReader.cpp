@@ -20,8 +20,8 @@ constexpr std::size_t MaxLineLength = 1u << 20;
 }  // namespace
 
 struct TCheckFileParser::TState {
-    TState(std::string folder, TSink& sink, TCheckSpacing spacing)
-        : sink(sink), resolver(std::move(folder)), spacing(spacing) {}
+    TState(std::string folder, TSink& sink, TCheckSpacing spacing, TLineAlgorithm algorithm)
+        : sink(sink), resolver(std::move(folder)), spacing(spacing), algorithm(algorithm) {}
 
     // The bytes as they come: a byte order mark first, if any, then lines.
     void feed(std::string_view piece) {
@@ -120,7 +120,7 @@ struct TCheckFileParser::TState {
         ++number;
         if (overlong || raw.size() > MaxLineLength) {
             overlong = false;
-            problem({number, TCheckProblemKind::UnknownLine, 0});
+            problem({number, TCheckProblemKind::UnknownLine, 0, std::nullopt});
             return;
         }
         // GBK, as Chinese Windows writes text, from the first line that is not UTF-8 on; a
@@ -131,9 +131,10 @@ struct TCheckFileParser::TState {
             if (!gbk && !IsValidUtf8(raw)) gbk.emplace();
             if (gbk) decoded = gbk->toUtf8(raw);
         }
-        TCheckLine parsed = ParseCheckLine(decoded ? std::string_view(*decoded) : raw, spacing);
+        TCheckLine parsed =
+            ParseCheckLine(decoded ? std::string_view(*decoded) : raw, spacing, algorithm);
         if (parsed.kind == TCheckLine::Problem) {
-            problem({number, parsed.problem, parsed.hexDigits});
+            problem({number, parsed.problem, parsed.hexDigits, parsed.algorithm});
         } else if (parsed.kind == TCheckLine::Item) {
             std::optional<std::string> gbkName;
             if (decoded) gbkName = gbk->fromUtf8(parsed.name);
@@ -152,6 +153,7 @@ struct TCheckFileParser::TState {
     TSink& sink;
     TNameResolver resolver;
     TCheckSpacing spacing;
+    const TLineAlgorithm algorithm;
     TEncoding encoding = TEncoding::Unknown;
     std::string head;     // the first bytes, until they tell the encoding
     std::string utf16;    // UTF-16 bytes after the last whole line
@@ -161,8 +163,9 @@ struct TCheckFileParser::TState {
     std::size_t number = 0;
 };
 
-TCheckFileParser::TCheckFileParser(std::string folder, TSink& sink, TCheckSpacing spacing)
-    : state_(std::make_unique<TState>(std::move(folder), sink, spacing)) {}
+TCheckFileParser::TCheckFileParser(std::string folder, TSink& sink, TCheckSpacing spacing,
+                                   TLineAlgorithm algorithm)
+    : state_(std::make_unique<TState>(std::move(folder), sink, spacing, algorithm)) {}
 
 TCheckFileParser::~TCheckFileParser() = default;
 
@@ -190,10 +193,11 @@ private:
 
 }  // namespace
 
-TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder) {
+TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder,
+                          const TLineAlgorithm& algorithm) {
     TCheckFile result;
     TCollected collected(result);
-    TCheckFileParser parser(folder, collected);
+    TCheckFileParser parser(folder, collected, TCheckSpacing::Undecided, algorithm);
     parser.feed(bytes);
     parser.finish();
     if (result.items.empty()) result.failure = TCheckFileFailure::NoUsableLine;
@@ -224,7 +228,8 @@ TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReadi
         case TOpenOutcome::Failed: return fail(TCheckFileFailure::OpenFailed, file.systemError());
     }
     TCollected collected(result);
-    TCheckFileParser parser(reading.folder ? *reading.folder : FolderOf(checkFilePath), collected);
+    TCheckFileParser parser(reading.folder ? *reading.folder : FolderOf(checkFilePath), collected,
+                            TCheckSpacing::Undecided, {{}, CheckFileKindOf(checkFilePath).algorithm});
     std::vector<char> piece(1u << 20);
     for (;;) {
         std::size_t filled = 0;
