@@ -113,10 +113,10 @@ struct TCase {
 const std::string Empty = E;
 const std::string A = OfA;
 // A file that is there (a.txt), one that differs (b.txt), one that is not there, a folder, a
-// line that is nothing and one that is SHA-1.
+// line that is nothing and one that is SHA-224, which no tool here checks.
 const std::string Mixed = "junk\n" + Empty + "  a.txt\n" + Empty + "  missing\n" + Empty +
                           "  folder\n" + A + "  b.txt\n" +
-                          "da39a3ee5e6b4b0d3255bfef95601890afd80709  a.txt\n";
+                          "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f  a.txt\n";
 const std::vector<std::pair<std::string, std::string>> MixedFolder = {
     {"a.txt", ""}, {"b.txt", "b"}, {"folder/", ""}, {"list.md5", Mixed}};
 
