@@ -99,7 +99,7 @@ void TWindowPolicy::AddBtnClick() {
     TFileQuestion question;
     question.title = Text(TTextId::OpenTitle);
     question.filters = {Filter(TTextId::AllFilesFilter, {"*"}),
-                        Filter(TTextId::CheckFilesFilter, {"*.md5", "MD5SUMS", "md5sum.txt"})};
+                        CheckFilesFilter()};
     question.proposedPath = proposedOpenPath_;
     question.several = true;
     face_.askForFiles(question);
@@ -119,7 +119,7 @@ void TWindowPolicy::ImportCheckFileClick() {
     TFileQuestion question;
     question.title = Text(TTextId::ImportTitle);
     question.filters = {Filter(TTextId::AllFilesFilter, {"*"}),
-                        Filter(TTextId::CheckFilesFilter, {"*.md5", "MD5SUMS", "md5sum.txt"})};
+                        CheckFilesFilter()};
     question.selectedFilter = 1;
     question.proposedPath = proposedOpenPath_;
     face_.askForCheckFile(question);
@@ -217,7 +217,7 @@ void TWindowPolicy::takeAdded() {
         }
         return std::nullopt;
     };
-    const auto append = [&](std::string path, const std::optional<TDigest>& expected) {
+    const auto append = [&](std::string path, const std::optional<TAnyDigest>& expected) {
         if (const std::optional<std::size_t> index = listed(path)) {
             // Listed already: a check file's digest is still taken, so that the file is checked.
             if (expected) {

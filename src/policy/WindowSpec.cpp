@@ -76,6 +76,11 @@ constexpr TMenuRow FileListMenu[] = {
     {TCommand::OpenFolder, T::OpenFolderAction},
     {TCommand::Count},
     {TCommand::SelectAll, T::SelectAllAction},
+    {TCommand::Count},
+    {TCommand::CalculateMd5, T::CalculateMd5Action, true},
+    {TCommand::CalculateSha1, T::CalculateSha1Action, true},
+    {TCommand::CalculateSha256, T::CalculateSha256Action, true},
+    {TCommand::CalculateSha512, T::CalculateSha512Action, true},
 };
 
 constexpr TMenuRow ResultListMenu[] = {

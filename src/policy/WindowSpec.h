@@ -31,6 +31,11 @@ enum class TCommand : std::uint8_t {
     CopyDigest,
     CopyChecksumLine,
     OpenHowTo,  // the logo
+    // The algorithm of the files without an expected digest, one of four; MD5 until chosen.
+    CalculateMd5,
+    CalculateSha1,
+    CalculateSha256,
+    CalculateSha512,
     Count
 };
 inline constexpr std::size_t CommandCount = std::size_t(TCommand::Count);
@@ -116,6 +121,9 @@ TCommand CommandForKey(const std::string& key, TKeyScope focus);
 struct TMenuRow {
     TCommand command;  // Count: a separator
     TTextId text = TTextId::None;
+    // Shows a mark while TWindowView::checked says so; neighbouring rows that have one are one
+    // choice, of which one is marked (a radio mark where the system has one).
+    bool checkable = false;
 };
 // The menu each list pops up; its rows are greyed where TWindowPolicy::enabled says so.
 std::span<const TMenuRow> MenuOf(TControl list);

@@ -56,6 +56,7 @@ void TMD5Form::setUpMenus() {
             }
             QAction* action = menu->addAction(QString::fromStdString(Text(row.text)));
             action->setData(int(row.command));
+            action->setCheckable(row.checkable);
             // Shown beside the row; the key itself is the window's (setUpKeys), which gives the
             // same command.
             if (const char* key = MenuKeyOf(which, row.command)) {
