@@ -368,6 +368,13 @@ const TToolCase ToolCases[] = {
            Sha256OfEmpty + "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
            "-----END PGP SIGNATURE-----\n"}},
      {"-c", "Fedora-x86_64-CHECKSUM"}},
+    {"Fedora's signed list, --strict", "cksum",
+     {{"a.iso", ""},
+      {"Fedora-x86_64-CHECKSUM",
+       "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a.iso: 0 bytes\nSHA256 (a.iso) = " +
+           Sha256OfEmpty + "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
+           "-----END PGP SIGNATURE-----\n"}},
+     {"-c", "--strict", "Fedora-x86_64-CHECKSUM"}},
     {"cksum -a: only that algorithm's lines", "cksum",
      {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}}, {"-a", "sha256", "-wc", "CHECKSUM"}},
     {"cksum -a: untagged lines of it", "cksum",

@@ -642,8 +642,10 @@ TEST_F(PolicyTest, ACheckFileOfAnyAlgorithmIsCheckedWithIt) {
          {std::string("✓ SHA256 ") + Sha256OfA,
           "✗ SHA256 3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d"}},
         {"Fedora-Workstation-41-x86_64-CHECKSUM",
-         "-----BEGIN PGP SIGNED MESSAGE-----\n# a: 1 bytes\nSHA512 (a) = " +
-             std::string(Sha512OfA) + "\nSHA1 (b) = " + Sha1OfA + "\n",
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a: 1 bytes\nSHA512 (a) = " +
+             std::string(Sha512OfA) + "\nSHA1 (b) = " + Sha1OfA +
+             "\n-----BEGIN PGP SIGNATURE-----\n\niQIzBAEBCAAdFiEE\n=kX3q\n"
+             "-----END PGP SIGNATURE-----\n",
          {std::string("✓ SHA512 ") + Sha512OfA,
           "✗ SHA1 e9d71f5ee7c92d6dc9e92ffdad17b8bd49418f98"}},
         {"list.md5", std::string(OfA) + "  a\n", {std::string("✓ ") + OfA}},
@@ -651,7 +653,9 @@ TEST_F(PolicyTest, ACheckFileOfAnyAlgorithmIsCheckedWithIt) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         policy.ClearBtnClick();
+        face.boxes.clear();
         add({dir.file(test.name, test.lines)});
+        EXPECT_TRUE(face.boxes.empty()) << "a signature around the list is no bad line";
         calculate();
         EXPECT_EQ(texts(TList::Results), test.results);
     }

@@ -123,6 +123,10 @@ struct TCheckFileParser::TState {
             problem({number, TCheckProblemKind::UnknownLine, 0, std::nullopt});
             return;
         }
+        if (inSignatureFrame(raw)) {
+            problem({number, TCheckProblemKind::SignatureLine, 0, std::nullopt});
+            return;
+        }
         // GBK, as Chinese Windows writes text, from the first line that is not UTF-8 on; a
         // GBK line is parsed as text, since one of its characters may have a backslash as its
         // second byte, which must not be taken for an escape or a separator.
@@ -150,6 +154,32 @@ struct TCheckFileParser::TState {
 
     void problem(const TCheckProblem& found) { sink.problem(found); }
 
+    // Whether the line belongs to the frame of an OpenPGP clear-signed list: the header line with
+    // its "Hash:" lines, and the signature block. Blank lines stay blank.
+    bool inSignatureFrame(std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line == "-----BEGIN PGP SIGNED MESSAGE-----") {
+            signature = TSignature::Header;
+            return true;
+        }
+        if (line == "-----BEGIN PGP SIGNATURE-----") {
+            signature = TSignature::Block;
+            return true;
+        }
+        switch (signature) {
+            case TSignature::None: return false;
+            case TSignature::Header:
+                // Only "Hash:" lines come there; whatever else comes is the list's.
+                if (line.starts_with("Hash:")) return true;
+                signature = TSignature::None;
+                return false;
+            case TSignature::Block:
+                if (line == "-----END PGP SIGNATURE-----") signature = TSignature::None;
+                return !line.empty();
+        }
+        return false;
+    }
+
     TSink& sink;
     TNameResolver resolver;
     TCheckSpacing spacing;
@@ -161,6 +191,7 @@ struct TCheckFileParser::TState {
     bool overlong = false;
     std::optional<TGbkText> gbk;
     std::size_t number = 0;
+    enum class TSignature { None, Header, Block } signature = TSignature::None;
 };
 
 TCheckFileParser::TCheckFileParser(std::string folder, TSink& sink, TCheckSpacing spacing,
@@ -183,6 +214,10 @@ public:
     explicit TCollected(TCheckFile& file) : file_(file) {}
     void item(TCheckItem&& item) override { file_.items.push_back(std::move(item)); }
     void problem(const TCheckProblem& problem) override {
+        if (problem.kind == TCheckProblemKind::SignatureLine) {
+            ++file_.signatureLineCount;
+            return;
+        }
         if (file_.problems.size() < MaxProblemsKept) file_.problems.push_back(problem);
         ++file_.problemCount;
     }

@@ -51,8 +51,11 @@ inline constexpr std::size_t MaxProblemsKept = 100;
 
 struct TCheckFile {
     std::vector<TCheckItem> items;
-    std::vector<TCheckProblem> problems;  // the first MaxProblemsKept of them
-    std::size_t problemCount = 0;         // all of them
+    // The first MaxProblemsKept of the lines that name no file, and the count of them all; the
+    // lines of a signature around the list are counted apart.
+    std::vector<TCheckProblem> problems;
+    std::size_t problemCount = 0;
+    std::size_t signatureLineCount = 0;
     TCheckFileFailure failure = TCheckFileFailure::None;
     std::uint32_t systemError = 0;  // with OpenFailed and ReadFailed: errno, or GetLastError
 

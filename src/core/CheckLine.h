@@ -22,6 +22,9 @@ enum class TCheckProblemKind : std::uint8_t {
     OtherDigest,  // the digest of an algorithm this program does not digest with (SHA-224, ...)
     OtherAlgorithm,            // a line of another algorithm than the only one asked for
     ResultsLineWithoutDigest,  // a results-file line for a file that had no digest
+    // A line of an OpenPGP signature around the list, as Fedora signs its CHECKSUM files: the
+    // tools count it among the lines they do not take; a window need not list it.
+    SignatureLine,
 };
 
 // How the untagged lines separate digest and name: md5sum's "digest  name" (or "digest *name")

@@ -65,7 +65,8 @@ std::string FailureMessage(const TEntry& entry) {
 std::string CheckProblemText(const TCheckProblem& problem) {
     switch (problem.kind) {
         case TCheckProblemKind::UnknownLine:
-        case TCheckProblemKind::OtherAlgorithm: return Text(TTextId::UnknownLine);
+        case TCheckProblemKind::OtherAlgorithm:
+        case TCheckProblemKind::SignatureLine: return Text(TTextId::UnknownLine);
         case TCheckProblemKind::NoName: return Text(TTextId::NoName);
         case TCheckProblemKind::BadEscape: return Text(TTextId::BadEscape);
         case TCheckProblemKind::NulInName: return Text(TTextId::NulInName);
