@@ -540,8 +540,8 @@ TEST(CheckFileTest, WritesEachAlgorithmsLines) {
          {DigestedEntry("/d/a.txt", Empty), DigestedEntry("/d/b.txt", Sha512),
           DigestedEntry("/d/new\nline", Sha1)},
          "/d",
-         "MD5 (a.txt) = " + E + "\nSHA512 (b.txt) = " + Sha512 + "\n\\SHA1 (new\\nline) = " +
-             Sha1 + "\n",
+         "MD5 (a.txt) = " + E + "\nSHA512 (b.txt) = " + Sha512 + "\n\\SHA1 (new\\nline) = " + Sha1 +
+             "\n",
          0},
     };
     for (const TCase& test : cases) {
@@ -595,8 +595,8 @@ TEST(CheckFileTest, TheToolsCheckWhatWeWrite) {
         const std::string bytes = CheckFileBytes(entries, dir.path(), leftOut);
         EXPECT_EQ(leftOut, 1u);
         dir.file("list", bytes);
-        const std::string command = "cd " + Quoted(dir.path()) + " && " + test.tool +
-                                    " -c --strict --status list";
+        const std::string command =
+            "cd " + Quoted(dir.path()) + " && " + test.tool + " -c --strict --status list";
         EXPECT_EQ(std::system(command.c_str()), 0) << bytes;
 
         // And a changed file fails that check.

@@ -217,8 +217,8 @@ const TCase Cases[] = {
                        "  #it's\n" + Empty + "  ~it's\n" + Empty + "  it's~#\n"}},
      {"--check", "list.md5"}},
     {"missing names with characters that are valid UTF-8 but not printable",
-     {{"list.md5", Empty + "  unassigned \xCD\xB8.\n" + Empty + "  private \xEE\x80\x80\n" +
-                       Empty + "  c1 \xC2\x85\n" + Empty + "  nonchar \xEF\xBF\xBF\n" + Empty +
+     {{"list.md5", Empty + "  unassigned \xCD\xB8.\n" + Empty + "  private \xEE\x80\x80\n" + Empty +
+                       "  c1 \xC2\x85\n" + Empty + "  nonchar \xEF\xBF\xBF\n" + Empty +
                        "  format \xE2\x80\x8B\xE2\x80\xA8\n" + Empty +
                        "  soft\xC2\xADhyphen \xF0\x9F\x98\x80\n" + Empty +
                        "  late \xF0\x9F\xAB\xA8 \xF3\xA0\x80\x81\n"}},
@@ -304,83 +304,118 @@ const std::string Sha256Mixed = "junk\n" + Sha256OfEmpty + "  a.txt\n" + Sha256O
 const std::vector<std::pair<std::string, std::string>> Sha256Folder = {
     {"a.txt", ""}, {"b.txt", "b"}, {"folder/", ""}, {"SHA256SUMS", Sha256Mixed}};
 // Tagged lines of every algorithm, as cksum -c reads them, with a bad one among them.
-const std::string Tagged = "SHA256 (a.txt) = " + Sha256OfEmpty + "\nMD5 (b.txt) = " + Empty +
-                           "\nSHA1 (a.txt) = " + Sha1OfEmpty + "\nSHA512 (gone) = " +
-                           Sha512OfEmpty + "\njunk\nSHA256 (a.txt) = " + Empty +
-                           "\nSHA512 (a.txt) = " + Sha512OfEmpty + "\n";
+const std::string Tagged =
+    "SHA256 (a.txt) = " + Sha256OfEmpty + "\nMD5 (b.txt) = " + Empty +
+    "\nSHA1 (a.txt) = " + Sha1OfEmpty + "\nSHA512 (gone) = " + Sha512OfEmpty +
+    "\njunk\nSHA256 (a.txt) = " + Empty + "\nSHA512 (a.txt) = " + Sha512OfEmpty + "\n";
 
 const TToolCase ToolCases[] = {
     {"SHA256SUMS: every file matches",
      "sha256sum",
-     {{"a.txt", ""}, {"b c.txt", "a"},
+     {{"a.txt", ""},
+      {"b c.txt", "a"},
       {"SHA256SUMS", Sha256OfEmpty + "  a.txt\n" + Sha256OfA + " *b c.txt\n"}},
      {"-c", "SHA256SUMS"}},
-    {"SHA256SUMS: a mismatch, a missing file, a folder, bad lines", "sha256sum", Sha256Folder,
+    {"SHA256SUMS: a mismatch, a missing file, a folder, bad lines",
+     "sha256sum",
+     Sha256Folder,
      {"-c", "SHA256SUMS"}},
     {"SHA256SUMS --warn", "sha256sum", Sha256Folder, {"-c", "--warn", "SHA256SUMS"}},
     {"SHA256SUMS --quiet", "sha256sum", Sha256Folder, {"-c", "--quiet", "SHA256SUMS"}},
     {"SHA256SUMS --status", "sha256sum", Sha256Folder, {"--status", "-c", "SHA256SUMS"}},
-    {"SHA256SUMS --strict", "sha256sum",
+    {"SHA256SUMS --strict",
+     "sha256sum",
      {{"a.txt", ""}, {"SHA256SUMS", "junk\n" + Sha256OfEmpty + "  a.txt\n"}},
      {"-c", "--strict", "SHA256SUMS"}},
-    {"SHA256SUMS --ignore-missing", "sha256sum", Sha256Folder,
+    {"SHA256SUMS --ignore-missing",
+     "sha256sum",
+     Sha256Folder,
      {"-c", "--ignore-missing", "SHA256SUMS"}},
-    {"SHA256SUMS --ignore-missing, nothing there", "sha256sum",
+    {"SHA256SUMS --ignore-missing, nothing there",
+     "sha256sum",
      {{"SHA256SUMS", Sha256OfEmpty + "  gone\n"}},
      {"-c", "--ignore-missing", "SHA256SUMS"}},
     {"SHA256SUMS -z", "sha256sum", Sha256Folder, {"-cz", "SHA256SUMS"}},
-    {"sha256sum --tag lines", "sha256sum",
-     {{"a.txt", ""}, {"sha256sum.txt", "SHA256 (a.txt) = " + Sha256OfEmpty + "\nSHA256(a.txt)= " +
-                                       Sha256OfA + "\n"}},
+    {"sha256sum --tag lines",
+     "sha256sum",
+     {{"a.txt", ""},
+      {"sha256sum.txt",
+       "SHA256 (a.txt) = " + Sha256OfEmpty + "\nSHA256(a.txt)= " + Sha256OfA + "\n"}},
      {"-c", "sha256sum.txt"}},
-    {"by its digests' length, in a file whose name says nothing", "sha256sum",
-     {{"a.txt", ""}, {"list.txt", "junk\n" + Sha256OfEmpty + "  a.txt\n" + Sha256OfA + "  a.txt\n"}},
+    {"by its digests' length, in a file whose name says nothing",
+     "sha256sum",
+     {{"a.txt", ""},
+      {"list.txt", "junk\n" + Sha256OfEmpty + "  a.txt\n" + Sha256OfA + "  a.txt\n"}},
      {"-wc", "list.txt"}},
-    {"piped in, by length", "sha256sum", {{"a.txt", ""}}, {"-c"},
+    {"piped in, by length",
+     "sha256sum",
+     {{"a.txt", ""}},
+     {"-c"},
      Sha256OfEmpty + "  a.txt\n" + Sha256OfEmpty + "  gone\n"},
-    {"*.sha1: lines of other lengths are bad", "sha1sum",
-     {{"a.txt", ""}, {"list.sha1", Sha1OfEmpty + "  a.txt\n" + Empty + "  a.txt\n" +
-                                      "\\" + Sha1OfEmpty + "  new\\nline\n"}},
+    {"*.sha1: lines of other lengths are bad",
+     "sha1sum",
+     {{"a.txt", ""},
+      {"list.sha1",
+       Sha1OfEmpty + "  a.txt\n" + Empty + "  a.txt\n" + "\\" + Sha1OfEmpty + "  new\\nline\n"}},
      {"-c", "-w", "list.sha1"}},
-    {"SHA1SUMS tagged", "sha1sum",
-     {{"a.txt", ""}, {"SHA1SUMS", "SHA1 (a.txt) = " + Sha1OfEmpty + "\nSHA1 (b.txt) = " +
-                                     Sha1OfEmpty + "\n"}},
+    {"SHA1SUMS tagged",
+     "sha1sum",
+     {{"a.txt", ""},
+      {"SHA1SUMS", "SHA1 (a.txt) = " + Sha1OfEmpty + "\nSHA1 (b.txt) = " + Sha1OfEmpty + "\n"}},
      {"-c", "SHA1SUMS"}},
-    {"SHA512SUMS", "sha512sum",
-     {{"a.txt", ""}, {"b.txt", "b"}, {"SHA512SUMS", Sha512OfEmpty + "  a.txt\n" + Sha512OfEmpty +
-                                                     "  b.txt\njunk\n"}},
+    {"SHA512SUMS",
+     "sha512sum",
+     {{"a.txt", ""},
+      {"b.txt", "b"},
+      {"SHA512SUMS", Sha512OfEmpty + "  a.txt\n" + Sha512OfEmpty + "  b.txt\njunk\n"}},
      {"-c", "--warn", "SHA512SUMS"}},
-    {"sha512sum.txt --tag, --quiet", "sha512sum",
-     {{"a.txt", ""}, {"b.txt", "b"}, {"sha512sum.txt", "SHA512 (a.txt) = " + Sha512OfEmpty +
-                                                        "\nSHA512 (b.txt) = " + Sha512OfEmpty + "\n"}},
+    {"sha512sum.txt --tag, --quiet",
+     "sha512sum",
+     {{"a.txt", ""},
+      {"b.txt", "b"},
+      {"sha512sum.txt",
+       "SHA512 (a.txt) = " + Sha512OfEmpty + "\nSHA512 (b.txt) = " + Sha512OfEmpty + "\n"}},
      {"-c", "--quiet", "sha512sum.txt"}},
-    {"tagged lines of every algorithm", "cksum", {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
+    {"tagged lines of every algorithm",
+     "cksum",
+     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
      {"-c", "CHECKSUM"}},
-    {"tagged lines of every algorithm, --warn", "cksum",
-     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}}, {"-c", "-w", "CHECKSUM"}},
-    {"tagged lines, --ignore-missing --strict", "cksum",
+    {"tagged lines of every algorithm, --warn",
+     "cksum",
+     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
+     {"-c", "-w", "CHECKSUM"}},
+    {"tagged lines, --ignore-missing --strict",
+     "cksum",
      {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
      {"-c", "--ignore-missing", "--strict", "CHECKSUM"}},
-    {"Fedora's signed list", "cksum",
+    {"Fedora's signed list",
+     "cksum",
      {{"a.iso", ""},
       {"Fedora-x86_64-CHECKSUM",
        "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a.iso: 0 bytes\nSHA256 (a.iso) = " +
-           Sha256OfEmpty + "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
+           Sha256OfEmpty +
+           "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
            "-----END PGP SIGNATURE-----\n"}},
      {"-c", "Fedora-x86_64-CHECKSUM"}},
-    {"Fedora's signed list, --strict", "cksum",
+    {"Fedora's signed list, --strict",
+     "cksum",
      {{"a.iso", ""},
       {"Fedora-x86_64-CHECKSUM",
        "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a.iso: 0 bytes\nSHA256 (a.iso) = " +
-           Sha256OfEmpty + "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
+           Sha256OfEmpty +
+           "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
            "-----END PGP SIGNATURE-----\n"}},
      {"-c", "--strict", "Fedora-x86_64-CHECKSUM"}},
-    {"cksum -a: only that algorithm's lines", "cksum",
-     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}}, {"-a", "sha256", "-wc", "CHECKSUM"}},
-    {"cksum -a: untagged lines of it", "cksum",
+    {"cksum -a: only that algorithm's lines",
+     "cksum",
+     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
+     {"-a", "sha256", "-wc", "CHECKSUM"}},
+    {"cksum -a: untagged lines of it",
+     "cksum",
      {{"a.txt", ""}, {"sums", Sha1OfEmpty + "  a.txt\n" + Empty + "  a.txt\n"}},
      {"--algorithm=sha1", "-c", "-w", "sums"}},
-    {"cksum -a, shortened and glued", "cksum",
+    {"cksum -a, shortened and glued",
+     "cksum",
      {{"a.txt", ""}, {"SHA256SUMS", Sha256OfEmpty + "  a.txt\n"}},
      {"--algo", "md5", "-washa256", "-c", "SHA256SUMS"}},
     {"cksum -a with nothing after it", "cksum", {}, {"-c", "-a"}},

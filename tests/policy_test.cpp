@@ -545,8 +545,8 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
         {"  " + std::string(OfA) + "\n", "", std::string("✓ ") + OfA},
         {std::string(OfB) + "  a\n", "", std::string("✗ ") + OfA},
         {"", "剪贴板中没有文字", ""},
-        {std::string(56, 'a'),
-         "剪贴板中是 SHA-224 值，本程序只校验 MD5、SHA-1、SHA-256 和 SHA-512", ""},
+        {std::string(56, 'a'), "剪贴板中是 SHA-224 值，本程序只校验 MD5、SHA-1、SHA-256 和 SHA-512",
+         ""},
         {std::string(33, 'a'), "剪贴板中是 33 位十六进制数，校验值是 32、40、64 或 128 位", ""},
         {"hello", "剪贴板中没有校验值：hello", ""},
     };
@@ -638,7 +638,8 @@ TEST_F(PolicyTest, ACheckFileOfAnyAlgorithmIsCheckedWithIt) {
         std::string lines;
         std::vector<std::string> results;
     } cases[] = {
-        {"SHA256SUMS", std::string(Sha256OfA) + "  a\n" + Sha256OfA + " *b\n",
+        {"SHA256SUMS",
+         std::string(Sha256OfA) + "  a\n" + Sha256OfA + " *b\n",
          {std::string("✓ SHA256 ") + Sha256OfA,
           "✗ SHA256 3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d"}},
         {"Fedora-Workstation-41-x86_64-CHECKSUM",
@@ -646,8 +647,7 @@ TEST_F(PolicyTest, ACheckFileOfAnyAlgorithmIsCheckedWithIt) {
              std::string(Sha512OfA) + "\nSHA1 (b) = " + Sha1OfA +
              "\n-----BEGIN PGP SIGNATURE-----\n\niQIzBAEBCAAdFiEE\n=kX3q\n"
              "-----END PGP SIGNATURE-----\n",
-         {std::string("✓ SHA512 ") + Sha512OfA,
-          "✗ SHA1 e9d71f5ee7c92d6dc9e92ffdad17b8bd49418f98"}},
+         {std::string("✓ SHA512 ") + Sha512OfA, "✗ SHA1 e9d71f5ee7c92d6dc9e92ffdad17b8bd49418f98"}},
         {"list.md5", std::string(OfA) + "  a\n", {std::string("✓ ") + OfA}},
     };
     for (const auto& test : cases) {
@@ -660,8 +660,7 @@ TEST_F(PolicyTest, ACheckFileOfAnyAlgorithmIsCheckedWithIt) {
         EXPECT_EQ(texts(TList::Results), test.results);
     }
     EXPECT_EQ(policy.row(TList::Files, 0).toolTip, dir.path("a") + "\n预期 MD5：" + OfA);
-    EXPECT_EQ(policy.row(TList::Results, 0).toolTip,
-              std::string("预期 ") + OfA + "\n实际 " + OfA);
+    EXPECT_EQ(policy.row(TList::Results, 0).toolTip, std::string("预期 ") + OfA + "\n实际 " + OfA);
 }
 
 // The menu's algorithm for files without an expected digest, remembered until the window
@@ -704,9 +703,8 @@ TEST_F(PolicyTest, TheMenuChoosesTheAlgorithmOfFilesWithoutAnExpectedDigest) {
     // Copied as each digest's tool writes it; the bare digest without its tag.
     policy.FileResultListClick(TSelection::Normalised({{0, 1}}, 0, 2));
     EXPECT_EQ(policy.copyText(TCopy::Digest), std::string(Sha256OfA) + "\n" + Sha256OfA);
-    EXPECT_EQ(policy.copyText(TCopy::ChecksumLine), std::string(Sha256OfA) + "  " +
-                                                        dir.path("b") + "\n" + Sha256OfA +
-                                                        "  " + a);
+    EXPECT_EQ(policy.copyText(TCopy::ChecksumLine),
+              std::string(Sha256OfA) + "  " + dir.path("b") + "\n" + Sha256OfA + "  " + a);
 }
 
 // A pasted digest brings its algorithm: one of another algorithm than the file's result waits
@@ -739,9 +737,13 @@ TEST_F(PolicyTest, SaveWritesEachAlgorithmsCheckFile) {
         bool withMd5List;            // a check file of MD5 added too
         std::string filter, checkFile;
     } cases[] = {
-        {{TCommand::CalculateSha256}, false, "SHA-256 校验文件 (*.sha256)",
+        {{TCommand::CalculateSha256},
+         false,
+         "SHA-256 校验文件 (*.sha256)",
          std::string(Sha256OfA) + "  a\n"},
-        {{TCommand::CalculateSha1}, true, "多种算法的校验文件 (*.checksum)",
+        {{TCommand::CalculateSha1},
+         true,
+         "多种算法的校验文件 (*.checksum)",
          std::string("SHA1 (a) = ") + Sha1OfA + "\nMD5 (b) = " + OfA + "\n"},
     };
     dir.file("b", "a");
@@ -819,13 +821,21 @@ TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
         std::string opened;
     } cases[] = {
         {"nothing installed", {}, TLanguage::Chinese, "", ""},
-        {"installed", {"prefix/share/checkmd5/guide/index.zh_CN.html"}, TLanguage::Chinese, "",
+        {"installed",
+         {"prefix/share/checkmd5/guide/index.zh_CN.html"},
+         TLanguage::Chinese,
+         "",
          "file://" + program + "/../share/checkmd5/guide/index.zh_CN.html"},
         {"beside the program, English only",
-         {"prefix/bin/guide/index.en.html"}, TLanguage::Chinese, "",
+         {"prefix/bin/guide/index.en.html"},
+         TLanguage::Chinese,
+         "",
          "file://" + program + "/guide/index.en.html"},
-        {"a home page set", {"prefix/bin/guide/index.en.html"}, TLanguage::English,
-         "https://www.orlix.example/", "https://www.orlix.example/"},
+        {"a home page set",
+         {"prefix/bin/guide/index.en.html"},
+         TLanguage::English,
+         "https://www.orlix.example/",
+         "https://www.orlix.example/"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.step);
@@ -941,10 +951,9 @@ TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
     EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Plain);
     // The face heard so, to draw the two rows again.
     for (const std::size_t row : {0u, 1u}) {
-        EXPECT_TRUE(std::any_of(face.changedFiles.begin(), face.changedFiles.end(),
-                                [&](const TRowRange& range) {
-                                    return range.first <= row && row <= range.last;
-                                }))
+        EXPECT_TRUE(std::any_of(
+            face.changedFiles.begin(), face.changedFiles.end(),
+            [&](const TRowRange& range) { return range.first <= row && row <= range.last; }))
             << row;
     }
     EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Mismatched);
@@ -1018,8 +1027,8 @@ TEST_F(PolicyTest, TheMenusCommandsAreEnabledByTheSelectionAndTheRun) {
         std::string on;
         for (const TCommand command :
              {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CompareWithClipboard,
-              TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll,
-              TCommand::CopyDigest, TCommand::CopyChecksumLine, TCommand::Stop, TCommand::Close}) {
+              TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll, TCommand::CopyDigest,
+              TCommand::CopyChecksumLine, TCommand::Stop, TCommand::Close}) {
             on += policy.enabled(command) ? '1' : '0';
         }
         return on;

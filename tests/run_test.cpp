@@ -26,10 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "CheckFile.h"
 #include "FileAccess.h"
 #include "ReferenceDigest.h"
 #include "ResultsFile.h"
-#include "CheckFile.h"
 #include "Session.h"
 #include "Verdict.h"
 #include "Wording.h"
@@ -329,9 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, RunKernelTest,
 // every algorithm's blocks and of the chunks, read one at a time and side by side, where MD5 and
 // SHA-256 share the lanes with files of other algorithms.
 TEST(RunAlgorithmsTest, EachFileIsDigestedWithItsEntrysAlgorithm) {
-    const std::size_t sizes[] = {0,     1,         55,        64,        111,       128,
-                                 129,   Chunk - 1, Chunk,     Chunk + 1, 2 * Chunk, 3 * Chunk + 77,
-                                 1000};
+    const std::size_t sizes[] = {
+        0, 1, 55, 64, 111, 128, 129, Chunk - 1, Chunk, Chunk + 1, 2 * Chunk, 3 * Chunk + 77, 1000};
     const struct {
         TAlgorithm algorithm;
         const EVP_MD* reference;
@@ -355,8 +354,8 @@ TEST(RunAlgorithmsTest, EachFileIsDigestedWithItsEntrysAlgorithm) {
                 // Every fifth file has no expected digest; the others cycle through the four.
                 const bool own = i % 5 != 4;
                 const auto& with = own ? algorithms[i % 4] : runs;
-                expected.push_back(ReferenceDigestOf(contents[i].data(), contents[i].size(),
-                                                     with.reference));
+                expected.push_back(
+                    ReferenceDigestOf(contents[i].data(), contents[i].size(), with.reference));
                 session.append(paths[i], own ? DigestFromHexText(expected.back()) : std::nullopt);
             }
             TRunOptions options;

@@ -485,7 +485,9 @@ std::vector<std::tuple<std::wstring, bool, char>> MenuItems(HMENU menu) {
         item.cbSize = sizeof item;
         item.fMask = MIIM_FTYPE | MIIM_STATE;
         ::GetMenuItemInfoW(menu, UINT(i), TRUE, &item);
-        const char mark = (item.fState & MFS_CHECKED) ? '*' : (item.fType & MFT_RADIOCHECK) ? '(' : ' ';
+        const char mark = (item.fState & MFS_CHECKED)     ? '*'
+                          : (item.fType & MFT_RADIOCHECK) ? '('
+                                                          : ' ';
         items.emplace_back(text, !(item.fState & MFS_GRAYED), mark);
     }
     ::DestroyMenu(menu);
@@ -537,7 +539,9 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
             expected.emplace_back(
                 Said(row.text) + (key ? L"\t" + Wide(key) : L""),
                 std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0,
-                !row.checkable ? ' ' : row.command == test.checked ? '*' : '(');
+                !row.checkable                ? ' '
+                : row.command == test.checked ? '*'
+                                              : '(');
         }
         EXPECT_EQ(MenuItems(window.form().listMenu(test.list)), expected);
         for (const TMenuRow& row : MenuOf(test.list)) {

@@ -31,18 +31,25 @@ struct TLongOption {
     TLong option;
 };
 constexpr TLongOption LongOptions[] = {
-    {"algorithm", TLong::Algorithm}, {"binary", TLong::Binary}, {"check", TLong::Check},
-    {"help", TLong::Help},     {"ignore-missing", TLong::IgnoreMissing},
-    {"quiet", TLong::Quiet},   {"status", TLong::Status},
-    {"strict", TLong::Strict}, {"tag", TLong::Tag},
-    {"text", TLong::Text},     {"version", TLong::Version},
-    {"warn", TLong::Warn},     {"zero", TLong::Zero},
+    {"algorithm", TLong::Algorithm},
+    {"binary", TLong::Binary},
+    {"check", TLong::Check},
+    {"help", TLong::Help},
+    {"ignore-missing", TLong::IgnoreMissing},
+    {"quiet", TLong::Quiet},
+    {"status", TLong::Status},
+    {"strict", TLong::Strict},
+    {"tag", TLong::Tag},
+    {"text", TLong::Text},
+    {"version", TLong::Version},
+    {"warn", TLong::Warn},
+    {"zero", TLong::Zero},
 };
 
 // cksum's words for an algorithm it does not know, with the ones this program checks.
 std::string InvalidAlgorithm(const std::string& name) {
-    std::string message = "invalid argument \u2018" + name + "\u2019 for \u2018--algorithm\u2019\n" +
-                          "Valid arguments are:";
+    std::string message = "invalid argument \u2018" + name +
+                          "\u2019 for \u2018--algorithm\u2019\nValid arguments are:";
     for (const TAlgorithmFacts& facts : Algorithms()) {
         message += "\n  - \u2018" + std::string(facts.cksumName) + "\u2019";
     }

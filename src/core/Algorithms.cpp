@@ -74,9 +74,9 @@ std::span<const char* const> TaggedCheckFileNames() { return TaggedNames; }
 
 TCheckFileKind CheckFileKindOf(const std::string& path) {
     const std::size_t separator = LastSeparator(path);
-    const std::string_view name =
-        separator == std::string::npos ? std::string_view(path)
-                                       : std::string_view(path).substr(separator + 1);
+    const std::string_view name = separator == std::string::npos
+                                      ? std::string_view(path)
+                                      : std::string_view(path).substr(separator + 1);
     for (const TAlgorithmFacts& facts : Table) {
         if (AnyMatches(facts.fileNames, name)) return {true, facts.algorithm};
     }

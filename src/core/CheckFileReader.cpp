@@ -264,7 +264,8 @@ TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReadi
     }
     TCollected collected(result);
     TCheckFileParser parser(reading.folder ? *reading.folder : FolderOf(checkFilePath), collected,
-                            TCheckSpacing::Undecided, {{}, CheckFileKindOf(checkFilePath).algorithm});
+                            TCheckSpacing::Undecided,
+                            {{}, CheckFileKindOf(checkFilePath).algorithm});
     std::vector<char> piece(1u << 20);
     for (;;) {
         std::size_t filled = 0;

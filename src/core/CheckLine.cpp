@@ -80,7 +80,7 @@ TCheckLine DigestProblem(std::size_t hexDigits, std::optional<TAlgorithm> algori
 // The algorithm of a line without a tag: the one asked for, else the file name's, else the one
 // whose digests have that length; or the problem.
 std::variant<TAlgorithm, TCheckLine> UntaggedAlgorithm(std::size_t hexDigits,
-                                                        const TLineAlgorithm& rule) {
+                                                       const TLineAlgorithm& rule) {
     const std::optional<TAlgorithm> decided = rule.only ? rule.only : rule.named;
     if (decided) {
         if (FactsOf(*decided).hexDigits == hexDigits) return *decided;
@@ -183,7 +183,8 @@ TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar,
 
     const bool escaped = text.front() == '\\';
     if (escaped) text.remove_prefix(1);
-    if (std::optional<TCheckLine> tagged = TaggedLine(text, escaped, rule)) return std::move(*tagged);
+    if (std::optional<TCheckLine> tagged = TaggedLine(text, escaped, rule))
+        return std::move(*tagged);
 
     // md5sum's "digest  name" and "digest *name", and BSD's reversed "digest name".
     const std::size_t digits = HexRunAt(text, 0);

@@ -14,13 +14,13 @@
 #include "Algorithms.h"
 
 enum class TCheckProblemKind : std::uint8_t {
-    UnknownLine,               // no form of check line at all
-    NoName,                    // a digest and nothing after it
-    BadEscape,                 // an escaped name with an escape other than \\, \n and \r
-    NulInName,                 // a name no file system can hold
-    BadDigest,    // a digest of another length than its algorithm's (or than any algorithm's)
-    OtherDigest,  // the digest of an algorithm this program does not digest with (SHA-224, ...)
-    OtherAlgorithm,            // a line of another algorithm than the only one asked for
+    UnknownLine,     // no form of check line at all
+    NoName,          // a digest and nothing after it
+    BadEscape,       // an escaped name with an escape other than \\, \n and \r
+    NulInName,       // a name no file system can hold
+    BadDigest,       // a digest of another length than its algorithm's (or than any algorithm's)
+    OtherDigest,     // the digest of an algorithm this program does not digest with (SHA-224, ...)
+    OtherAlgorithm,  // a line of another algorithm than the only one asked for
     ResultsLineWithoutDigest,  // a results-file line for a file that had no digest
     // A line of an OpenPGP signature around the list, as Fedora signs its CHECKSUM files: the
     // tools count it among the lines they do not take; a window need not list it.

@@ -31,7 +31,7 @@ struct TFileResult {
 };
 
 struct TEntry {
-    std::string path;                 // the file system's own bytes, never re-encoded
+    std::string path;  // the file system's own bytes, never re-encoded
     // The digest the file ought to have, when one is known; its algorithm is the one the file
     // is digested with.
     std::optional<TAnyDigest> expected;

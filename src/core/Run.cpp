@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "FileAccess.h"
 #include "Algorithms.h"
+#include "FileAccess.h"
 #include "md5_lanes.h"
 
 struct TRun::TShared {

@@ -105,8 +105,8 @@ constexpr TCatalogueEntry Entries[] = {
     {CloseQuestion, "正在计算，要停止并退出吗？", "Calculating. Stop and quit?"},
     {DropRefused, "只能添加本机上的文件，这些没有添加：",
      "Only files on this computer can be added. These were not:"},
-    {LinesNotUsed, "%2 中有 %1 行没有用上：", "%1 lines of %2 were not used:",
-     "1 line of %2 was not used:"},
+    {LinesNotUsed, "%2 中有 %1 行没有用上：",
+     "%1 lines of %2 were not used:", "1 line of %2 was not used:"},
     {LineProblem, "第 %1 行：%2", "Line %1: %2"},
     {FoldersUnreadable, "以下文件夹无法读取，其中的文件没有添加：",
      "These folders could not be read, so their files were not added:"},
@@ -225,8 +225,7 @@ std::string Filled(std::string_view text, std::initializer_list<std::string_view
     std::string filled;
     filled.reserve(text.size() + 32);
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '%' && at + 1 < text.size() && text[at + 1] >= '1' &&
-            text[at + 1] <= '9') {
+        if (text[at] == '%' && at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9') {
             const std::size_t index = std::size_t(text[at + 1] - '1');
             if (index < arguments.size()) {
                 filled += *(arguments.begin() + index);

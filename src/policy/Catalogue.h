@@ -82,9 +82,9 @@ enum class TTextId : std::uint16_t {
     // The third status panel
     Welcome,
     AddStopped,
-    BytesOfTotal,       // during a run, short: "1.2 GB/4.0 GB"
-    BytesOfTotalFull,   // its tooltip
-    TimeLeft,           // short
+    BytesOfTotal,      // during a run, short: "1.2 GB/4.0 GB"
+    BytesOfTotalFull,  // its tooltip
+    TimeLeft,          // short
     TimeLeftFull,
     StopHint,
     SummaryTotal,

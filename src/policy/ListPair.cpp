@@ -115,8 +115,7 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
             break;
     }
     if (entry.expected) {
-        row.toolTip =
-            Text(TTextId::ExpectedAndActualTip, {DigestRowText(*entry.expected), line});
+        row.toolTip = Text(TTextId::ExpectedAndActualTip, {DigestRowText(*entry.expected), line});
     }
     return row;
 }
@@ -268,8 +267,7 @@ void TWindowPolicy::CompareWithClipboard(const std::string& text) {
     if (replaced) {
         showFigures(Text(TTextId::PasteReplaced, {name, replacedAlgorithm}), true);
     } else if (!hasResult) {
-        showFigures(Text(TTextId::PasteSet, {name, FactsOf(pasted.digest->algorithm).name}),
-                    true);
+        showFigures(Text(TTextId::PasteSet, {name, FactsOf(pasted.digest->algorithm).name}), true);
     }
     show();
 }

@@ -98,8 +98,7 @@ void TWindowPolicy::AddBtnClick() {
     if (!enabled(TCommand::Add)) return;
     TFileQuestion question;
     question.title = Text(TTextId::OpenTitle);
-    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}),
-                        CheckFilesFilter()};
+    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}), CheckFilesFilter()};
     question.proposedPath = proposedOpenPath_;
     question.several = true;
     face_.askForFiles(question);
@@ -118,8 +117,7 @@ void TWindowPolicy::ImportCheckFileClick() {
     if (!enabled(TCommand::ImportCheckFile)) return;
     TFileQuestion question;
     question.title = Text(TTextId::ImportTitle);
-    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}),
-                        CheckFilesFilter()};
+    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}), CheckFilesFilter()};
     question.selectedFilter = 1;
     question.proposedPath = proposedOpenPath_;
     face_.askForCheckFile(question);

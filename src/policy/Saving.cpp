@@ -40,8 +40,8 @@ std::vector<TFileFilter> TWindowPolicy::saveFilters() const {
     } else {
         const TAlgorithmFacts& facts = FactsOf(algorithms.empty() ? algorithm_ : algorithms[0]);
         const std::string extension(facts.cksumName);
-        checkFiles = Filter(Text(TTextId::AlgorithmFilesFilter, {facts.name}),
-                            {"*." + extension}, extension);
+        checkFiles = Filter(Text(TTextId::AlgorithmFilesFilter, {facts.name}), {"*." + extension},
+                            extension);
     }
     return {Filter(TTextId::TextFilesFilter, {"*.txt"}, "txt"), std::move(checkFiles)};
 }

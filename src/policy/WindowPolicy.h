@@ -49,8 +49,7 @@ struct TSelection {
     std::vector<std::size_t> rows() const;
     static TSelection One(long row);
     // The ranges made sorted and disjoint, and rows at or past rowCount dropped.
-    static TSelection Normalised(std::vector<TRowRange> ranges, long current,
-                                 std::size_t rowCount);
+    static TSelection Normalised(std::vector<TRowRange> ranges, long current, std::size_t rowCount);
 
     bool operator==(const TSelection&) const = default;
 };
@@ -71,7 +70,7 @@ struct TRowsChange {
 struct TWindowView {
     std::array<bool, CommandCount> enabled{};  // each command, the buttons' first
     std::array<bool, CommandCount> checked{};  // the menu rows that show a mark
-    std::string calculateText;                 // the Calculate button's caption: "停止" while it stops
+    std::string calculateText;  // the Calculate button's caption: "停止" while it stops
     std::string calculateToolTip;
     std::string statusText;   // the first status panel
     std::string figuresText;  // the third status panel
@@ -118,9 +117,9 @@ struct TFileQuestion {
 
 // What the list menus copy.
 enum class TCopy : std::uint8_t {
-    Digest,         // the bare digests of the selected results ("复制校验值", Ctrl+C)
-    ChecksumLine,   // "digest  path" as each digest's tool writes it ("复制为校验文件行")
-    Path,           // the selected files' paths ("复制路径", Ctrl+C in the file list)
+    Digest,        // the bare digests of the selected results ("复制校验值", Ctrl+C)
+    ChecksumLine,  // "digest  path" as each digest's tool writes it ("复制为校验文件行")
+    Path,          // the selected files' paths ("复制路径", Ctrl+C in the file list)
 };
 
 class IWindowFace {

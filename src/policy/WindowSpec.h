@@ -74,7 +74,7 @@ struct TControlSpec {
     TControl control;
     const char* name;
     TRole role;
-    TRect place;  // in the client area, at 96 DPI
+    TRect place;                      // in the client area, at 96 DPI
     TTextId text = TTextId::None;     // the caption of a label or a button
     TTextId toolTip = TTextId::None;  // with a button's key added (ToolTipOf)
     // What a screen reader calls a control that has no caption of its own, and what it adds.

@@ -56,9 +56,8 @@ std::string FailureMessage(const TEntry& entry) {
     if (result.outcome == TOutcome::OpenFailed) {
         return Text(TTextId::CannotOpenFile, {path, ReasonText(result.error)});
     }
-    const std::string reason = result.outcome == TOutcome::Changed
-                                   ? Text(TTextId::ResultChanged)
-                                   : ReasonText(result.error);
+    const std::string reason = result.outcome == TOutcome::Changed ? Text(TTextId::ResultChanged)
+                                                                   : ReasonText(result.error);
     return Text(TTextId::CannotReadFile, {path, reason});
 }
 
@@ -73,8 +72,7 @@ std::string CheckProblemText(const TCheckProblem& problem) {
         case TCheckProblemKind::BadDigest:
             if (problem.algorithm) {
                 const TAlgorithmFacts& facts = FactsOf(*problem.algorithm);
-                return Text(TTextId::BadDigestNamed,
-                            {facts.name, std::to_string(facts.hexDigits)});
+                return Text(TTextId::BadDigestNamed, {facts.name, std::to_string(facts.hexDigits)});
             }
             return Text(TTextId::BadDigest);
         case TCheckProblemKind::ResultsLineWithoutDigest:
@@ -112,8 +110,7 @@ std::string PasteProblemText(const TPastedDigest& pasted) {
         case TPasteProblem::NoText: return Text(TTextId::PasteNoText);
         case TPasteProblem::OtherHex:
             if (pasted.hexDigits == 56 || pasted.hexDigits == 96) {
-                return Text(TTextId::PasteOtherDigestNamed,
-                            {AlgorithmByLength(pasted.hexDigits)});
+                return Text(TTextId::PasteOtherDigestNamed, {AlgorithmByLength(pasted.hexDigits)});
             }
             return Text(TTextId::PasteOtherHex, {std::to_string(pasted.hexDigits)});
         case TPasteProblem::NoDigest: {
