@@ -26,6 +26,7 @@
 #include "HowToPage.h"
 #include "WindowsPath.h"
 #include "WindowsTempFolder.h"
+#include "WindowTexts.h"
 #include "Wording.h"
 
 namespace {
@@ -1095,11 +1096,17 @@ TEST(Win32Window, TheFileDialogsOfferTheirFiltersAndStartWhereTheUserWas) {
     TWindow window;
     window.add(OneChosen(folder.path("甲\\1.txt")));
     ASSERT_EQ(window.asked.size(), 1u);
-    EXPECT_EQ(
-        window.asked[0].filters,
-        (std::vector<std::wstring>{Said(TTextId::AllFilesFilter) + L" (*)", L"*",
-                                   Said(TTextId::CheckFilesFilter) + L" (*.md5 MD5SUMS md5sum.txt)",
-                                   L"*.md5;MD5SUMS;md5sum.txt"}));
+    // The check files: every name of every algorithm, as the policy lists them.
+    const TFileFilter checkFiles = CheckFilesFilter();
+    std::string patterns;
+    for (const std::string& pattern : checkFiles.patterns) {
+        patterns += (patterns.empty() ? "" : ";") + pattern;
+    }
+    EXPECT_NE(patterns.find("*.md5;MD5SUMS;md5sum.txt;"), std::string::npos);
+    EXPECT_NE(patterns.find(";SHA256SUMS;"), std::string::npos);
+    EXPECT_EQ(window.asked[0].filters,
+              (std::vector<std::wstring>{Said(TTextId::AllFilesFilter) + L" (*)", L"*",
+                                         Wide(checkFiles.description), Wide(patterns)}));
     // The first time in Documents; then where the last chosen file was.
     EXPECT_FALSE(TMD5Form::DocumentsFolder().empty());
     EXPECT_EQ(window.asked[0].startFolder, TMD5Form::DocumentsFolder());
