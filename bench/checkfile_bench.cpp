@@ -102,8 +102,7 @@ int main(int argc, char* argv[]) {
         entry.path = (sub / ("file " + std::to_string(i) + ".txt")).string();
         std::ofstream{entry.path};
         entry.result.outcome = TOutcome::Digested;
-        entry.result.digest = {0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04,
-                               0xe9, 0x80, 0x09, 0x98, 0xec, 0xf8, 0x42, 0x7e};
+        entry.result.digest = *DigestFromHexText("d41d8cd98f00b204e9800998ecf8427e");
         entries.push_back(std::move(entry));
     }
     std::size_t leftOut = 0;

@@ -9,6 +9,7 @@
 #   four    4 files of 256 MiB
 #   one     one file of 1 GiB
 #   check   CheckMD5 --check against md5sum -c, whole processes, over 64 files of 32 MiB
+#   check256  CheckMD5 --check SHA256SUMS against sha256sum -c, the same way
 #   ui      the longest wait of a 10 ms timer on the window's thread during the 1 GiB run
 #   entries 100,000 empty files: time to add them, peak memory per entry of a run over them, the
 #           time to add them as one folder tree, and the time to open a check file that lists them
@@ -19,10 +20,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 build_dir=${BUILD_DIR:-build/bench}
-scenario=${1:?scenario: small, many, many64, four, one, check, ui or entries}
+scenario=${1:?scenario: small, many, many64, four, one, check, check256, ui or entries}
 rounds=${2:-5}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_TESTS=OFF >/dev/null
-if [ "$scenario" = check ]; then
+if [ "$scenario" = check ] || [ "$scenario" = check256 ]; then
   cmake --build "$build_dir" --target CheckMD5 >/dev/null
 else
   cmake --build "$build_dir" --target window_bench >/dev/null
@@ -42,7 +43,7 @@ case "$scenario" in
     head -c $((40000 * 4096)) /dev/urandom | split -b 4096 -a 5 -d - "$data/small/f"
     files=("$data"/small/f*) ;;
   many) random_files 8 128M; files=("$data"/file*.bin) ;;
-  many64|check) random_files 64 32M; files=("$data"/file*.bin) ;;
+  many64|check|check256) random_files 64 32M; files=("$data"/file*.bin) ;;
   four) random_files 4 256M; files=("$data"/file*.bin) ;;
   one|ui) random_files 1 1G; files=("$data"/file*.bin) ;;
   entries)
@@ -71,20 +72,23 @@ if [ "$scenario" = ui ]; then
 fi
 
 ours_times=() md5sum_times=()
-if [ "$scenario" = check ]; then
-  (cd "$data" && md5sum file*.bin > sums.md5)
+tool=md5sum
+if [ "$scenario" = check ] || [ "$scenario" = check256 ]; then
+  list=sums.md5
+  if [ "$scenario" = check256 ]; then tool=sha256sum list=SHA256SUMS; fi
+  (cd "$data" && $tool file*.bin > "$list")
   checkmd5=$(realpath "$build_dir/src/app/CheckMD5")
   seconds() {  # COMMAND...: whole-process wall time
     local start end
     start=$(date +%s.%N)
-    (cd "$data" && "$@" sums.md5 > /dev/null)
+    (cd "$data" && "$@" "$list" > /dev/null)
     end=$(date +%s.%N)
     awk "BEGIN { print $end - $start }"
   }
   for round in $(seq 1 "$rounds"); do
     warm; ours=$(seconds "$checkmd5" --check)
-    warm; theirs=$(seconds md5sum -c)
-    printf 'round %d: CheckMD5 --check %.3f s, md5sum -c %.3f s\n' "$round" "$ours" "$theirs"
+    warm; theirs=$(seconds $tool -c)
+    printf 'round %d: CheckMD5 --check %.3f s, %s -c %.3f s\n' "$round" "$ours" "$tool" "$theirs"
     ours_times+=("$ours") md5sum_times+=("$theirs")
   done
   label="CheckMD5 --check"
@@ -103,8 +107,8 @@ fi
 ours=$(printf '%s\n' "${ours_times[@]}" | median)
 theirs=$(printf '%s\n' "${md5sum_times[@]}" | median)
 bytes=$(du -cb "${files[@]}" | tail -1 | cut -f1)
-awk -v label="$label" -v ours="$ours" -v theirs="$theirs" -v bytes="$bytes" 'BEGIN {
-  printf "median: %s %.3f s (%.2f GB/s), md5sum %.3f s (%.2f GB/s)\n", label, ours,
-         bytes / ours / 1e9, theirs, bytes / theirs / 1e9
-  printf "ratio %s/md5sum speed: %.3f\n", label, theirs / ours
+awk -v label="$label" -v tool="$tool" -v ours="$ours" -v theirs="$theirs" -v bytes="$bytes" 'BEGIN {
+  printf "median: %s %.3f s (%.2f GB/s), %s %.3f s (%.2f GB/s)\n", label, ours,
+         bytes / ours / 1e9, tool, theirs, bytes / theirs / 1e9
+  printf "ratio %s/%s speed: %.3f\n", label, tool, theirs / ours
 }'

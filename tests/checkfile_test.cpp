@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "Algorithms.h"
 #include "Session.h"
 
 namespace {
@@ -31,6 +32,10 @@ constexpr char Empty[] = "d41d8cd98f00b204e9800998ecf8427e";  // MD5 of no bytes
 constexpr char OfA[] = "0cc175b9c0f1b6a831c399e269772661";    // MD5 of "a"
 constexpr char Sha1[] = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
 constexpr char Sha256[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+constexpr char Sha512[] =
+    "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+    "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e";
+constexpr char Sha224[] = "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f";
 
 // "中文" in GBK and in UTF-8.
 constexpr char ChineseGbk[] = "\xD6\xD0\xCE\xC4";
@@ -55,7 +60,7 @@ std::string Slashed(std::string path) {
     return path;
 }
 
-std::string Hex(const TDigest& digest) { return DigestToText(digest); }
+std::string Hex(const TAnyDigest& digest) { return AnyDigestToText(digest); }
 
 bool HaveMd5sum() { return std::system("md5sum --version >/dev/null 2>&1") == 0; }
 
@@ -67,10 +72,13 @@ std::string Quoted(const std::string& text) {
 }
 
 // The listed files run through the program's own session, as the window and command line do.
-std::vector<TEntry> Digested(const std::vector<std::string>& paths) {
+std::vector<TEntry> Digested(const std::vector<std::string>& paths,
+                             TAlgorithm algorithm = TAlgorithm::Md5) {
     TSession session;
     for (const std::string& path : paths) session.append(path);
-    session.start();
+    TRunOptions options;
+    options.algorithm = algorithm;
+    session.start(options);
     while (!session.poll().ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return session.entries();
 }
@@ -158,7 +166,7 @@ const TParseCase ParseCases[] = {
      E + " --- /data/a.txt\r\n文件不存在 --- /data/gone.txt\r\n无法打开：拒绝访问 --- /data/x\r\n" +
          OfA + " --- b.txt\r\n",
      {{1, "/data/a.txt", E, "/data/a.txt"}, {4, "b.txt", OfA}},
-     {{2, "结果文件中这一行没有 MD5"}, {3, "结果文件中这一行没有 MD5"}}},
+     {{2, "结果文件中这一行没有校验值"}, {3, "结果文件中这一行没有校验值"}}},
     {"UTF-8 with byte order mark",
      "\xEF\xBB\xBF" + E + "  " + ChineseUtf8 + ".txt\n",
      {{1, std::string(ChineseUtf8) + ".txt", E}},
@@ -184,22 +192,23 @@ const TParseCase ParseCases[] = {
      "\n# made by hand\n\r\n   \n  " + E + "  a.txt\n\t# indented\nMD5 (b.txt)\t =\t" + E + "\n",
      {{5, "a.txt", E}, {7, "b.txt", E}},
      {{4, "无法识别的行"}, {6, "无法识别的行"}}},
-    {"SHA-1 and SHA-256 are not mismatches",
+    {"each line's algorithm from its tag, else from its digest's length",
      std::string(Sha1) + "  a.txt\n" + Sha256 + "  b.txt\nSHA256 (c.txt) = " + Sha256 + "\n" + E +
-         "  d.txt\n",
-     {{4, "d.txt", E}},
-     {{1, "不是 MD5（看起来是 SHA-1）"},
-      {2, "不是 MD5（看起来是 SHA-256）"},
-      {3, "不是 MD5（看起来是 SHA-256）"}}},
+         "  d.txt\nSHA1 (e.txt) = " + E + "\nSHA224 (f.txt) = " + Sha224 + "\n" + Sha224 +
+         "  g.txt\n",
+     {{1, "a.txt", Sha1}, {2, "b.txt", Sha256}, {3, "c.txt", Sha256}, {4, "d.txt", E}},
+     {{5, "不是 SHA-1 值（看起来是 MD5）"},
+      {6, "看起来是 SHA-224 值，本程序不校验这种算法"},
+      {7, "看起来是 SHA-224 值，本程序不校验这种算法"}}},
     {"lines that are nothing",
      "hello world\n" + E.substr(0, 31) + "  short.txt\n" + E + "\n" + E + "x  glued.txt\n" + E +
          "  a.txt\n" + E.substr(0, 20),
      {{5, "a.txt", E}},
      {{1, "无法识别的行"},
-      {2, "MD5 值应是 32 位十六进制数"},
+      {2, "校验值应是 32、40、64 或 128 位十六进制数"},
       {3, "缺少文件名"},
       {4, "无法识别的行"},
-      {6, "MD5 值应是 32 位十六进制数"}}},
+      {6, "校验值应是 32、40、64 或 128 位十六进制数"}}},
     {"a NUL byte in a name",
      E + "  a" + std::string(1, '\0') + "b\n" + E + "  c\n",
      {{2, "c", E}},
@@ -275,7 +284,7 @@ TEST(CheckFileTest, NothingUsableIsAnError) {
     const std::string cases[] = {
         "",
         "\n\n# only a comment\n",
-        std::string(Sha1) + "  a.txt\n",
+        std::string(Sha224) + "  a.txt\n",
         "文件不存在 --- /a\r\n",
         std::string("\x00\x01\x02\xFF\xFE\x80\n\x7F", 8),
     };
@@ -284,7 +293,7 @@ TEST(CheckFileTest, NothingUsableIsAnError) {
         const TCheckFile read = ParseCheckFile(bytes, "/base");
         EXPECT_EQ(read.failure, TCheckFileFailure::NoUsableLine);
         EXPECT_EQ(CheckFileErrorText("/base/list.md5", read),
-                  "校验文件“/base/list.md5”中没有可用的 MD5 行");
+                  "校验文件“/base/list.md5”中没有可用的校验行");
         EXPECT_TRUE(read.items.empty());
     }
 }
@@ -358,8 +367,8 @@ TEST(CheckFileTest, RefusesWhatIsNoCheckFile) {
         {"endless device", "/dev/zero", TCheckFileFailure::NotRegular, "不是普通文件"},
 #endif
         {"binary junk", dir.file("junk.md5", junk), TCheckFileFailure::NoUsableLine,
-         "没有可用的 MD5 行"},
-        {"empty", dir.file("empty.md5", ""), TCheckFileFailure::NoUsableLine, "没有可用的 MD5 行"},
+         "没有可用的校验行"},
+        {"empty", dir.file("empty.md5", ""), TCheckFileFailure::NoUsableLine, "没有可用的校验行"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.label);
@@ -398,6 +407,49 @@ TEST(CheckFileTest, ReadsAgainstTheFolderItIsGiven) {
     }
 }
 
+// A line's algorithm: its tag's, else the one the check file's name says, else its length's; a
+// length that contradicts the tag or the name leaves the line unused.
+TEST(CheckFileTest, TakesEachLinesAlgorithmFromItsTagTheFileNameOrItsLength) {
+    const std::string lines = std::string(Sha1) + "  one\n" + Sha256 + "  two\n" + E +
+                              "  three\nSHA512 (four) = " + Sha512 + "\n" + Sha512 + "  five\n";
+    const struct {
+        const char* name;
+        bool checkFile;
+        std::string used;  // the names of the lines used
+    } cases[] = {
+        {"list.txt", false, "one two three four five"},
+        {"list.md5", true, "three four"},
+        {"MD5SUMS", true, "three four"},
+        {"sha1sum.txt", true, "one four"},
+        {"x.SHA1", true, "one four"},
+        {"SHA256SUMS", true, "two four"},
+        {"sha256sums.txt", true, "two four"},
+        {"list.sha256sum", true, "two four"},
+        {"SHA512SUMS", true, "four five"},
+        {"CHECKSUM", true, "one two three four five"},
+        {"Fedora-Workstation-41-1.4-x86_64-CHECKSUM", true, "one two three four five"},
+        {"mixed.checksum", true, "one two three four five"},
+    };
+    TScratchDir dir("checkfile_test");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(CheckFileKindOf(dir.path(test.name)).checkFile, test.checkFile);
+        const TCheckFile read = ReadCheckFile(dir.file(test.name, lines));
+        std::string used;
+        for (const TCheckItem& item : read.items) {
+            used += (used.empty() ? "" : " ") + fs::path(item.path).filename().string();
+            EXPECT_EQ(2 * item.expected.size(), std::string(Hex(item.expected)).size());
+        }
+        EXPECT_EQ(used, test.used);
+        EXPECT_EQ(read.problemCount, 5 - read.items.size());
+    }
+    // What the window says of such lines.
+    const TCheckFile read = ReadCheckFile(dir.file("SHA256SUMS", E + "  a\nabc  b\n"));
+    ASSERT_EQ(read.problems.size(), 2u);
+    EXPECT_EQ(CheckProblemText(read.problems[0]), "不是 SHA-256 值（看起来是 MD5）");
+    EXPECT_EQ(CheckProblemText(read.problems[1]), "SHA-256 值应是 64 位十六进制数");
+}
+
 #ifndef _WIN32
 // What the window refuses (a FIFO may never be written), a command line reads, as md5sum does.
 TEST(CheckFileTest, ReadsAFifoWhenAskedTo) {
@@ -426,10 +478,7 @@ TEntry DigestedEntry(const std::string& path, const char* hex) {
     TEntry entry;
     entry.path = path;
     entry.result.outcome = TOutcome::Digested;
-    for (std::size_t i = 0; i < 16; ++i) {
-        entry.result.digest[i] =
-            static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
-    }
+    entry.result.digest = *DigestFromHexText(hex);
     return entry;
 }
 
@@ -440,7 +489,7 @@ TEntry FailedEntry(const std::string& path, TOutcome outcome) {
     return entry;
 }
 
-TEST(CheckFileTest, WritesMd5sumLines) {
+TEST(CheckFileTest, WritesEachAlgorithmsLines) {
 #ifdef _WIN32
     // A separator there, written as the slash that needs no escape.
     const std::string BackslashLine = E + "  back/slash\n";
@@ -484,6 +533,18 @@ TEST(CheckFileTest, WritesMd5sumLines) {
          "/d",
          E + "  a.txt\n",
          3},
+        {"one algorithm other than MD5: its tool's lines",
+         {DigestedEntry("/d/a.txt", Sha256), DigestedEntry("/d/b.txt", Sha256)},
+         "/d",
+         std::string(Sha256) + "  a.txt\n" + Sha256 + "  b.txt\n",
+         0},
+        {"several algorithms: every line tagged, as the tools write them with --tag",
+         {DigestedEntry("/d/a.txt", Empty), DigestedEntry("/d/b.txt", Sha512),
+          DigestedEntry("/d/new\nline", Sha1)},
+         "/d",
+         "MD5 (a.txt) = " + E + "\nSHA512 (b.txt) = " + Sha512 + "\n\\SHA1 (new\\nline) = " + Sha1 +
+             "\n",
+         0},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.label);
@@ -502,67 +563,101 @@ const std::vector<std::string> AwkwardNames = {
     "中文.txt",  "sub/inner.txt",  "-dash",       "*star",     " lead",
 };
 
-TEST(CheckFileTest, Md5sumChecksWhatWeWrite) {
-    if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
-    TScratchDir dir("checkfile_test");
-    TScratchDir elsewhere("checkfile_test");
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < AwkwardNames.size(); ++i) {
-        paths.push_back(
-            dir.file(AwkwardNames[i], std::string(i * 1000, static_cast<char>('a' + i))));
+// Each algorithm's check file is checked by its tool; one of several algorithms by cksum -c.
+TEST(CheckFileTest, TheToolsCheckWhatWeWrite) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "coreutils is not installed";
+    const struct {
+        const char* tool;
+        std::vector<TAlgorithm> algorithms;  // one per file in turn
+    } cases[] = {
+        {"md5sum", {TAlgorithm::Md5}},
+        {"sha1sum", {TAlgorithm::Sha1}},
+        {"sha256sum", {TAlgorithm::Sha256}},
+        {"sha512sum", {TAlgorithm::Sha512}},
+        {"cksum", {TAlgorithm::Md5, TAlgorithm::Sha256, TAlgorithm::Sha1, TAlgorithm::Sha512}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.tool);
+        TScratchDir dir("checkfile_test");
+        TScratchDir elsewhere("checkfile_test");
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < AwkwardNames.size(); ++i) {
+            paths.push_back(
+                dir.file(AwkwardNames[i], std::string(i * 1000, static_cast<char>('a' + i))));
+        }
+        paths.push_back(elsewhere.file("outside.txt", "outside"));
+        paths.push_back(dir.path("missing.txt"));
+
+        std::vector<TEntry> entries;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const TAlgorithm algorithm = test.algorithms[i % test.algorithms.size()];
+            entries.push_back(Digested({paths[i]}, algorithm).front());
+        }
+        std::size_t leftOut = 0;
+        const std::string bytes = CheckFileBytes(entries, dir.path(), leftOut);
+        EXPECT_EQ(leftOut, 1u);
+        dir.file("list", bytes);
+        const std::string command =
+            "cd " + Quoted(dir.path()) + " && " + test.tool + " -c --strict --status list";
+        EXPECT_EQ(std::system(command.c_str()), 0) << bytes;
+
+        // And a changed file fails that check.
+        dir.file("plain.txt", "changed");
+        EXPECT_NE(std::system(command.c_str()), 0);
     }
-    paths.push_back(elsewhere.file("outside.txt", "outside"));
-    paths.push_back(dir.path("missing.txt"));
-
-    std::size_t leftOut = 0;
-    const std::string bytes = CheckFileBytes(Digested(paths), dir.path(), leftOut);
-    EXPECT_EQ(leftOut, 1u);
-    dir.file("list.md5", bytes);
-    const std::string command =
-        "cd " + Quoted(dir.path()) + " && md5sum -c --strict --status list.md5";
-    EXPECT_EQ(std::system(command.c_str()), 0) << bytes;
-
-    // And a changed file fails that check.
-    dir.file("plain.txt", "changed");
-    EXPECT_NE(std::system(command.c_str()), 0);
 }
 
-TEST(CheckFileTest, ReadsWhatMd5sumWrites) {
-    if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
-    for (const char* form : {"", "--tag"}) {
-        SCOPED_TRACE(std::string("md5sum ") + form);
-        TScratchDir dir("checkfile_test");
-        for (std::size_t i = 0; i < AwkwardNames.size(); ++i) {
-            dir.file(AwkwardNames[i], std::string(i * 777, static_cast<char>('a' + i)));
-        }
-        // Written beside the folder, so that the list does not list itself; find hands md5sum
-        // every name, newlines and all, as "./name".
-        const std::string list = dir.path() + ".md5";
-        const std::string command = "cd " + Quoted(dir.path()) +
-                                    " && find . -type f -exec md5sum " + form + " -- {} + > " +
-                                    Quoted(list) + " && mv " + Quoted(list) + " list.md5";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+// What each tool writes, in both its forms, under the names download pages give such lists.
+TEST(CheckFileTest, ReadsWhatTheToolsWrite) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "coreutils is not installed";
+    const struct {
+        const char* tool;
+        const char* listName;
+        TAlgorithm algorithm;
+    } tools[] = {
+        {"md5sum", "list.md5", TAlgorithm::Md5},
+        {"sha1sum", "SHA1SUMS", TAlgorithm::Sha1},
+        {"sha256sum", "sha256sum.txt", TAlgorithm::Sha256},
+        {"sha512sum", "list.sha512", TAlgorithm::Sha512},
+        {"sha256sum", "list.txt", TAlgorithm::Sha256},
+    };
+    for (const auto& tool : tools) {
+        for (const char* form : {"", "--tag"}) {
+            SCOPED_TRACE(std::string(tool.tool) + " " + form + " > " + tool.listName);
+            TScratchDir dir("checkfile_test");
+            for (std::size_t i = 0; i < AwkwardNames.size(); ++i) {
+                dir.file(AwkwardNames[i], std::string(i * 777, static_cast<char>('a' + i)));
+            }
+            // Written beside the folder, so that the list does not list itself; find hands the
+            // tool every name, newlines and all, as "./name".
+            const std::string list = dir.path() + ".list";
+            const std::string command = "cd " + Quoted(dir.path()) + " && find . -type f -exec " +
+                                        tool.tool + " " + form + " -- {} + > " + Quoted(list) +
+                                        " && mv " + Quoted(list) + " " + tool.listName;
+            ASSERT_EQ(std::system(command.c_str()), 0);
 
-        const TCheckFile read = ReadCheckFile(dir.path("list.md5"));
-        ASSERT_TRUE(read.usable()) << int(read.failure);
-        EXPECT_TRUE(read.problems.empty());
-        std::vector<std::string> expectedPaths;
-        for (const std::string& name : AwkwardNames) expectedPaths.push_back(dir.path(name));
-        std::vector<std::string> readPaths;
-        for (const TCheckItem& item : read.items) {
-            readPaths.push_back(fs::path(item.path).lexically_normal().string());
-        }
-        std::sort(expectedPaths.begin(), expectedPaths.end());
-        std::sort(readPaths.begin(), readPaths.end());
-        ASSERT_EQ(readPaths, expectedPaths);
+            const TCheckFile read = ReadCheckFile(dir.path(tool.listName));
+            ASSERT_TRUE(read.usable()) << int(read.failure);
+            EXPECT_TRUE(read.problems.empty());
+            std::vector<std::string> expectedPaths;
+            for (const std::string& name : AwkwardNames) expectedPaths.push_back(dir.path(name));
+            std::vector<std::string> readPaths;
+            for (const TCheckItem& item : read.items) {
+                readPaths.push_back(fs::path(item.path).lexically_normal().string());
+            }
+            std::sort(expectedPaths.begin(), expectedPaths.end());
+            std::sort(readPaths.begin(), readPaths.end());
+            ASSERT_EQ(readPaths, expectedPaths);
 
-        std::vector<std::string> paths;
-        for (const TCheckItem& item : read.items) paths.push_back(item.path);
-        const std::vector<TEntry> entries = Digested(paths);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            SCOPED_TRACE(entries[i].path);
-            ASSERT_EQ(entries[i].result.outcome, TOutcome::Digested);
-            EXPECT_EQ(Hex(entries[i].result.digest), Hex(read.items[i].expected));
+            std::vector<std::string> paths;
+            for (const TCheckItem& item : read.items) paths.push_back(item.path);
+            const std::vector<TEntry> entries = Digested(paths, tool.algorithm);
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                SCOPED_TRACE(entries[i].path);
+                ASSERT_EQ(entries[i].result.outcome, TOutcome::Digested);
+                EXPECT_EQ(read.items[i].expected.algorithm, tool.algorithm);
+                EXPECT_EQ(Hex(entries[i].result.digest), Hex(read.items[i].expected));
+            }
         }
     }
 }

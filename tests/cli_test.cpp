@@ -46,13 +46,15 @@ struct TPrinted {
     std::string err;
 };
 
-// md5sum's messages with its name swapped for ours.
-std::string AsOurs(const std::string& err) {
+// A tool's messages with its name swapped for ours.
+std::string AsOurs(const std::string& err, const std::string& tool = "md5sum") {
     std::string ours;
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("md5sum: ")) line = std::string(ProgramName) + line.substr(6);
-        if (line == "Try 'md5sum --help' for more information.") {
+        if (line.starts_with(tool + ": ")) {
+            line = std::string(ProgramName) + line.substr(tool.size());
+        }
+        if (line == "Try '" + tool + " --help' for more information.") {
             line = "Try '" + std::string(ProgramName) + " --help' for more information.";
         }
         ours += line + '\n';
@@ -60,21 +62,21 @@ std::string AsOurs(const std::string& err) {
     return ours;
 }
 
-// md5sum in the folder, its own name in its messages replaced by ours. The UTF-8 locale makes
-// it show Chinese names as they are, as ours does.
+// A coreutils tool (md5sum unless named) in the folder, its own name in its messages replaced
+// by ours. The UTF-8 locale makes it show Chinese names as they are, as ours does.
 TPrinted RunMd5sum(const TScratchDir& dir, const std::vector<std::string>& arguments,
-                   const std::string& input) {
+                   const std::string& input, const std::string& tool = "md5sum") {
     const std::string outPath = dir.path() + ".out", errPath = dir.path() + ".err",
                       inPath = dir.path() + ".in";
     std::ofstream(inPath, std::ios::binary) << input;
-    std::string command = "cd " + Quoted(dir.path()) + " && LC_ALL=C.UTF-8 md5sum";
+    std::string command = "cd " + Quoted(dir.path()) + " && LC_ALL=C.UTF-8 " + tool;
     for (const std::string& argument : arguments) command += ' ' + Quoted(argument);
     command += " <" + Quoted(inPath) + " >" + Quoted(outPath) + " 2>" + Quoted(errPath);
     const int raw = std::system(command.c_str());
     TPrinted printed;
     printed.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     printed.out = Contents(outPath);
-    printed.err = AsOurs(Contents(errPath));
+    printed.err = AsOurs(Contents(errPath), tool);
     for (const std::string& path : {outPath, errPath, inPath}) fs::remove(path);
     return printed;
 }
@@ -113,10 +115,10 @@ struct TCase {
 const std::string Empty = E;
 const std::string A = OfA;
 // A file that is there (a.txt), one that differs (b.txt), one that is not there, a folder, a
-// line that is nothing and one that is SHA-1.
+// line that is nothing and one that is SHA-224, which no tool here checks.
 const std::string Mixed = "junk\n" + Empty + "  a.txt\n" + Empty + "  missing\n" + Empty +
                           "  folder\n" + A + "  b.txt\n" +
-                          "da39a3ee5e6b4b0d3255bfef95601890afd80709  a.txt\n";
+                          "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f  a.txt\n";
 const std::vector<std::pair<std::string, std::string>> MixedFolder = {
     {"a.txt", ""}, {"b.txt", "b"}, {"folder/", ""}, {"list.md5", Mixed}};
 
@@ -148,6 +150,15 @@ const TCase Cases[] = {
     {"--ignore-missing with nothing there",
      {{"list.md5", Empty + "  gone\n"}},
      {"--check", "--ignore-missing", "list.md5"}},
+    {"--ignore-missing: a file that FAILED is not one verified",
+     {{"a.txt", "x"}, {"list.md5", Empty + "  gone\n" + Empty + "  a.txt\n"}},
+     {"--check", "--ignore-missing", "list.md5"}},
+    {"--ignore-missing: nor one that could not be read",
+     {{"folder/", ""}, {"list.md5", "junk\n" + Empty + "  gone\n" + Empty + "  folder\n"}},
+     {"--check", "--ignore-missing", "--quiet", "list.md5"}},
+    {"--ignore-missing --status: the status alone tells",
+     {{"a.txt", "x"}, {"list.md5", Empty + "  gone\n" + Empty + "  a.txt\n"}},
+     {"--check", "--ignore-missing", "--status", "list.md5"}},
     {"improperly formatted lines alone do not fail",
      {{"a.txt", ""}, {"list.md5", "junk\n" + Empty + "  a.txt\n"}},
      {"--check", "list.md5"}},
@@ -205,6 +216,13 @@ const TCase Cases[] = {
                        "  \x01start\n" + Empty + "  end\x7F\n\\" + Empty + "  a\\n'b\n" + Empty +
                        "  #it's\n" + Empty + "  ~it's\n" + Empty + "  it's~#\n"}},
      {"--check", "list.md5"}},
+    {"missing names with characters that are valid UTF-8 but not printable",
+     {{"list.md5", Empty + "  unassigned \xCD\xB8.\n" + Empty + "  private \xEE\x80\x80\n" + Empty +
+                       "  c1 \xC2\x85\n" + Empty + "  nonchar \xEF\xBF\xBF\n" + Empty +
+                       "  format \xE2\x80\x8B\xE2\x80\xA8\n" + Empty +
+                       "  soft\xC2\xADhyphen \xF0\x9F\x98\x80\n" + Empty +
+                       "  late \xF0\x9F\xAB\xA8 \xF3\xA0\x80\x81\n"}},
+     {"--check", "list.md5"}},
     {"nothing properly formatted", {{"list.md5", "junk\nmore junk\n"}}, {"--check", "list.md5"}},
     {"nothing properly formatted, with --warn",
      {{"list.md5", "junk\nmore junk\n"}},
@@ -261,6 +279,163 @@ TEST(CommandLineTest, PrintsWhatMd5sumPrints) {
     }
 }
 
+// The other tools' check files, checked as sha1sum -c, sha256sum -c, sha512sum -c and cksum -c
+// check them: each case names the tool whose output ours must be, given the same arguments.
+struct TToolCase {
+    const char* label;
+    const char* tool;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::vector<std::string> arguments;
+    std::string input = {};
+};
+
+const std::string Sha1OfEmpty = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+const std::string Sha256OfEmpty =
+    "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+const std::string Sha256OfA = "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb";
+const std::string Sha512OfEmpty =
+    "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+    "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e";
+// A file that is there (a.txt), one that differs (b.txt), one that is not there, a folder, a
+// line that is nothing and an MD5 line, which a SHA-256 list does not take.
+const std::string Sha256Mixed = "junk\n" + Sha256OfEmpty + "  a.txt\n" + Sha256OfEmpty +
+                                "  missing\n" + Sha256OfEmpty + "  folder\n" + Sha256OfA +
+                                "  b.txt\n" + Empty + "  a.txt\n";
+const std::vector<std::pair<std::string, std::string>> Sha256Folder = {
+    {"a.txt", ""}, {"b.txt", "b"}, {"folder/", ""}, {"SHA256SUMS", Sha256Mixed}};
+// Tagged lines of every algorithm, as cksum -c reads them, with a bad one among them.
+const std::string Tagged =
+    "SHA256 (a.txt) = " + Sha256OfEmpty + "\nMD5 (b.txt) = " + Empty +
+    "\nSHA1 (a.txt) = " + Sha1OfEmpty + "\nSHA512 (gone) = " + Sha512OfEmpty +
+    "\njunk\nSHA256 (a.txt) = " + Empty + "\nSHA512 (a.txt) = " + Sha512OfEmpty + "\n";
+
+const TToolCase ToolCases[] = {
+    {"SHA256SUMS: every file matches",
+     "sha256sum",
+     {{"a.txt", ""},
+      {"b c.txt", "a"},
+      {"SHA256SUMS", Sha256OfEmpty + "  a.txt\n" + Sha256OfA + " *b c.txt\n"}},
+     {"-c", "SHA256SUMS"}},
+    {"SHA256SUMS: a mismatch, a missing file, a folder, bad lines",
+     "sha256sum",
+     Sha256Folder,
+     {"-c", "SHA256SUMS"}},
+    {"SHA256SUMS --warn", "sha256sum", Sha256Folder, {"-c", "--warn", "SHA256SUMS"}},
+    {"SHA256SUMS --quiet", "sha256sum", Sha256Folder, {"-c", "--quiet", "SHA256SUMS"}},
+    {"SHA256SUMS --status", "sha256sum", Sha256Folder, {"--status", "-c", "SHA256SUMS"}},
+    {"SHA256SUMS --strict",
+     "sha256sum",
+     {{"a.txt", ""}, {"SHA256SUMS", "junk\n" + Sha256OfEmpty + "  a.txt\n"}},
+     {"-c", "--strict", "SHA256SUMS"}},
+    {"SHA256SUMS --ignore-missing",
+     "sha256sum",
+     Sha256Folder,
+     {"-c", "--ignore-missing", "SHA256SUMS"}},
+    {"SHA256SUMS --ignore-missing, nothing there",
+     "sha256sum",
+     {{"SHA256SUMS", Sha256OfEmpty + "  gone\n"}},
+     {"-c", "--ignore-missing", "SHA256SUMS"}},
+    {"SHA256SUMS -z", "sha256sum", Sha256Folder, {"-cz", "SHA256SUMS"}},
+    {"sha256sum --tag lines",
+     "sha256sum",
+     {{"a.txt", ""},
+      {"sha256sum.txt",
+       "SHA256 (a.txt) = " + Sha256OfEmpty + "\nSHA256(a.txt)= " + Sha256OfA + "\n"}},
+     {"-c", "sha256sum.txt"}},
+    {"by its digests' length, in a file whose name says nothing",
+     "sha256sum",
+     {{"a.txt", ""},
+      {"list.txt", "junk\n" + Sha256OfEmpty + "  a.txt\n" + Sha256OfA + "  a.txt\n"}},
+     {"-wc", "list.txt"}},
+    {"piped in, by length",
+     "sha256sum",
+     {{"a.txt", ""}},
+     {"-c"},
+     Sha256OfEmpty + "  a.txt\n" + Sha256OfEmpty + "  gone\n"},
+    {"*.sha1: lines of other lengths are bad",
+     "sha1sum",
+     {{"a.txt", ""},
+      {"list.sha1",
+       Sha1OfEmpty + "  a.txt\n" + Empty + "  a.txt\n" + "\\" + Sha1OfEmpty + "  new\\nline\n"}},
+     {"-c", "-w", "list.sha1"}},
+    {"SHA1SUMS tagged",
+     "sha1sum",
+     {{"a.txt", ""},
+      {"SHA1SUMS", "SHA1 (a.txt) = " + Sha1OfEmpty + "\nSHA1 (b.txt) = " + Sha1OfEmpty + "\n"}},
+     {"-c", "SHA1SUMS"}},
+    {"SHA512SUMS",
+     "sha512sum",
+     {{"a.txt", ""},
+      {"b.txt", "b"},
+      {"SHA512SUMS", Sha512OfEmpty + "  a.txt\n" + Sha512OfEmpty + "  b.txt\njunk\n"}},
+     {"-c", "--warn", "SHA512SUMS"}},
+    {"sha512sum.txt --tag, --quiet",
+     "sha512sum",
+     {{"a.txt", ""},
+      {"b.txt", "b"},
+      {"sha512sum.txt",
+       "SHA512 (a.txt) = " + Sha512OfEmpty + "\nSHA512 (b.txt) = " + Sha512OfEmpty + "\n"}},
+     {"-c", "--quiet", "sha512sum.txt"}},
+    {"tagged lines of every algorithm",
+     "cksum",
+     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
+     {"-c", "CHECKSUM"}},
+    {"tagged lines of every algorithm, --warn",
+     "cksum",
+     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
+     {"-c", "-w", "CHECKSUM"}},
+    {"tagged lines, --ignore-missing --strict",
+     "cksum",
+     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
+     {"-c", "--ignore-missing", "--strict", "CHECKSUM"}},
+    {"Fedora's signed list",
+     "cksum",
+     {{"a.iso", ""},
+      {"Fedora-x86_64-CHECKSUM",
+       "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a.iso: 0 bytes\nSHA256 (a.iso) = " +
+           Sha256OfEmpty +
+           "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
+           "-----END PGP SIGNATURE-----\n"}},
+     {"-c", "Fedora-x86_64-CHECKSUM"}},
+    {"Fedora's signed list, --strict",
+     "cksum",
+     {{"a.iso", ""},
+      {"Fedora-x86_64-CHECKSUM",
+       "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a.iso: 0 bytes\nSHA256 (a.iso) = " +
+           Sha256OfEmpty +
+           "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
+           "-----END PGP SIGNATURE-----\n"}},
+     {"-c", "--strict", "Fedora-x86_64-CHECKSUM"}},
+    {"cksum -a: only that algorithm's lines",
+     "cksum",
+     {{"a.txt", ""}, {"b.txt", ""}, {"CHECKSUM", Tagged}},
+     {"-a", "sha256", "-wc", "CHECKSUM"}},
+    {"cksum -a: untagged lines of it",
+     "cksum",
+     {{"a.txt", ""}, {"sums", Sha1OfEmpty + "  a.txt\n" + Empty + "  a.txt\n"}},
+     {"--algorithm=sha1", "-c", "-w", "sums"}},
+    {"cksum -a, shortened and glued",
+     "cksum",
+     {{"a.txt", ""}, {"SHA256SUMS", Sha256OfEmpty + "  a.txt\n"}},
+     {"--algo", "md5", "-washa256", "-c", "SHA256SUMS"}},
+    {"cksum -a with nothing after it", "cksum", {}, {"-c", "-a"}},
+    {"cksum --algorithm with nothing after it", "cksum", {}, {"-c", "--algorithm"}},
+};
+
+TEST(CommandLineTest, PrintsWhatTheOtherToolsPrint) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "coreutils is not installed";
+    for (const TToolCase& test : ToolCases) {
+        SCOPED_TRACE(test.label);
+        TScratchDir dir("cli_test");
+        for (const auto& [name, bytes] : test.files) dir.file(name, bytes);
+        const TPrinted theirs = RunMd5sum(dir, test.arguments, test.input, test.tool);
+        const TPrinted ours = RunOurs(dir, test.arguments, test.input);
+        EXPECT_EQ(ours.out, theirs.out);
+        EXPECT_EQ(ours.err, theirs.err);
+        EXPECT_EQ(ours.status, theirs.status);
+    }
+}
+
 // Where md5sum has no answer to compare with: check files it cannot read, paths it would hang
 // on, our own options and mistakes in the arguments.
 TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
@@ -296,6 +471,13 @@ TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
         {"--help", {}, {"--help"}, 0, "Usage: CheckMD5 -c", ""},
         {"--help answers before a mistake after it", {}, {"--help", "--bogus"}, 0, "Usage:", ""},
         {"no --check", {{"list.md5", ""}}, {"list.md5"}, 1, "", "nothing to do"},
+        {"an algorithm that cksum knows and this program does not check",
+         {},
+         {"-a", "sha224", "-c", "x"},
+         1,
+         "",
+         "CheckMD5: invalid argument ‘sha224’ for ‘--algorithm’\nValid arguments are:\n  - ‘md5’\n"
+         "  - ‘sha1’\n  - ‘sha256’\n  - ‘sha512’\nTry 'CheckMD5 --help' for more information.\n"},
     };
     for (const TOwnCase& test : cases) {
         SCOPED_TRACE(test.label);

@@ -553,7 +553,7 @@ TEST_F(PolicyTest, ACheckFileGivesEveryFileItsVerdict) {
 TEST_F(PolicyTest, AnUnusableCheckFileIsRefusedWithItsReason) {
     const std::string junk = dir.file("junk.md5", "nothing to see\n");
     add({junk});
-    EXPECT_EQ(lastBoxText(), "校验文件“" + junk + "”中没有可用的 MD5 行.");
+    EXPECT_EQ(lastBoxText(), "校验文件“" + junk + "”中没有可用的校验行.");
     EXPECT_EQ(face.boxes.back().kind, TBoxKind::Error);
     EXPECT_EQ(policy.rowCount(TList::Files), 0u);
     EXPECT_EQ(buttons(), "100001");
@@ -571,8 +571,10 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
         {"  " + std::string(OfA) + "\n", "", std::string("✓ ") + OfA},
         {std::string(OfB) + "  a\n", "", std::string("✗ ") + OfA},
         {"", "剪贴板中没有文字", ""},
-        {std::string(40, 'a'), "剪贴板中是 SHA-1 值，不是 MD5 值", ""},
-        {"hello", "剪贴板中没有 MD5 值：hello", ""},
+        {std::string(56, 'a'), "剪贴板中是 SHA-224 值，本程序只校验 MD5、SHA-1、SHA-256 和 SHA-512",
+         ""},
+        {std::string(33, 'a'), "剪贴板中是 33 位十六进制数，校验值是 32、40、64 或 128 位", ""},
+        {"hello", "剪贴板中没有校验值：hello", ""},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.clipboard);
@@ -620,7 +622,7 @@ TEST_F(PolicyTest, SaveWritesTheResultsOrSaysWhyNot) {
     const std::string sums = dir.path("sums.md5");
     policy.saveTargetChosen(sums, 1);
     EXPECT_EQ(ReadWhole(sums), std::string(OfA) + "  a b\n");
-    EXPECT_EQ(lastBoxText(), "1 个文件没有 MD5 值，没有写入校验文件。");
+    EXPECT_EQ(lastBoxText(), "1 个文件没有校验值，没有写入校验文件。");
 
     policy.SaveBtnClick();
     EXPECT_EQ(face.asked.back().proposedPath, sums) << "the dialog offers the last name chosen";
@@ -641,7 +643,161 @@ TEST_F(PolicyTest, ACheckFileSavedAfterACheckKeepsTheExpectedDigests) {
     EXPECT_EQ(ReadWhole(saved), std::string(OfA) + "  good\n" + OfB + "  bad\n" + E + "  gone\n");
     EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
     EXPECT_EQ(lastBoxText(),
-              "1 个文件与预期的 MD5 不一致：校验文件中写入的是预期的值，不是这些文件现在的值。");
+              "1 个文件与预期的校验值不一致：校验文件中写入的是预期的值，不是这些文件现在的值。");
+}
+
+// ---- algorithms other than MD5
+
+constexpr char Sha256OfA[] = "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb";
+constexpr char Sha1OfA[] = "86f7e437faa5a7fce15d1ddcb9eaeaea377667b8";
+constexpr char Sha512OfA[] =
+    "1f40fc92da241694750979ee6cf582f2d5d7d28e18335de05abc54d0560e0f53"
+    "02860c652bf08d560252aa5e74210546f369fbbbce8c12cfc7957b2652fe9a75";
+
+// The check files download pages publish: each line checked with its own algorithm, the rows
+// tagged with it, MD5's rows as they always were.
+TEST_F(PolicyTest, ACheckFileOfAnyAlgorithmIsCheckedWithIt) {
+    dir.file("a", "a");
+    dir.file("b", "b");
+    const struct {
+        const char* name;
+        std::string lines;
+        std::vector<std::string> results;
+    } cases[] = {
+        {"SHA256SUMS",
+         std::string(Sha256OfA) + "  a\n" + Sha256OfA + " *b\n",
+         {std::string("✓ SHA256 ") + Sha256OfA,
+          "✗ SHA256 3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d"}},
+        {"Fedora-Workstation-41-x86_64-CHECKSUM",
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a: 1 bytes\nSHA512 (a) = " +
+             std::string(Sha512OfA) + "\nSHA1 (b) = " + Sha1OfA +
+             "\n-----BEGIN PGP SIGNATURE-----\n\niQIzBAEBCAAdFiEE\n=kX3q\n"
+             "-----END PGP SIGNATURE-----\n",
+         {std::string("✓ SHA512 ") + Sha512OfA, "✗ SHA1 e9d71f5ee7c92d6dc9e92ffdad17b8bd49418f98"}},
+        {"list.md5", std::string(OfA) + "  a\n", {std::string("✓ ") + OfA}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        policy.ClearBtnClick();
+        face.boxes.clear();
+        add({dir.file(test.name, test.lines)});
+        EXPECT_TRUE(face.boxes.empty()) << "a signature around the list is no bad line";
+        calculate();
+        EXPECT_EQ(texts(TList::Results), test.results);
+    }
+    EXPECT_EQ(policy.row(TList::Files, 0).toolTip, dir.path("a") + "\n预期 MD5：" + OfA);
+    EXPECT_EQ(policy.row(TList::Results, 0).toolTip, std::string("预期 ") + OfA + "\n实际 " + OfA);
+}
+
+// The menu's algorithm for files without an expected digest, remembered until the window
+// closes; files with one keep theirs.
+TEST_F(PolicyTest, TheMenuChoosesTheAlgorithmOfFilesWithoutAnExpectedDigest) {
+    const auto checked = [&] {
+        std::string marks;
+        for (const TCommand command : {TCommand::CalculateMd5, TCommand::CalculateSha1,
+                                       TCommand::CalculateSha256, TCommand::CalculateSha512}) {
+            marks += face.view.checked[std::size_t(command)] ? '1' : '0';
+            EXPECT_TRUE(face.view.enabled[std::size_t(command)]);
+        }
+        return marks;
+    };
+    const std::string a = dir.file("a", "a");
+    add({dir.file("SHA256SUMS", std::string(Sha256OfA) + "  b\n"), a});
+    dir.file("b", "a");
+    EXPECT_EQ(checked(), "1000");
+    const struct {
+        TCommand command;
+        std::string marks, digestOfA;
+    } cases[] = {
+        {TCommand::CalculateSha1, "0100", std::string("SHA1 ") + Sha1OfA},
+        {TCommand::CalculateSha512, "0001", std::string("SHA512 ") + Sha512OfA},
+        {TCommand::CalculateMd5, "1000", OfA},
+    };
+    for (const auto& test : cases) {
+        policy.perform(test.command);
+        EXPECT_EQ(checked(), test.marks);
+        calculate();
+        EXPECT_EQ(texts(TList::Results),
+                  (std::vector<std::string>{std::string("✓ SHA256 ") + Sha256OfA, test.digestOfA}));
+    }
+    policy.perform(TCommand::CalculateSha256);
+    policy.CalculateBtnClick();
+    EXPECT_FALSE(policy.enabled(TCommand::CalculateMd5)) << "a run keeps the algorithm it has";
+    runToEnd();
+    EXPECT_EQ(policy.row(TList::Results, 1).text, std::string("SHA256 ") + Sha256OfA);
+
+    // Copied as each digest's tool writes it; the bare digest without its tag.
+    policy.FileResultListClick(TSelection::Normalised({{0, 1}}, 0, 2));
+    EXPECT_EQ(policy.copyText(TCopy::Digest), std::string(Sha256OfA) + "\n" + Sha256OfA);
+    EXPECT_EQ(policy.copyText(TCopy::ChecksumLine),
+              std::string(Sha256OfA) + "  " + dir.path("b") + "\n" + Sha256OfA + "  " + a);
+}
+
+// A pasted digest brings its algorithm: one of another algorithm than the file's result waits
+// for the next run, which digests the file with it.
+TEST_F(PolicyTest, APastedDigestOfAnyAlgorithmIsComparedOnceDigestedWithIt) {
+    const std::string a = dir.file("a", "a");
+    add({a});
+    calculate();
+    click(TList::Files, 0);
+    policy.CompareWithClipboard(std::string("  ") + Sha256OfA + "\n");
+    EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+    EXPECT_EQ(face.view.figuresText, "已设定“a”的预期 SHA-256，计算后即可比较");
+    EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Awaiting);
+    EXPECT_EQ(policy.row(TList::Results, 0).text, OfA);
+    calculate();
+    EXPECT_EQ(policy.row(TList::Results, 0).text, std::string("✓ SHA256 ") + Sha256OfA);
+    click(TList::Files, 0);
+    policy.CompareWithClipboard(std::string("SHA512 (a) = ") + Sha512OfA);
+    EXPECT_EQ(face.view.figuresText, "已用剪贴板中的值替换“a”原有的预期 SHA-256");
+    calculate();
+    EXPECT_EQ(policy.row(TList::Results, 0).text, std::string("✓ SHA512 ") + Sha512OfA);
+}
+
+// Save: the results file holds each digest as it is; the check file is its algorithm's tool's
+// file, or tagged lines when the digests are of several.
+TEST_F(PolicyTest, SaveWritesEachAlgorithmsCheckFile) {
+    const std::string a = dir.file("a", "a");
+    const struct {
+        std::vector<TCommand> runs;  // the algorithms chosen, a run each, the last one kept
+        bool withMd5List;            // a check file of MD5 added too
+        std::string filter, checkFile;
+    } cases[] = {
+        {{TCommand::CalculateSha256},
+         false,
+         "SHA-256 校验文件 (*.sha256)",
+         std::string(Sha256OfA) + "  a\n"},
+        {{TCommand::CalculateSha1},
+         true,
+         "多种算法的校验文件 (*.checksum)",
+         std::string("SHA1 (a) = ") + Sha1OfA + "\nMD5 (b) = " + OfA + "\n"},
+    };
+    dir.file("b", "a");
+    for (const auto& test : cases) {
+        policy.ClearBtnClick();
+        add({a});
+        if (test.withMd5List) add({dir.file("list.md5", std::string(OfA) + "  b\n")});
+        for (const TCommand command : test.runs) policy.perform(command);
+        calculate();
+        face.asked.clear();
+        policy.SaveBtnClick();
+        ASSERT_EQ(face.asked.size(), 1u);
+        EXPECT_EQ(face.asked[0].filters.at(1).description, test.filter);
+        const std::string extension = face.asked[0].filters.at(1).extension;
+        EXPECT_EQ(policy.saveNameForFilter(dir.path("x.txt"), 1), dir.path("x." + extension));
+
+        const std::string saved = dir.path("saved." + extension);
+        policy.saveTargetChosen(saved, 1);
+        EXPECT_EQ(ReadWhole(saved), test.checkFile);
+        add({saved});  // read back as a check file, by its name
+        EXPECT_EQ(policy.session().entries().size(), test.withMd5List ? 2u : 1u);
+
+        const std::string results = dir.path("results.txt");
+        policy.saveTargetChosen(results, 0);
+        EXPECT_NE(ReadWhole(results).find(test.withMd5List ? Sha1OfA : Sha256OfA),
+                  std::string::npos);
+        EXPECT_EQ(ReadWhole(results).find("SHA"), std::string::npos) << "no tag in the results";
+    }
 }
 
 TEST_F(PolicyTest, TheMenusCopyWhatIsSelected) {
@@ -691,13 +847,21 @@ TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
         std::string opened;
     } cases[] = {
         {"nothing installed", {}, TLanguage::Chinese, "", ""},
-        {"installed", {"prefix/share/checkmd5/guide/index.zh_CN.html"}, TLanguage::Chinese, "",
+        {"installed",
+         {"prefix/share/checkmd5/guide/index.zh_CN.html"},
+         TLanguage::Chinese,
+         "",
          "file://" + program + "/../share/checkmd5/guide/index.zh_CN.html"},
         {"beside the program, English only",
-         {"prefix/bin/guide/index.en.html"}, TLanguage::Chinese, "",
+         {"prefix/bin/guide/index.en.html"},
+         TLanguage::Chinese,
+         "",
          "file://" + program + "/guide/index.en.html"},
-        {"a home page set", {"prefix/bin/guide/index.en.html"}, TLanguage::English,
-         "https://www.orlix.example/", "https://www.orlix.example/"},
+        {"a home page set",
+         {"prefix/bin/guide/index.en.html"},
+         TLanguage::English,
+         "https://www.orlix.example/",
+         "https://www.orlix.example/"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.step);
@@ -813,10 +977,9 @@ TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
     EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Plain);
     // The face heard so, to draw the two rows again.
     for (const std::size_t row : {0u, 1u}) {
-        EXPECT_TRUE(std::any_of(face.changedFiles.begin(), face.changedFiles.end(),
-                                [&](const TRowRange& range) {
-                                    return range.first <= row && row <= range.last;
-                                }))
+        EXPECT_TRUE(std::any_of(
+            face.changedFiles.begin(), face.changedFiles.end(),
+            [&](const TRowRange& range) { return range.first <= row && row <= range.last; }))
             << row;
     }
     EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Mismatched);
@@ -890,8 +1053,8 @@ TEST_F(PolicyTest, TheMenusCommandsAreEnabledByTheSelectionAndTheRun) {
         std::string on;
         for (const TCommand command :
              {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CompareWithClipboard,
-              TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll,
-              TCommand::CopyDigest, TCommand::CopyChecksumLine, TCommand::Stop, TCommand::Close}) {
+              TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll, TCommand::CopyDigest,
+              TCommand::CopyChecksumLine, TCommand::Stop, TCommand::Close}) {
             on += policy.enabled(command) ? '1' : '0';
         }
         return on;

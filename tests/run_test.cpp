@@ -26,10 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "CheckFile.h"
 #include "FileAccess.h"
 #include "ReferenceDigest.h"
 #include "ResultsFile.h"
 #include "Session.h"
+#include "Verdict.h"
 #include "Wording.h"
 #include "md5_lanes.h"
 
@@ -319,6 +321,52 @@ INSTANTIATE_TEST_SUITE_P(Kernels, RunKernelTest,
                                     std::to_string(info.param.workers) + "x" +
                                     std::to_string(info.param.filesInFlight);
                          });
+
+// ---------------------------------------------------------------------------------------------
+// Each file with its entry's algorithm
+
+// Files with an expected digest take its algorithm, the others the run's; lengths on the edges of
+// every algorithm's blocks and of the chunks, read one at a time and side by side, where MD5 and
+// SHA-256 share the lanes with files of other algorithms.
+TEST(RunAlgorithmsTest, EachFileIsDigestedWithItsEntrysAlgorithm) {
+    const std::size_t sizes[] = {
+        0, 1, 55, 64, 111, 128, 129, Chunk - 1, Chunk, Chunk + 1, 2 * Chunk, 3 * Chunk + 77, 1000};
+    const struct {
+        TAlgorithm algorithm;
+        const EVP_MD* reference;
+    } algorithms[] = {{TAlgorithm::Md5, EVP_md5()},
+                      {TAlgorithm::Sha1, EVP_sha1()},
+                      {TAlgorithm::Sha256, EVP_sha256()},
+                      {TAlgorithm::Sha512, EVP_sha512()}};
+    TScratchDir dir;
+    std::vector<std::string> paths, contents;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        contents.push_back(SomeBytes(sizes[i], static_cast<unsigned>(300 + i)));
+        paths.push_back(dir.file("f" + std::to_string(i), contents.back()));
+    }
+    for (const std::size_t filesInFlight : {std::size_t(1), std::size_t(0)}) {
+        for (const auto& runs : algorithms) {
+            SCOPED_TRACE(std::to_string(filesInFlight) + " in flight, the run's " +
+                         ReferenceDigestOf("", 0, runs.reference));
+            TSession session;
+            std::vector<std::string> expected;
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                // Every fifth file has no expected digest; the others cycle through the four.
+                const bool own = i % 5 != 4;
+                const auto& with = own ? algorithms[i % 4] : runs;
+                expected.push_back(
+                    ReferenceDigestOf(contents[i].data(), contents[i].size(), with.reference));
+                session.append(paths[i], own ? DigestFromHexText(expected.back()) : std::nullopt);
+            }
+            TRunOptions options;
+            options.algorithm = runs.algorithm;
+            options.filesInFlight = filesInFlight;
+            RunToEnd(session, options);
+            EXPECT_EQ(ResultLines(session), expected);
+            EXPECT_EQ(CountVerdicts(session.entries()).matched, paths.size() - paths.size() / 5);
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Results in list order while later files finish first
@@ -750,7 +798,7 @@ TEST(SessionTest, NothingChangesTheListDuringARun) {
     EXPECT_FALSE(session.append(b));
     EXPECT_FALSE(session.removeAt(0));
     EXPECT_FALSE(session.clear());
-    EXPECT_FALSE(session.setExpected(0, TDigest{}));
+    EXPECT_FALSE(session.setExpected(0, TAnyDigest{}));
     EXPECT_FALSE(session.start());
     release = true;
     TSession::TUpdate update;
@@ -807,7 +855,7 @@ TEST(ResultsFileTest, OneLinePerEntryWithItsResult) {
     std::vector<TEntry> entries(3);
     entries[0].path = "/a b/中文.bin";
     entries[0].result.outcome = TOutcome::Digested;
-    for (int i = 0; i < 16; ++i) entries[0].result.digest[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 16; ++i) entries[0].result.digest.bytes[i] = static_cast<std::uint8_t>(i);
     entries[1].path = "/gone";
     entries[1].result.outcome = TOutcome::Missing;
     entries[2].path = "/locked";

@@ -19,12 +19,14 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DesktopLanguage.h"
 #include "HowToPage.h"
 #include "WindowsPath.h"
 #include "WindowsTempFolder.h"
+#include "WindowTexts.h"
 #include "Wording.h"
 
 namespace {
@@ -472,13 +474,22 @@ TEST(Win32Window, SpeaksTheDesktopsLanguage) {
     EXPECT_EQ(window.status(0), Wide(TextIn(expected, TTextId::Ready)));
 }
 
-// Each item of the menu: its text, and whether it can be chosen; a separator is an empty text.
-std::vector<std::pair<std::wstring, bool>> MenuItems(HMENU menu) {
-    std::vector<std::pair<std::wstring, bool>> items;
+// Each item of the menu: its text, whether it can be chosen, and its mark: '(' for a choice of
+// several that is not marked, '*' for the one that is, ' ' for a row that is no choice; a
+// separator is an empty text.
+std::vector<std::tuple<std::wstring, bool, char>> MenuItems(HMENU menu) {
+    std::vector<std::tuple<std::wstring, bool, char>> items;
     for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
         wchar_t text[128] = L"";
         ::GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
-        items.emplace_back(text, !(::GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED));
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_STATE;
+        ::GetMenuItemInfoW(menu, UINT(i), TRUE, &item);
+        const char mark = (item.fState & MFS_CHECKED)     ? '*'
+                          : (item.fType & MFT_RADIOCHECK) ? '('
+                                                          : ' ';
+        items.emplace_back(text, !(item.fState & MFS_GRAYED), mark);
     }
     ::DestroyMenu(menu);
     return items;
@@ -493,13 +504,20 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
         const char* state;
         TControl list;
         std::vector<TCommand> enabled;
+        TCommand checked = TCommand::Count;  // the algorithm chosen
     } cases[] = {
-        {"empty", NeedCheckFileList, {TCommand::AddFolder, TCommand::ImportCheckFile}},
+        {"empty",
+         NeedCheckFileList,
+         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CalculateMd5,
+          TCommand::CalculateSha1, TCommand::CalculateSha256, TCommand::CalculateSha512},
+         TCommand::CalculateMd5},
         {"empty", FileResultList, {}},
         {"calculated, one row selected",
          NeedCheckFileList,
          {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CompareWithClipboard,
-          TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll}},
+          TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll, TCommand::CalculateMd5,
+          TCommand::CalculateSha1, TCommand::CalculateSha256, TCommand::CalculateSha512},
+         TCommand::CalculateSha512},
         {"calculated, one row selected",
          FileResultList,
          {TCommand::CopyDigest, TCommand::CopyChecksumLine, TCommand::SelectAll}},
@@ -512,16 +530,19 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
             window.calculate();
             window.clickRow(TList::Results, 0);
         }
-        std::vector<std::pair<std::wstring, bool>> expected;
+        std::vector<std::tuple<std::wstring, bool, char>> expected;
         for (const TMenuRow& row : MenuOf(test.list)) {
             if (row.command == TCommand::Count) {
-                expected.emplace_back(L"", false);
+                expected.emplace_back(L"", false, ' ');
                 continue;
             }
             const char* key = MenuKeyOf(test.list, row.command);
             expected.emplace_back(
                 Said(row.text) + (key ? L"\t" + Wide(key) : L""),
-                std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0);
+                std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0,
+                !row.checkable                ? ' '
+                : row.command == test.checked ? '*'
+                                              : '(');
         }
         EXPECT_EQ(MenuItems(window.form().listMenu(test.list)), expected);
         for (const TMenuRow& row : MenuOf(test.list)) {
@@ -1075,11 +1096,17 @@ TEST(Win32Window, TheFileDialogsOfferTheirFiltersAndStartWhereTheUserWas) {
     TWindow window;
     window.add(OneChosen(folder.path("甲\\1.txt")));
     ASSERT_EQ(window.asked.size(), 1u);
-    EXPECT_EQ(
-        window.asked[0].filters,
-        (std::vector<std::wstring>{Said(TTextId::AllFilesFilter) + L" (*)", L"*",
-                                   Said(TTextId::CheckFilesFilter) + L" (*.md5 MD5SUMS md5sum.txt)",
-                                   L"*.md5;MD5SUMS;md5sum.txt"}));
+    // The check files: every name of every algorithm, as the policy lists them.
+    const TFileFilter checkFiles = CheckFilesFilter();
+    std::string patterns;
+    for (const std::string& pattern : checkFiles.patterns) {
+        patterns += (patterns.empty() ? "" : ";") + pattern;
+    }
+    EXPECT_NE(patterns.find("*.md5;MD5SUMS;md5sum.txt;"), std::string::npos);
+    EXPECT_NE(patterns.find(";SHA256SUMS;"), std::string::npos);
+    EXPECT_EQ(window.asked[0].filters,
+              (std::vector<std::wstring>{Said(TTextId::AllFilesFilter) + L" (*)", L"*",
+                                         Wide(checkFiles.description), Wide(patterns)}));
     // The first time in Documents; then where the last chosen file was.
     EXPECT_FALSE(TMD5Form::DocumentsFolder().empty());
     EXPECT_EQ(window.asked[0].startFolder, TMD5Form::DocumentsFolder());

@@ -660,6 +660,14 @@ private slots:
         action(which, copy)->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  which == TControl::NeedCheckFileList ? a : md5Of("a") + "  " + a);
+        if (which == TControl::NeedCheckFileList) {
+            // The algorithm rows: one of them marked, the one chosen last.
+            action(which, TCommand::CalculateSha256)->trigger();
+            QVERIFY(action(which, TCommand::CalculateSha256)->isChecked());
+            QVERIFY(!action(which, TCommand::CalculateMd5)->isChecked());
+            greyedAsThePolicySays();
+            QCOMPARE(form->policy().algorithm(), TAlgorithm::Sha256);
+        }
     }
 
     // Each key in each state: where the policy takes the command, the key gives it; where not,

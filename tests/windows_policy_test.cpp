@@ -226,7 +226,7 @@ TEST(WindowsPolicy, ANameBeyondTheCodePageIsSavedInUtf8) {
         ASSERT_EQ(read.items.size(), paths.size()) << row.label;
         for (std::size_t i = 0; i < paths.size(); ++i) {
             EXPECT_EQ(read.items[i].path, paths[i]) << row.label;
-            EXPECT_EQ(DigestToText(read.items[i].expected), "0cc175b9c0f1b6a831c399e269772661");
+            EXPECT_EQ(AnyDigestToText(read.items[i].expected), "0cc175b9c0f1b6a831c399e269772661");
         }
     }
 }

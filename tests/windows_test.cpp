@@ -432,7 +432,7 @@ TEST(WindowsSave, FailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
 TEST(WindowsResultsFile, WrittenInTheAnsiCodePage) {
     ASSERT_EQ(ResultsCodePage(), 936u) << "the tests run as Chinese Windows: LANG=zh_CN.UTF-8";
     TFileResult digested{TOutcome::Digested, {}, 0};
-    digested.digest[0] = 0xab;
+    digested.digest.bytes[0] = 0xab;
     const std::vector<TEntry> entries = {
         {"C:\\数据\\中文.txt", {}, digested},
         {"D:\\résumé α.bin", {}, {TOutcome::OpenFailed, {}, ERROR_ACCESS_DENIED}},

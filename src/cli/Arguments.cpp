@@ -12,6 +12,7 @@ namespace {
 
 // md5sum's long options, in the order its messages list them.
 enum class TLong {
+    Algorithm,
     Binary,
     Check,
     Help,
@@ -30,13 +31,30 @@ struct TLongOption {
     TLong option;
 };
 constexpr TLongOption LongOptions[] = {
-    {"binary", TLong::Binary}, {"check", TLong::Check},
-    {"help", TLong::Help},     {"ignore-missing", TLong::IgnoreMissing},
-    {"quiet", TLong::Quiet},   {"status", TLong::Status},
-    {"strict", TLong::Strict}, {"tag", TLong::Tag},
-    {"text", TLong::Text},     {"version", TLong::Version},
-    {"warn", TLong::Warn},     {"zero", TLong::Zero},
+    {"algorithm", TLong::Algorithm},
+    {"binary", TLong::Binary},
+    {"check", TLong::Check},
+    {"help", TLong::Help},
+    {"ignore-missing", TLong::IgnoreMissing},
+    {"quiet", TLong::Quiet},
+    {"status", TLong::Status},
+    {"strict", TLong::Strict},
+    {"tag", TLong::Tag},
+    {"text", TLong::Text},
+    {"version", TLong::Version},
+    {"warn", TLong::Warn},
+    {"zero", TLong::Zero},
 };
+
+// cksum's words for an algorithm it does not know, with the ones this program checks.
+std::string InvalidAlgorithm(const std::string& name) {
+    std::string message = "invalid argument \u2018" + name +
+                          "\u2019 for \u2018--algorithm\u2019\nValid arguments are:";
+    for (const TAlgorithmFacts& facts : Algorithms()) {
+        message += "\n  - \u2018" + std::string(facts.cksumName) + "\u2019";
+    }
+    return message;
+}
 
 }  // namespace
 
@@ -44,6 +62,7 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
                        std::string& message) {
     const auto apply = [&](TLong option) {
         switch (option) {
+            case TLong::Algorithm: break;
             case TLong::Binary:
             case TLong::Text: options.binaryOrText = true; break;
             case TLong::Check: options.check = true; break;
@@ -59,8 +78,20 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
         }
         return TParsed::Run;
     };
+    // The algorithm's name, once the option that takes it has been seen.
+    const auto takeAlgorithm = [&](const std::string& name) {
+        options.algorithm = AlgorithmOfCksumName(name);
+        if (!options.algorithm) message = InvalidAlgorithm(name);
+        return options.algorithm.has_value();
+    };
     bool optionsEnded = false;
+    bool algorithmNext = false;
     for (const std::string& argument : arguments) {
+        if (algorithmNext) {
+            algorithmNext = false;
+            if (!takeAlgorithm(argument)) return TParsed::Wrong;
+            continue;
+        }
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             options.checkFiles.push_back(argument);
             continue;
@@ -91,6 +122,14 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
                     message += std::string(" '--") + option->name + "'";
                 return TParsed::Wrong;
             }
+            if (matches[0]->option == TLong::Algorithm) {
+                if (equals == std::string::npos) {
+                    algorithmNext = true;
+                } else if (!takeAlgorithm(argument.substr(equals + 1))) {
+                    return TParsed::Wrong;
+                }
+                continue;
+            }
             if (equals != std::string::npos) {
                 message =
                     std::string("option '--") + matches[0]->name + "' doesn't allow an argument";
@@ -101,6 +140,15 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
             continue;
         }
         for (std::size_t i = 1; i < argument.size(); ++i) {
+            if (argument[i] == 'a') {
+                // The rest of the argument is the algorithm, or else the next argument is.
+                if (i + 1 == argument.size()) {
+                    algorithmNext = true;
+                } else if (!takeAlgorithm(argument.substr(i + 1))) {
+                    return TParsed::Wrong;
+                }
+                break;
+            }
             static constexpr std::pair<char, TLong> Letters[] = {{'b', TLong::Binary},
                                                                  {'c', TLong::Check},
                                                                  {'t', TLong::Text},
@@ -115,6 +163,12 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
             }
             apply(letter->second);
         }
+    }
+    if (algorithmNext) {
+        const bool letter = !arguments.back().starts_with("--");
+        message = letter ? "option requires an argument -- 'a'"
+                         : "option '--algorithm' requires an argument";
+        return TParsed::Wrong;
     }
     // What md5sum refuses once every option is in, in the order it looks.
     if (options.check) {

@@ -1,8 +1,11 @@
 // md5sum's options, as the arguments of a command-line run give them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "Algorithms.h"
 
 // How much a check prints, as md5sum has it: the last of --status, --quiet and --warn given wins.
 enum class TVerbosity { Status, Quiet, Normal, Warn };
@@ -15,15 +18,18 @@ struct TOptions {
     bool binaryOrText = false;
     bool zero = false;
     TVerbosity verbosity = TVerbosity::Normal;
+    // cksum's -a: every line is of this algorithm, and lines of others are improperly formatted.
+    std::optional<TAlgorithm> algorithm;
     std::vector<std::string> checkFiles;
 };
 
 enum class TParsed { Run, Help, Version, Wrong };
 
-// The arguments as GNU's getopt_long takes them for md5sum: options anywhere, single letters
-// grouped ("-cw"), long ones shortened to any prefix that names only one, "--" ending the
-// options and "-" standing for standard input. --help and --version answer as soon as they
-// come, before any mistake after them is seen, as md5sum answers. With Wrong, message says
+// The arguments as GNU's getopt_long takes them for md5sum, and cksum's -a (--algorithm) with
+// them: options anywhere, single letters grouped ("-cw", "-asha256"), long ones shortened to any
+// prefix that names only one, an option's argument after '=' or as the next argument, "--"
+// ending the options and "-" standing for standard input. --help and --version answer as soon as
+// they come, before any mistake after them is seen, as md5sum answers. With Wrong, message says
 // what is wrong in md5sum's words.
 TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& options,
                        std::string& message);

@@ -29,22 +29,37 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 
 void TChecker::item(TCheckItem&& item) {
     ++items_;
+    lastAlgorithm_ = item.expected.algorithm;
     if (!item.name.empty()) names_.emplace_back(session_.entries().size(), std::move(item.name));
     session_.append(std::move(item.path), item.expected);
 }
 
 void TChecker::problem(const TCheckProblem& problem) {
     ++badLineCount_;
+    if (problem.algorithm) lastAlgorithm_ = problem.algorithm;
     if (options_.verbosity == TVerbosity::Warn) {
-        badLines_.emplace_back(session_.entries().size(), problem.line);
+        badLines_.push_back({session_.entries().size(), problem.line, lastAlgorithm_});
     }
 }
 
+std::string_view TChecker::warningTag(std::optional<TAlgorithm> lineAlgorithm) const {
+    // The algorithm asked for, else the file name's: what sha256sum or cksum -a would name. Else
+    // the one the line or the last line before it named, as cksum -c has it; else that of the
+    // first file the lines after it name; else MD5, as md5sum says.
+    std::optional<TAlgorithm> algorithm = options_.algorithm ? options_.algorithm : named_;
+    if (!algorithm) algorithm = lineAlgorithm;
+    if (!algorithm && !session_.entries().empty()) {
+        algorithm = session_.entries().front().expected->algorithm;
+    }
+    return FactsOf(algorithm.value_or(TAlgorithm::Md5)).tag;
+}
+
 void TChecker::warnUpTo(std::size_t index) {
-    for (; nextBadLine_ < badLines_.size() && badLines_[nextBadLine_].first <= index;
+    for (; nextBadLine_ < badLines_.size() && badLines_[nextBadLine_].entriesBefore <= index;
          ++nextBadLine_) {
-        err_ << prefix_ << quotedCheckFile_ << ": " << badLines_[nextBadLine_].second
-             << ": improperly formatted MD5 checksum line\n";
+        const TBadLine& bad = badLines_[nextBadLine_];
+        err_ << prefix_ << quotedCheckFile_ << ": " << bad.line << ": improperly formatted "
+             << warningTag(bad.algorithm) << " checksum line\n";
     }
 }
 
@@ -63,11 +78,13 @@ void TChecker::report(std::size_t index) {
         if (printing) out_ << PrintedName(*listed) << ": FAILED open or read\n";
         return;
     }
-    ++verified_;
     if (entry.result.digest != *entry.expected) {
         ++mismatched_;
         if (printing) out_ << PrintedName(*listed) << ": FAILED\n";
-    } else if (printing && options_.verbosity != TVerbosity::Quiet) {
+        return;
+    }
+    ++matched_;
+    if (printing && options_.verbosity != TVerbosity::Quiet) {
         out_ << PrintedName(*listed) << ": OK\n";
     }
 }
@@ -107,7 +124,9 @@ void TChecker::runBatch() {
 bool TChecker::check(const std::string& checkFile, std::istream& in) {
     const bool piped = checkFile == "-";
     quotedCheckFile_ = ShellQuoted(piped ? "standard input" : checkFile);
-    items_ = badLineCount_ = mismatched_ = unreadable_ = verified_ = 0;
+    items_ = badLineCount_ = mismatched_ = unreadable_ = matched_ = 0;
+    named_ = piped ? std::nullopt : CheckFileKindOf(checkFile).algorithm;
+    lastAlgorithm_.reset();
 
     // Standard input is read as the stream it is; a stand-in (a test's) through its istream.
     TInputFile file;
@@ -129,7 +148,7 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
         }
     }
 
-    TCheckFileParser parser({}, *this, spacing_);
+    TCheckFileParser parser({}, *this, spacing_, {options_.algorithm, named_});
     bool readFailed = false;
     for (;;) {
         std::size_t got = 0;
@@ -177,11 +196,13 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
                  << "WARNING: " << Counted(mismatched_, "computed checksum", "computed checksums")
                  << " did NOT match\n";
         }
-        if (options_.ignoreMissing && verified_ == 0) {
+        // md5sum counts a file as verified only when it matched, so a check of files that all
+        // FAILED says this too.
+        if (options_.ignoreMissing && matched_ == 0) {
             err_ << prefix_ << quotedCheckFile_ << ": no file was verified\n";
         }
     }
     flush();
     return mismatched_ == 0 && unreadable_ == 0 && !(options_.strict && badLineCount_ != 0) &&
-           !(options_.ignoreMissing && verified_ == 0);
+           !(options_.ignoreMissing && matched_ == 0);
 }

@@ -1,9 +1,12 @@
-// The command line's check, as md5sum -c checks.
+// The command line's check, as md5sum -c, sha1sum -c, sha256sum -c, sha512sum -c and cksum -c
+// check.
 #pragma once
 
 #include <cstddef>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,8 @@ private:
     void runBatch();
     void report(std::size_t index);
     void warnUpTo(std::size_t index);
+    // The tag of the algorithm a bad line's warning names, as the tools name it.
+    std::string_view warningTag(std::optional<TAlgorithm> lineAlgorithm) const;
     void flush() {
         out_.flush();
         err_.flush();
@@ -53,10 +58,15 @@ private:
     // (with --warn) the lines that name no file, each with the count of entries before it.
     TSession session_;
     std::vector<std::pair<std::size_t, std::string>> names_;
-    std::vector<std::pair<std::size_t, std::size_t>> badLines_;
+    struct TBadLine {
+        std::size_t entriesBefore, line;
+        std::optional<TAlgorithm> algorithm;  // where the line or a line before it told one
+    };
+    std::vector<TBadLine> badLines_;
     std::size_t nextName_ = 0, nextBadLine_ = 0;
 
-    // The check file's totals.
+    // The check file's totals, the algorithm its name implies and the last one a line named.
     std::string quotedCheckFile_;
-    std::size_t items_ = 0, badLineCount_ = 0, mismatched_ = 0, unreadable_ = 0, verified_ = 0;
+    std::size_t items_ = 0, badLineCount_ = 0, mismatched_ = 0, unreadable_ = 0, matched_ = 0;
+    std::optional<TAlgorithm> named_, lastAlgorithm_;
 };

@@ -1,10 +1,12 @@
 #include "ShellQuoting.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
 #include "TextDecoding.h"
+#include "UnprintableCharacters.h"
 
 namespace {
 
@@ -25,11 +27,14 @@ TUnit UnitAt(const std::string& name, std::size_t at) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data()) + at;
     if (length == 0) return {1, false};
     if (length == 1) return {1, bytes[0] >= 0x20 && bytes[0] < 0x7F};
-    // The characters a terminal would not show as themselves: the C1 controls, the line and
-    // paragraph separators, and the noncharacters.
+    // The characters md5sum does not print as themselves in a UTF-8 locale: the C1 controls,
+    // the format characters, the noncharacters and the code points Unicode has not assigned.
     const std::uint32_t code = CodeOf(bytes, length);
-    const bool printable = !(code >= 0x80 && code <= 0x9F) && code != 0x2028 && code != 0x2029 &&
-                           !(code >= 0xFDD0 && code <= 0xFDEF) && (code & 0xFFFE) != 0xFFFE;
+    const auto* range = std::upper_bound(
+        std::begin(UnprintableCharacters), std::end(UnprintableCharacters), code,
+        [](std::uint32_t at, const TCodeRange& candidate) { return at < candidate.first; });
+    const bool printable =
+        range == std::begin(UnprintableCharacters) || code > std::prev(range)->last;
     return {length, printable};
 }
 

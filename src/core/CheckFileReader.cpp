@@ -20,8 +20,8 @@ constexpr std::size_t MaxLineLength = 1u << 20;
 }  // namespace
 
 struct TCheckFileParser::TState {
-    TState(std::string folder, TSink& sink, TCheckSpacing spacing)
-        : sink(sink), resolver(std::move(folder)), spacing(spacing) {}
+    TState(std::string folder, TSink& sink, TCheckSpacing spacing, TLineAlgorithm algorithm)
+        : sink(sink), resolver(std::move(folder)), spacing(spacing), algorithm(algorithm) {}
 
     // The bytes as they come: a byte order mark first, if any, then lines.
     void feed(std::string_view piece) {
@@ -120,7 +120,11 @@ struct TCheckFileParser::TState {
         ++number;
         if (overlong || raw.size() > MaxLineLength) {
             overlong = false;
-            problem({number, TCheckProblemKind::UnknownLine, 0});
+            problem({number, TCheckProblemKind::UnknownLine, 0, std::nullopt});
+            return;
+        }
+        if (inSignatureFrame(raw)) {
+            problem({number, TCheckProblemKind::SignatureLine, 0, std::nullopt});
             return;
         }
         // GBK, as Chinese Windows writes text, from the first line that is not UTF-8 on; a
@@ -131,9 +135,10 @@ struct TCheckFileParser::TState {
             if (!gbk && !IsValidUtf8(raw)) gbk.emplace();
             if (gbk) decoded = gbk->toUtf8(raw);
         }
-        TCheckLine parsed = ParseCheckLine(decoded ? std::string_view(*decoded) : raw, spacing);
+        TCheckLine parsed =
+            ParseCheckLine(decoded ? std::string_view(*decoded) : raw, spacing, algorithm);
         if (parsed.kind == TCheckLine::Problem) {
-            problem({number, parsed.problem, parsed.hexDigits});
+            problem({number, parsed.problem, parsed.hexDigits, parsed.algorithm});
         } else if (parsed.kind == TCheckLine::Item) {
             std::optional<std::string> gbkName;
             if (decoded) gbkName = gbk->fromUtf8(parsed.name);
@@ -149,9 +154,36 @@ struct TCheckFileParser::TState {
 
     void problem(const TCheckProblem& found) { sink.problem(found); }
 
+    // Whether the line belongs to the frame of an OpenPGP clear-signed list: the header line with
+    // its "Hash:" lines, and the signature block. Blank lines stay blank.
+    bool inSignatureFrame(std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line == "-----BEGIN PGP SIGNED MESSAGE-----") {
+            signature = TSignature::Header;
+            return true;
+        }
+        if (line == "-----BEGIN PGP SIGNATURE-----") {
+            signature = TSignature::Block;
+            return true;
+        }
+        switch (signature) {
+            case TSignature::None: return false;
+            case TSignature::Header:
+                // Only "Hash:" lines come there; whatever else comes is the list's.
+                if (line.starts_with("Hash:")) return true;
+                signature = TSignature::None;
+                return false;
+            case TSignature::Block:
+                if (line == "-----END PGP SIGNATURE-----") signature = TSignature::None;
+                return !line.empty();
+        }
+        return false;
+    }
+
     TSink& sink;
     TNameResolver resolver;
     TCheckSpacing spacing;
+    const TLineAlgorithm algorithm;
     TEncoding encoding = TEncoding::Unknown;
     std::string head;     // the first bytes, until they tell the encoding
     std::string utf16;    // UTF-16 bytes after the last whole line
@@ -159,10 +191,12 @@ struct TCheckFileParser::TState {
     bool overlong = false;
     std::optional<TGbkText> gbk;
     std::size_t number = 0;
+    enum class TSignature { None, Header, Block } signature = TSignature::None;
 };
 
-TCheckFileParser::TCheckFileParser(std::string folder, TSink& sink, TCheckSpacing spacing)
-    : state_(std::make_unique<TState>(std::move(folder), sink, spacing)) {}
+TCheckFileParser::TCheckFileParser(std::string folder, TSink& sink, TCheckSpacing spacing,
+                                   TLineAlgorithm algorithm)
+    : state_(std::make_unique<TState>(std::move(folder), sink, spacing, algorithm)) {}
 
 TCheckFileParser::~TCheckFileParser() = default;
 
@@ -180,6 +214,10 @@ public:
     explicit TCollected(TCheckFile& file) : file_(file) {}
     void item(TCheckItem&& item) override { file_.items.push_back(std::move(item)); }
     void problem(const TCheckProblem& problem) override {
+        if (problem.kind == TCheckProblemKind::SignatureLine) {
+            ++file_.signatureLineCount;
+            return;
+        }
         if (file_.problems.size() < MaxProblemsKept) file_.problems.push_back(problem);
         ++file_.problemCount;
     }
@@ -190,10 +228,11 @@ private:
 
 }  // namespace
 
-TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder) {
+TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder,
+                          const TLineAlgorithm& algorithm) {
     TCheckFile result;
     TCollected collected(result);
-    TCheckFileParser parser(folder, collected);
+    TCheckFileParser parser(folder, collected, TCheckSpacing::Undecided, algorithm);
     parser.feed(bytes);
     parser.finish();
     if (result.items.empty()) result.failure = TCheckFileFailure::NoUsableLine;
@@ -224,7 +263,9 @@ TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReadi
         case TOpenOutcome::Failed: return fail(TCheckFileFailure::OpenFailed, file.systemError());
     }
     TCollected collected(result);
-    TCheckFileParser parser(reading.folder ? *reading.folder : FolderOf(checkFilePath), collected);
+    TCheckFileParser parser(reading.folder ? *reading.folder : FolderOf(checkFilePath), collected,
+                            TCheckSpacing::Undecided,
+                            {{}, CheckFileKindOf(checkFilePath).algorithm});
     std::vector<char> piece(1u << 20);
     for (;;) {
         std::size_t filled = 0;

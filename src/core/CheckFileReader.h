@@ -21,7 +21,7 @@ struct TCheckItem {
     // empty where it is path itself, so that a list read against the working folder holds each
     // name once.
     std::string name;
-    TDigest expected{};
+    TAnyDigest expected{};
     std::size_t line = 0;  // counted from 1
 
     const std::string& listedName() const { return name.empty() ? path : name; }
@@ -32,6 +32,8 @@ struct TCheckProblem {
     std::size_t line = 0;  // counted from 1
     TCheckProblemKind kind = TCheckProblemKind::UnknownLine;
     std::size_t hexDigits = 0;  // with OtherDigest: tells which algorithm it looks like
+    // Where the line's tag, the algorithm asked for or the file's name tells it.
+    std::optional<TAlgorithm> algorithm;
 };
 
 enum class TCheckFileFailure {
@@ -40,7 +42,7 @@ enum class TCheckFileFailure {
     NotRegular,    // a folder; or, where only regular files are read, a device, a FIFO or a socket
     OpenFailed,    // reason says why
     ReadFailed,    // reason says why
-    NoUsableLine,  // read, but not one line names a file with an MD5 digest
+    NoUsableLine,  // read, but not one line names a file with a digest
 };
 
 // A check file full of junk must not fill the memory with reports about it: the first lines
@@ -49,8 +51,11 @@ inline constexpr std::size_t MaxProblemsKept = 100;
 
 struct TCheckFile {
     std::vector<TCheckItem> items;
-    std::vector<TCheckProblem> problems;  // the first MaxProblemsKept of them
-    std::size_t problemCount = 0;         // all of them
+    // The first MaxProblemsKept of the lines that name no file, and the count of them all; the
+    // lines of a signature around the list are counted apart.
+    std::vector<TCheckProblem> problems;
+    std::size_t problemCount = 0;
+    std::size_t signatureLineCount = 0;
     TCheckFileFailure failure = TCheckFileFailure::None;
     std::uint32_t systemError = 0;  // with OpenFailed and ReadFailed: errno, or GetLastError
 
@@ -73,9 +78,10 @@ public:
     };
 
     // Relative names resolve against folder; empty: they stay relative, that is, relative to the
-    // working folder, as md5sum takes them.
+    // working folder, as md5sum takes them. The lines' algorithms are decided as algorithm says.
     TCheckFileParser(std::string folder, TSink& sink,
-                     TCheckSpacing spacing = TCheckSpacing::Undecided);
+                     TCheckSpacing spacing = TCheckSpacing::Undecided,
+                     TLineAlgorithm algorithm = {});
     ~TCheckFileParser();
     TCheckFileParser(const TCheckFileParser&) = delete;
     TCheckFileParser& operator=(const TCheckFileParser&) = delete;
@@ -100,12 +106,15 @@ struct TCheckFileReading {
     bool regularOnly = true;
 };
 
+// Lines without a tag take the algorithm the check file's name implies (CheckFileKindOf), else
+// the one their digest's length tells.
 TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReading& reading = {});
 
 // The parsing alone, over a check file's bytes. Relative names resolve against folder (empty:
 // left relative). Where a name could mean more than one path (a backslash that may be a
 // separator, GBK bytes that may be the file system's own), the one that exists is taken.
-TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder);
+TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder,
+                          const TLineAlgorithm& algorithm = {});
 
 // The folder part of a path, without the last separator; empty for a bare name.
 std::string FolderOf(const std::string& path);

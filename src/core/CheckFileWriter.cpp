@@ -1,6 +1,8 @@
 #include "CheckFileWriter.h"
 
+#include "Algorithms.h"
 #include "CheckNames.h"
+#include "Verdict.h"
 
 namespace {
 
@@ -18,7 +20,30 @@ std::string NameFor(std::string path, std::string folder) {
     return path;
 }
 
+// The digest a check file holds for the entry: what the file ought to hold, where that is known,
+// so that a check file written after a failed check does not pass off the damaged file's digest
+// as the good one; else what it was found to hold.
+const TAnyDigest* WrittenDigest(const TEntry& entry) {
+    if (entry.expected) return &*entry.expected;
+    if (entry.result.outcome == TOutcome::Digested) return &entry.result.digest;
+    return nullptr;
+}
+
 }  // namespace
+
+std::vector<TAlgorithm> CheckFileAlgorithms(const std::vector<TEntry>& entries) {
+    bool present[AlgorithmCount] = {};
+    for (const TEntry& entry : entries) {
+        if (const TAnyDigest* digest = WrittenDigest(entry)) {
+            present[std::size_t(digest->algorithm)] = true;
+        }
+    }
+    std::vector<TAlgorithm> algorithms;
+    for (const TAlgorithmFacts& facts : Algorithms()) {
+        if (present[std::size_t(facts.algorithm)]) algorithms.push_back(facts.algorithm);
+    }
+    return algorithms;
+}
 
 std::string EscapedName(std::string_view name) {
     std::string escaped;
@@ -38,25 +63,29 @@ std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string
                            std::size_t& leftOut, std::size_t* mismatched) {
     leftOut = 0;
     if (mismatched != nullptr) *mismatched = 0;
+    const bool tagged = CheckFileAlgorithms(entries).size() > 1;
     std::string bytes;
     for (const TEntry& entry : entries) {
-        // What the file ought to hold, where that is known: a check file written after a failed
-        // check must not pass off the damaged file's digest as the good one.
-        const bool digested = entry.result.outcome == TOutcome::Digested;
-        if (!entry.expected && !digested) {
+        const TAnyDigest* digest = WrittenDigest(entry);
+        if (digest == nullptr) {
             ++leftOut;
             continue;
         }
-        const TDigest& digest = entry.expected ? *entry.expected : entry.result.digest;
-        if (mismatched != nullptr && entry.expected && digested && entry.result.digest != digest) {
-            ++*mismatched;
-        }
+        if (mismatched != nullptr && VerdictOf(entry) == TVerdict::Mismatched) ++*mismatched;
         const std::string name = NameFor(entry.path, checkFileFolder);
         const bool escaped = name.find_first_of("\\\n\r") != std::string::npos;
         if (escaped) bytes += '\\';
-        bytes += DigestToText(digest);
-        bytes += "  ";
-        bytes += escaped ? EscapedName(name) : name;
+        if (tagged) {
+            bytes += FactsOf(digest->algorithm).tag;
+            bytes += " (";
+            bytes += escaped ? EscapedName(name) : name;
+            bytes += ") = ";
+            bytes += AnyDigestToText(*digest);
+        } else {
+            bytes += AnyDigestToText(*digest);
+            bytes += "  ";
+            bytes += escaped ? EscapedName(name) : name;
+        }
         bytes += '\n';
     }
     return bytes;

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <variant>
 
 namespace {
 
-// Digests of other algorithms, told apart by their length; a check against them would report
-// every file as changed.
-constexpr std::size_t OtherDigestLengths[] = {40, 56, 64, 96, 128};
-
-constexpr std::size_t Md5HexDigits = 32;
+// Digests of algorithms this program does not digest with (SHA-224, SHA-384), told apart by
+// their length; a check against them would report every file as changed.
+constexpr std::size_t OtherDigestLengths[] = {56, 96};
 
 bool IsOtherDigestLength(std::size_t hexDigits) {
     return std::find(std::begin(OtherDigestLengths), std::end(OtherDigestLengths), hexDigits) !=
@@ -29,10 +28,11 @@ std::size_t HexRunAt(std::string_view text, std::size_t at) {
     return end - at;
 }
 
-TDigest DigestFromHex(std::string_view hex) {
-    TDigest digest;
+TAnyDigest DigestFromHex(TAlgorithm algorithm, std::string_view hex) {
+    TAnyDigest digest{algorithm, {}};
     for (std::size_t i = 0; i < digest.size(); ++i) {
-        digest[i] = static_cast<std::uint8_t>(HexValue(hex[2 * i]) << 4 | HexValue(hex[2 * i + 1]));
+        digest.bytes[i] =
+            static_cast<std::uint8_t>(HexValue(hex[2 * i]) << 4 | HexValue(hex[2 * i + 1]));
     }
     return digest;
 }
@@ -66,14 +66,33 @@ TCheckLine Problem(TCheckProblemKind kind) {
     return line;
 }
 
-TCheckLine DigestProblem(std::size_t hexDigits) {
-    if (!IsOtherDigestLength(hexDigits)) return Problem(TCheckProblemKind::BadDigest);
-    TCheckLine line = Problem(TCheckProblemKind::OtherDigest);
+// A digest of hexDigits that cannot be of the algorithm (where one is decided): one of another
+// algorithm, or of none.
+TCheckLine DigestProblem(std::size_t hexDigits, std::optional<TAlgorithm> algorithm) {
+    const bool other = IsOtherDigestLength(hexDigits) || AlgorithmOfHexDigits(hexDigits);
+    TCheckLine line =
+        Problem(other ? TCheckProblemKind::OtherDigest : TCheckProblemKind::BadDigest);
     line.hexDigits = hexDigits;
+    line.algorithm = algorithm;
     return line;
 }
 
-TCheckLine Item(std::string_view name, std::string_view hex, bool escaped) {
+// The algorithm of a line without a tag: the one asked for, else the file name's, else the one
+// whose digests have that length; or the problem.
+std::variant<TAlgorithm, TCheckLine> UntaggedAlgorithm(std::size_t hexDigits,
+                                                       const TLineAlgorithm& rule) {
+    const std::optional<TAlgorithm> decided = rule.only ? rule.only : rule.named;
+    if (decided) {
+        if (FactsOf(*decided).hexDigits == hexDigits) return *decided;
+        return DigestProblem(hexDigits, decided);
+    }
+    if (const std::optional<TAlgorithm> byLength = AlgorithmOfHexDigits(hexDigits)) {
+        return *byLength;
+    }
+    return DigestProblem(hexDigits, std::nullopt);
+}
+
+TCheckLine Item(std::string_view name, TAlgorithm algorithm, std::string_view hex, bool escaped) {
     TCheckLine line;
     if (escaped) {
         std::optional<std::string> plain = Unescaped(name);
@@ -84,13 +103,15 @@ TCheckLine Item(std::string_view name, std::string_view hex, bool escaped) {
     }
     if (line.name.find('\0') != std::string::npos) return Problem(TCheckProblemKind::NulInName);
     line.kind = TCheckLine::Item;
-    line.digest = DigestFromHex(hex);
+    line.algorithm = algorithm;
+    line.digest = DigestFromHex(algorithm, hex);
     return line;
 }
 
 // "TAG (name) = digest" as BSD writes it, or "TAG(name)= digest" as OpenSSL does; the name may
 // itself hold ") = ", so the digest is taken from the end of the line.
-std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped) {
+std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped,
+                                     const TLineAlgorithm& rule) {
     std::size_t tagEnd = 0;
     while (tagEnd < text.size() && tagEnd < 16 &&
            (std::isalnum(static_cast<unsigned char>(text[tagEnd])) || text[tagEnd] == '-')) {
@@ -114,21 +135,28 @@ std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped) {
     --close;
 
     const std::size_t hexDigits = end - hexStart;
-    // md5sum takes the tag only as it writes it, in capitals.
-    const std::string tag(text.substr(0, tagEnd));
-    if (hexDigits != Md5HexDigits || tag != "MD5") {
-        if (IsOtherDigestLength(hexDigits)) return DigestProblem(hexDigits);
-        if (tag == "MD5") return Problem(TCheckProblemKind::BadDigest);
+    // The tools take a tag only as they write it, in capitals.
+    const std::optional<TAlgorithm> algorithm = AlgorithmOfTag(text.substr(0, tagEnd));
+    if (!algorithm) {
+        if (IsOtherDigestLength(hexDigits)) return DigestProblem(hexDigits, std::nullopt);
         return Problem(TCheckProblemKind::UnknownLine);
     }
+    if (rule.only && *algorithm != *rule.only) {
+        TCheckLine line = Problem(TCheckProblemKind::OtherAlgorithm);
+        line.algorithm = algorithm;
+        return line;
+    }
+    if (hexDigits != FactsOf(*algorithm).hexDigits) return DigestProblem(hexDigits, algorithm);
     // "MD5 () = digest" names no file, yet md5sum lists it as one it could not read; so does
     // this program, so that the two agree on what failed.
-    return Item(text.substr(open + 1, close - open - 1), text.substr(hexStart, hexDigits), escaped);
+    return Item(text.substr(open + 1, close - open - 1), *algorithm,
+                text.substr(hexStart, hexDigits), escaped);
 }
 
 }  // namespace
 
-TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar) {
+TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar,
+                          const TLineAlgorithm& rule) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     // As md5sum has it: only a line with nothing at all is blank, and a comment starts at the
     // line's start; indentation before a digest is allowed.
@@ -144,17 +172,19 @@ TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar) {
     const std::size_t hexDigits = HexRunAt(text, 0);
     if (start == 0 && hexDigits > 0 && text.size() > hexDigits + ResultsSeparator.size() &&
         text.substr(hexDigits, ResultsSeparator.size()) == ResultsSeparator) {
-        if (hexDigits != Md5HexDigits) return DigestProblem(hexDigits);
+        const auto algorithm = UntaggedAlgorithm(hexDigits, rule);
+        if (const auto* problem = std::get_if<TCheckLine>(&algorithm)) return *problem;
         // md5sum reads this line as BSD's reversed form naming "--- path", and so decides the
         // spacing; the lines after it must be read as md5sum reads them.
         if (spacingSoFar == TCheckSpacing::Undecided) spacingSoFar = TCheckSpacing::Reversed;
-        return Item(text.substr(hexDigits + ResultsSeparator.size()), text.substr(0, hexDigits),
-                    false);
+        return Item(text.substr(hexDigits + ResultsSeparator.size()),
+                    std::get<TAlgorithm>(algorithm), text.substr(0, hexDigits), false);
     }
 
     const bool escaped = text.front() == '\\';
     if (escaped) text.remove_prefix(1);
-    if (std::optional<TCheckLine> tagged = TaggedLine(text, escaped)) return std::move(*tagged);
+    if (std::optional<TCheckLine> tagged = TaggedLine(text, escaped, rule))
+        return std::move(*tagged);
 
     // md5sum's "digest  name" and "digest *name", and BSD's reversed "digest name".
     const std::size_t digits = HexRunAt(text, 0);
@@ -167,7 +197,8 @@ TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar) {
     }
     if (digits < text.size() && !IsBlank(text[digits]))
         return Problem(TCheckProblemKind::UnknownLine);
-    if (digits != Md5HexDigits) return DigestProblem(digits);
+    const auto algorithm = UntaggedAlgorithm(digits, rule);
+    if (const auto* problem = std::get_if<TCheckLine>(&algorithm)) return *problem;
 
     // After the blank, md5sum's form has a mode mark (' ' or '*') before the name, BSD's
     // reversed form the name itself, which may begin with either. The first such line decides
@@ -183,10 +214,12 @@ TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar) {
     if (nameStart >= text.size()) return Problem(TCheckProblemKind::NoName);
     // Decided even if the name turns out unusable, as md5sum decides.
     spacingSoFar = spacing;
-    return Item(text.substr(nameStart), text.substr(0, digits), escaped);
+    return Item(text.substr(nameStart), std::get<TAlgorithm>(algorithm), text.substr(0, digits),
+                escaped);
 }
 
-std::optional<TDigest> DigestFromHexText(std::string_view text) {
-    if (text.size() != Md5HexDigits || HexRunAt(text, 0) != Md5HexDigits) return std::nullopt;
-    return DigestFromHex(text);
+std::optional<TAnyDigest> DigestFromHexText(std::string_view text) {
+    const std::optional<TAlgorithm> algorithm = AlgorithmOfHexDigits(text.size());
+    if (!algorithm || HexRunAt(text, 0) != text.size()) return std::nullopt;
+    return DigestFromHex(*algorithm, text);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "md5.h"
+#include "any_digest.h"
 
 enum class TOutcome : std::uint8_t {
     Pending,     // no result yet: not run, or the run stopped before this file
@@ -21,7 +21,7 @@ enum class TOutcome : std::uint8_t {
 
 struct TFileResult {
     TOutcome outcome = TOutcome::Pending;
-    TDigest digest{};         // with Digested
+    TAnyDigest digest{};      // with Digested: of the algorithm the file was digested with
     std::uint32_t error = 0;  // with OpenFailed and ReadFailed: errno, or GetLastError on Windows
 
     bool failed() const {
@@ -31,10 +31,17 @@ struct TFileResult {
 };
 
 struct TEntry {
-    std::string path;                 // the file system's own bytes, never re-encoded
-    std::optional<TDigest> expected;  // the digest the file ought to have, when one is known
+    std::string path;  // the file system's own bytes, never re-encoded
+    // The digest the file ought to have, when one is known; its algorithm is the one the file
+    // is digested with.
+    std::optional<TAnyDigest> expected;
     TFileResult result;
 };
+
+// The algorithm the entry's file is digested with: its expected digest's, else the run's.
+inline TAlgorithm AlgorithmFor(const TEntry& entry, TAlgorithm otherwise) {
+    return entry.expected ? entry.expected->algorithm : otherwise;
+}
 
 // The path as a person reads it: UTF-8 as it stands, every byte that is not part of valid UTF-8
 // shown as \xNN, so that no two different paths look alike and nothing is lost from sight.

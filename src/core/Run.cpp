@@ -9,12 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "Algorithms.h"
 #include "FileAccess.h"
 #include "md5_lanes.h"
 
 struct TRun::TShared {
-    TShared(const std::vector<TEntry>& list, std::function<void()> ended)
+    TShared(const std::vector<TEntry>& list, std::function<void()> ended, TAlgorithm algorithm)
         : entries(list.data()),
+          algorithm(algorithm),
           onEnded(std::move(ended)),
           count(list.size()),
           results(count),
@@ -24,12 +26,13 @@ struct TRun::TShared {
           probed(std::make_unique<std::atomic<bool>[]>(count)),
           started(std::chrono::steady_clock::now()) {}
 
-    // Copies the path of the file at index; false once the run has been let go, when the entries
-    // may be gone.
-    bool pathOf(std::size_t index, std::string& path) {
+    // Copies the path of the file at index (and tells its algorithm); false once the run has been
+    // let go, when the entries may be gone.
+    bool pathOf(std::size_t index, std::string& path, TAlgorithm* fileAlgorithm = nullptr) {
         const std::lock_guard guard(entriesLock);
         if (entries == nullptr) return false;
         path = entries[index].path;
+        if (fileAlgorithm != nullptr) *fileAlgorithm = AlgorithmFor(entries[index], algorithm);
         return true;
     }
 
@@ -39,6 +42,7 @@ struct TRun::TShared {
     // entries' own storage, which stays where it is when the vector holding it is moved.
     std::mutex entriesLock;
     const TEntry* entries;
+    const TAlgorithm algorithm;  // of the files without an expected digest
     std::function<void()> onEnded;
 
     const std::size_t count;
@@ -107,10 +111,11 @@ struct TInFlight {
     std::size_t index = 0;
     // The worker's own copy: the entries may go while a system call on it has not come back.
     std::string path;
+    TAlgorithm algorithm = TAlgorithm::Md5;
     TPathProbe probe;
     bool spinning = false;
     TInputFile file;
-    TDigestContext context;
+    TAnyContext context;
     std::int64_t size = 0;
     std::int64_t fed = 0;
     long lastPercentage = 0;
@@ -130,7 +135,7 @@ void Publish(TShared& run, std::size_t index, TFileResult result) {
 // Gives the slot the file at index, and looks at what its path names; false once the run has been
 // let go.
 bool Take(TShared& run, TInFlight& slot, std::size_t index) {
-    if (!run.pathOf(index, slot.path)) return false;
+    if (!run.pathOf(index, slot.path, &slot.algorithm)) return false;
     slot.index = index;
     // Looked at before it is opened, because opening a device can itself act (a serial line
     // raises its signals, a tape drive rewinds on close). The look taken for the sizes serves
@@ -199,7 +204,7 @@ std::optional<TFileResult> Open(TInFlight& slot) {
     slot.fed = 0;
     slot.filled = 0;
     slot.lastPercentage = 0;
-    DigestStart(slot.context);
+    AnyDigestStart(slot.context, slot.algorithm);
     return std::nullopt;
 }
 
@@ -319,12 +324,20 @@ private:
         read(slot);
     }
 
-    // Only whole blocks go through the lanes, all of the same count at a time: the chunks of
-    // files that go on are all whole; the last pieces, shorter, join them for as far as they go.
+    // Only whole blocks go through the lanes, of one algorithm and the same count at a time: the
+    // chunks of files that go on are all whole; the last pieces, shorter, join them for as far as
+    // they go. MD5 and SHA-256 have lanes of their own; SHA-1 and SHA-512 go file by file.
     void feedWholeBlocks() {
+        for (const TAlgorithmFacts& facts : Algorithms()) feedWholeBlocks(facts.algorithm);
+    }
+
+    void feedWholeBlocks(TAlgorithm algorithm) {
+        const std::size_t block = BlockSize(algorithm);
         feeding_.clear();
         for (TInFlight* slot : active_) {
-            if (slot->ready && slot->filled >= 64) feeding_.push_back(slot);
+            if (slot->ready && slot->algorithm == algorithm && slot->filled >= block) {
+                feeding_.push_back(slot);
+            }
         }
         std::sort(feeding_.begin(), feeding_.end(),
                   [](const TInFlight* a, const TInFlight* b) { return a->filled < b->filled; });
@@ -332,28 +345,28 @@ private:
         data_.resize(feeding_.size());
         std::size_t done = 0;
         for (std::size_t first = 0; first < feeding_.size();) {
-            const std::size_t blocks = feeding_[first]->filled / 64;
+            const std::size_t blocks = feeding_[first]->filled / block;
             const std::size_t count = feeding_.size() - first;
             for (std::size_t i = 0; i < count; ++i) {
                 contexts_[i] = &feeding_[first + i]->context;
-                data_[i] = feeding_[first + i]->buffer + done * 64;
+                data_[i] = feeding_[first + i]->buffer + done * block;
             }
-            DigestFeedLanes(contexts_.data(), data_.data(), count, blocks - done);
+            AnyDigestFeedLanes(contexts_.data(), data_.data(), count, blocks - done);
             done = blocks;
-            while (first < feeding_.size() && feeding_[first]->filled / 64 == done) ++first;
+            while (first < feeding_.size() && feeding_[first]->filled / block == done) ++first;
         }
     }
 
     // After the last piece: its tail and the padding, once the file has proved unchanged.
     TFileResult Digested(TInFlight& slot) {
-        const std::size_t whole = slot.filled / 64 * 64;
-        DigestFeed(slot.context, slot.buffer + whole,
-                   static_cast<std::uint32_t>(slot.filled - whole));
+        const std::size_t block = BlockSize(slot.algorithm);
+        const std::size_t whole = slot.filled / block * block;
+        AnyDigestFeed(slot.context, slot.buffer + whole, slot.filled - whole);
         if (!slot.file.unchangedAndNamedBy(slot.path)) {
             return Failure(TOutcome::ReadFailed, slot.file);
         }
         TFileResult result = Placeholder(TOutcome::Digested);
-        DigestFinish(result.digest, slot.context);
+        AnyDigestFinish(result.digest, slot.context);
         return result;
     }
 
@@ -406,7 +419,7 @@ private:
     std::unique_lock<std::mutex> diskTurn_{run_.rotatingDisk, std::defer_lock};
     TInFlight* diskOwner_ = nullptr;  // the file that holds the disk's turn
     std::vector<TInFlight*> feeding_;
-    std::vector<TDigestContext*> contexts_;
+    std::vector<TAnyContext*> contexts_;
     std::vector<const std::uint8_t*> data_;
 };
 
@@ -421,7 +434,7 @@ void Work(const std::shared_ptr<TShared>& run, const TChunkHook& afterChunk, std
 }  // namespace
 
 TRun::TRun(const std::vector<TEntry>& entries, TRunOptions options)
-    : shared_(std::make_shared<TShared>(entries, std::move(options.onEnded))) {
+    : shared_(std::make_shared<TShared>(entries, std::move(options.onEnded), options.algorithm)) {
     unsigned workers = options.workers != 0 ? options.workers : std::thread::hardware_concurrency();
     workers = static_cast<unsigned>(std::min<std::size_t>(std::max(workers, 1u), entries.size()));
     shared_->workersLeft = workers;

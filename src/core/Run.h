@@ -21,6 +21,8 @@
 #include "Entries.h"
 
 struct TRunOptions {
+    // The algorithm of the files without an expected digest; the others take their digest's.
+    TAlgorithm algorithm = TAlgorithm::Md5;
     // How many threads read; 0 means one per processor core.
     unsigned workers = 0;
     // How many files each worker reads side by side, a piece of each in turn, so that their
@@ -54,7 +56,8 @@ class TRun {
 public:
     // Reads of this size keep the system calls' share small against the digest's; files are
     // read in these chunks and the per-file bar steps at most once per chunk. A whole number of
-    // MD5 blocks, so that every chunk but a file's last goes through the lanes whole.
+    // blocks of every algorithm, so that every chunk but a file's last goes through the lanes
+    // whole.
     static constexpr std::size_t ReadChunkSize = 128 * 1024;
     // Each worker's buffers hold this many chunks at most, one per file in flight.
     static std::size_t DefaultFilesInFlight();

@@ -5,13 +5,13 @@ TSession::~TSession() = default;
 TSession::TSession(TSession&&) noexcept = default;
 TSession& TSession::operator=(TSession&&) noexcept = default;
 
-bool TSession::append(std::string path, std::optional<TDigest> expected) {
+bool TSession::append(std::string path, std::optional<TAnyDigest> expected) {
     if (running()) return false;
     entries_.push_back({std::move(path), expected, {}});
     return true;
 }
 
-bool TSession::setExpected(std::size_t index, const TDigest& expected) {
+bool TSession::setExpected(std::size_t index, const TAnyDigest& expected) {
     if (running() || index >= entries_.size()) return false;
     entries_[index].expected = expected;
     return true;

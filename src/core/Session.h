@@ -25,15 +25,16 @@ public:
     std::size_t resultCount() const { return resultCount_; }
     bool running() const { return run_ != nullptr; }
 
-    bool append(std::string path, std::optional<TDigest> expected = {});
-    bool setExpected(std::size_t index, const TDigest& expected);
+    bool append(std::string path, std::optional<TAnyDigest> expected = {});
+    bool setExpected(std::size_t index, const TAnyDigest& expected);
     bool removeAt(std::size_t index);
     // Removes the entries at these indices (sorted, each once) in one pass, so that deleting
     // a hundred thousand selected files is no slower than deleting one.
     bool removeRows(const std::vector<std::size_t>& sortedIndices);
     bool clear();
 
-    // Forgets every result and starts reading the listed files.
+    // Forgets every result and starts reading the listed files, each with its expected digest's
+    // algorithm, the others with options.algorithm.
     bool start(TRunOptions options = {});
     // Asks the run to stop; the next poll() reports its end, without waiting for the workers.
     void requestStop();

@@ -10,6 +10,11 @@ TVerdict VerdictOf(const TEntry& entry) {
     switch (entry.result.outcome) {
         case TOutcome::Pending: return TVerdict::Unchecked;
         case TOutcome::Digested:
+            // A digest of another algorithm says nothing of the file: it waits for a run that
+            // digests the file with the expected digest's algorithm.
+            if (entry.result.digest.algorithm != entry.expected->algorithm) {
+                return TVerdict::Unchecked;
+            }
             return entry.result.digest == *entry.expected ? TVerdict::Matched
                                                           : TVerdict::Mismatched;
         default: return TVerdict::Unreadable;
@@ -45,7 +50,7 @@ bool IsHex(std::string_view text) {
     });
 }
 
-std::optional<TDigest> SingleCheckLineDigest(std::string_view line) {
+std::optional<TAnyDigest> SingleCheckLineDigest(std::string_view line) {
     const TCheckFile parsed = ParseCheckFile(line, {});
     if (parsed.items.size() != 1) return std::nullopt;
     return parsed.items.front().expected;

@@ -11,7 +11,7 @@
 #include "Entries.h"
 
 enum class TVerdict {
-    Unchecked,  // no expected digest, or no result yet
+    Unchecked,  // no expected digest, or no result of its algorithm yet
     Matched,
     Mismatched,
     Unreadable,  // missing, not a regular file, or failed while read
@@ -36,10 +36,11 @@ enum class TPasteProblem : std::uint8_t {
     NoDigest,  // text with no digest in it (start holds its beginning)
 };
 
-// A digest as people paste it: 32 hexadecimal digits in either case with white space around them,
-// or one line of a check file. Otherwise no digest, and problem says what the text is.
+// A digest as people paste it: 32, 40, 64 or 128 hexadecimal digits in either case (MD5, SHA-1,
+// SHA-256, SHA-512) with white space around them, or one line of a check file. Otherwise no
+// digest, and problem says what the text is.
 struct TPastedDigest {
-    std::optional<TDigest> digest;
+    std::optional<TAnyDigest> digest;
     TPasteProblem problem = TPasteProblem::None;
     std::size_t hexDigits = 0;
     std::string start;  // the text's first 41 bytes, with NoDigest

@@ -64,6 +64,10 @@ enum class TTextId : std::uint16_t {
     SelectAllAction,
     CopyDigestAction,
     CopyChecksumLineAction,
+    CalculateMd5Action,  // the algorithm of files without an expected digest
+    CalculateSha1Action,
+    CalculateSha256Action,
+    CalculateSha512Action,
 
     // The first status panel
     Ready,
@@ -78,9 +82,9 @@ enum class TTextId : std::uint16_t {
     // The third status panel
     Welcome,
     AddStopped,
-    BytesOfTotal,       // during a run, short: "1.2 GB/4.0 GB"
-    BytesOfTotalFull,   // its tooltip
-    TimeLeft,           // short
+    BytesOfTotal,      // during a run, short: "1.2 GB/4.0 GB"
+    BytesOfTotalFull,  // its tooltip
+    TimeLeft,          // short
     TimeLeftFull,
     StopHint,
     SummaryTotal,
@@ -132,7 +136,8 @@ enum class TTextId : std::uint16_t {
     AllFilesFilter,
     CheckFilesFilter,
     TextFilesFilter,
-    Md5FilesFilter,
+    AlgorithmFilesFilter,  // a check file of one algorithm: "SHA-256 校验文件"
+    MixedFilesFilter,      // a check file of several, each line tagged
 
     // Check files and pasted digests
     CheckFileMissing,
@@ -144,9 +149,11 @@ enum class TTextId : std::uint16_t {
     BadEscape,
     NulInName,
     BadDigest,
+    BadDigestNamed,
     ResultsLineWithoutDigest,
     OtherDigest,
     OtherDigestNamed,
+    OtherDigestUnsupported,
     PasteNoText,
     PasteOtherDigestNamed,
     PasteOtherHex,

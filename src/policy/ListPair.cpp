@@ -2,6 +2,7 @@
 // and clearing, copying from them and comparing with a pasted digest.
 #include <algorithm>
 
+#include "Algorithms.h"
 #include "Verdict.h"
 #include "WindowPolicy.h"
 #include "WindowTexts.h"
@@ -80,10 +81,15 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
         row.toolTip = row.text;
         if (entry.expected) {
             row.toolTip += '\n';
-            row.toolTip += Text(TTextId::ExpectedTip, {DigestToText(*entry.expected)});
-            // Marked from the moment it has a digest to be compared with, until its result
-            // says how the comparison went.
-            if (entry.result.outcome == TOutcome::Pending) row.tone = TRowTone::Awaiting;
+            row.toolTip += Text(TTextId::ExpectedTip, {FactsOf(entry.expected->algorithm).name,
+                                                       AnyDigestToText(*entry.expected)});
+            // Marked from the moment it has a digest to be compared with, until a result of its
+            // algorithm says how the comparison went.
+            if (entry.result.outcome == TOutcome::Pending ||
+                (entry.result.outcome == TOutcome::Digested &&
+                 VerdictOf(entry) == TVerdict::Unchecked)) {
+                row.tone = TRowTone::Awaiting;
+            }
         }
         return row;
     }
@@ -92,7 +98,7 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
         row.tone = TRowTone::NotDone;
         return row;
     }
-    const std::string line = ResultLine(entry.result);
+    const std::string line = ResultRowText(entry.result);
     switch (VerdictOf(entry)) {
         case TVerdict::Unchecked: row.text = line; break;
         case TVerdict::Matched:
@@ -109,7 +115,7 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
             break;
     }
     if (entry.expected) {
-        row.toolTip = Text(TTextId::ExpectedAndActualTip, {DigestToText(*entry.expected), line});
+        row.toolTip = Text(TTextId::ExpectedAndActualTip, {DigestRowText(*entry.expected), line});
     }
     return row;
 }
@@ -218,13 +224,13 @@ std::string TWindowPolicy::copyText(TCopy what) const {
              ++row) {
             const TEntry& entry = session_.entries()[row];
             if (entry.result.outcome != TOutcome::Digested) continue;
-            const std::string digest = DigestToText(entry.result.digest);
+            const std::string digest = AnyDigestToText(entry.result.digest);
             if (what == TCopy::Digest) {
                 addLine(digest);
                 continue;
             }
-            // As md5sum writes the line: a name that would break it is escaped, and the line
-            // marked.
+            // As the digest's tool writes the line (md5sum, sha256sum, ...): a name that would
+            // break it is escaped, and the line marked.
             const bool escaped = entry.path.find_first_of("\\\n\r") != std::string::npos;
             addLine((escaped ? "\\" : "") + digest + "  " +
                     (escaped ? EscapedName(entry.path) : entry.path));
@@ -243,9 +249,15 @@ void TWindowPolicy::CompareWithClipboard(const std::string& text) {
     const std::size_t index = view_.selectedFiles.ranges.front().first;
     const TEntry& entry = session_.entries()[index];
     const bool replaced = entry.expected && *entry.expected != *pasted.digest;
+    const std::string_view replacedAlgorithm =
+        FactsOf(replaced ? entry.expected->algorithm : pasted.digest->algorithm).name;
     session_.setExpected(index, *pasted.digest);
     face_.rowsChanged(TList::Files, {TRowsChange::Changed, index, index, 0});
-    const bool hasResult = index < session_.resultCount();
+    // A result to compare with at once; a digest of another algorithm is not one, and the
+    // file is compared at the next run.
+    const bool hasResult = index < session_.resultCount() &&
+                           !(entry.result.outcome == TOutcome::Digested &&
+                             entry.result.digest.algorithm != pasted.digest->algorithm);
     if (index < resultRows_) {
         face_.rowsChanged(TList::Results, {TRowsChange::Changed, index, index, 0});
     }
@@ -253,9 +265,9 @@ void TWindowPolicy::CompareWithClipboard(const std::string& text) {
     if (hasResult) showVerdictCounts();
     // A digest that came from a check file is not replaced behind the user's back.
     if (replaced) {
-        showFigures(Text(TTextId::PasteReplaced, {name}), true);
+        showFigures(Text(TTextId::PasteReplaced, {name, replacedAlgorithm}), true);
     } else if (!hasResult) {
-        showFigures(Text(TTextId::PasteSet, {name}), true);
+        showFigures(Text(TTextId::PasteSet, {name, FactsOf(pasted.digest->algorithm).name}), true);
     }
     show();
 }

@@ -141,8 +141,7 @@ void TWindowPolicy::AddBtnClick() {
     if (!enabled(TCommand::Add)) return;
     TFileQuestion question;
     question.title = Text(TTextId::OpenTitle);
-    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}),
-                        Filter(TTextId::CheckFilesFilter, {"*.md5", "MD5SUMS", "md5sum.txt"})};
+    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}), CheckFilesFilter()};
     question.proposedPath = proposedOpenPath_;
     question.several = true;
     face_.askForFiles(question);
@@ -161,8 +160,7 @@ void TWindowPolicy::ImportCheckFileClick() {
     if (!enabled(TCommand::ImportCheckFile)) return;
     TFileQuestion question;
     question.title = Text(TTextId::ImportTitle);
-    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}),
-                        Filter(TTextId::CheckFilesFilter, {"*.md5", "MD5SUMS", "md5sum.txt"})};
+    question.filters = {Filter(TTextId::AllFilesFilter, {"*"}), CheckFilesFilter()};
     question.selectedFilter = 1;
     question.proposedPath = proposedOpenPath_;
     face_.askForCheckFile(question);
@@ -284,7 +282,7 @@ void TWindowPolicy::takeAdded() {
         return std::nullopt;
     };
     const auto append = [&](std::string path, const TAdding::TSameness& same,
-                            const std::optional<TDigest>& expected) {
+                            const std::optional<TAnyDigest>& expected) {
         if (const std::optional<std::size_t> index = listed(path, same)) {
             // Listed already: a check file's digest is still taken, so that the file is checked.
             if (expected) {

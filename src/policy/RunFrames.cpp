@@ -24,6 +24,7 @@ void TWindowPolicy::CalculateBtnClick() {
     }
     if (!enabled(TCommand::Calculate)) return;
     TRunOptions options;
+    options.algorithm = algorithm_;
     // Called by the last worker: the face brings the end to its own thread.
     options.onEnded = [&face = face_] { face.wake(); };
     if (!session_.start(std::move(options))) return;

@@ -1,4 +1,6 @@
-// Save: the results file, or a check file that md5sum -c and this program can check later.
+// Save: the results file, or a check file that md5sum -c (sha256sum -c, cksum -c, ...) and this
+// program can check later.
+#include "Algorithms.h"
 #include "CheckFile.h"
 #include "ResultsFile.h"
 #include "WindowPolicy.h"
@@ -28,9 +30,20 @@ std::size_t FilterExtensionAt(const std::string& name, const std::vector<TFileFi
 
 }  // namespace
 
+// The check file's type follows what it will hold: digests of one algorithm are that tool's file
+// ("*.md5", "*.sha256"), of several a file of tagged lines that this program and cksum -c read.
 std::vector<TFileFilter> TWindowPolicy::saveFilters() const {
-    return {Filter(TTextId::TextFilesFilter, {"*.txt"}, "txt"),
-            Filter(TTextId::Md5FilesFilter, {"*.md5"}, "md5")};
+    const std::vector<TAlgorithm> algorithms = CheckFileAlgorithms(session_.entries());
+    TFileFilter checkFiles;
+    if (algorithms.size() > 1) {
+        checkFiles = Filter(TTextId::MixedFilesFilter, {"*.checksum"}, "checksum");
+    } else {
+        const TAlgorithmFacts& facts = FactsOf(algorithms.empty() ? algorithm_ : algorithms[0]);
+        const std::string extension(facts.cksumName);
+        checkFiles = Filter(Text(TTextId::AlgorithmFilesFilter, {facts.name}), {"*." + extension},
+                            extension);
+    }
+    return {Filter(TTextId::TextFilesFilter, {"*.txt"}, "txt"), std::move(checkFiles)};
 }
 
 void TWindowPolicy::SaveBtnClick() {

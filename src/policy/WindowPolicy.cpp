@@ -3,9 +3,21 @@
 // ListPair.cpp (the two lists, their selections, copying), RunFrames.cpp (the run), Saving.cpp.
 #include "WindowPolicy.h"
 
+#include "Algorithms.h"
 #include "CheckFile.h"
 #include "HowToPage.h"
 #include "WindowTexts.h"
+
+namespace {
+
+constexpr std::pair<TCommand, TAlgorithm> AlgorithmCommands[] = {
+    {TCommand::CalculateMd5, TAlgorithm::Md5},
+    {TCommand::CalculateSha1, TAlgorithm::Sha1},
+    {TCommand::CalculateSha256, TAlgorithm::Sha256},
+    {TCommand::CalculateSha512, TAlgorithm::Sha512},
+};
+
+}  // namespace
 
 TWindowPolicy::TWindowPolicy(IWindowFace& face, TSettings settings)
     : face_(face), settings_(std::move(settings)) {
@@ -40,6 +52,11 @@ void TWindowPolicy::refreshEnabled() {
     set(TCommand::CopyDigest, digestSelected);
     set(TCommand::CopyChecksumLine, digestSelected);
     set(TCommand::OpenHowTo, true);
+    // Chosen for the next run: a run under way keeps the algorithm it started with.
+    for (const auto& [command, algorithm] : AlgorithmCommands) {
+        set(command, !Calculating());
+        view_.checked[std::size_t(command)] = algorithm == algorithm_;
+    }
 }
 
 void TWindowPolicy::perform(TCommand command) {
@@ -76,6 +93,15 @@ void TWindowPolicy::perform(TCommand command) {
             return;
         }
         case TCommand::OpenHowTo: MD5LogoClick(); return;
+        case TCommand::CalculateMd5:
+        case TCommand::CalculateSha1:
+        case TCommand::CalculateSha256:
+        case TCommand::CalculateSha512:
+            for (const auto& [known, algorithm] : AlgorithmCommands) {
+                if (known == command) algorithm_ = algorithm;
+            }
+            show();
+            return;
         case TCommand::Count: return;
     }
 }

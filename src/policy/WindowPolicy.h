@@ -50,8 +50,7 @@ struct TSelection {
     std::vector<std::size_t> rows() const;
     static TSelection One(long row);
     // The ranges made sorted and disjoint, and rows at or past rowCount dropped.
-    static TSelection Normalised(std::vector<TRowRange> ranges, long current,
-                                 std::size_t rowCount);
+    static TSelection Normalised(std::vector<TRowRange> ranges, long current, std::size_t rowCount);
 
     bool operator==(const TSelection&) const = default;
 };
@@ -71,7 +70,8 @@ struct TRowsChange {
 // Everything the window shows apart from the rows and the fixed words of WindowSpec.
 struct TWindowView {
     std::array<bool, CommandCount> enabled{};  // each command, the buttons' first
-    std::string calculateText;                 // the Calculate button's caption: "停止" while it stops
+    std::array<bool, CommandCount> checked{};  // the menu rows that show a mark
+    std::string calculateText;  // the Calculate button's caption: "停止" while it stops
     std::string calculateToolTip;
     std::string statusText;   // the first status panel
     std::string figuresText;  // the third status panel
@@ -118,9 +118,9 @@ struct TFileQuestion {
 
 // What the list menus copy.
 enum class TCopy : std::uint8_t {
-    Digest,         // the bare digests of the selected results ("复制 MD5", Ctrl+C)
-    ChecksumLine,   // "digest  path" as md5sum writes it ("复制为 md5sum 行")
-    Path,           // the selected files' paths ("复制路径", Ctrl+C in the file list)
+    Digest,        // the bare digests of the selected results ("复制校验值", Ctrl+C)
+    ChecksumLine,  // "digest  path" as each digest's tool writes it ("复制为校验文件行")
+    Path,          // the selected files' paths ("复制路径", Ctrl+C in the file list)
 };
 
 class IWindowFace {
@@ -176,6 +176,10 @@ public:
     // A command given while it may not be is refused and changes nothing.
     bool enabled(TCommand command) const { return view_.enabled[std::size_t(command)]; }
     void perform(TCommand command);
+
+    // The algorithm Calculate digests the files without an expected digest with: MD5 until the
+    // menu chooses another, for as long as the window is open.
+    TAlgorithm algorithm() const { return algorithm_; }
 
     // What the user did, by the control and the event.
     void AddBtnClick();
@@ -284,4 +288,5 @@ private:
     bool askingToQuit_ = false;
     bool showingVerdicts_ = false;  // the third panel counts the verdicts
     bool ended_ = false;
+    TAlgorithm algorithm_ = TAlgorithm::Md5;
 };

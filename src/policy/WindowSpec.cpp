@@ -10,32 +10,113 @@ using T = TTextId;
 // Tab order: the two lists, then the buttons in reading order.
 constexpr TControlSpec ControlTable[] = {
     {MD5Bg, "MD5Bg", TRole::Picture, {0, 0, 688, 521}},
-    {MD5Logo, "MD5Logo", TRole::Link, {18, 3, 131, 90}, T::None, T::LogoToolTip, T::LogoName,
-     T::LogoDescription, TCommand::OpenHowTo},
+    {MD5Logo,
+     "MD5Logo",
+     TRole::Link,
+     {18, 3, 131, 90},
+     T::None,
+     T::LogoToolTip,
+     T::LogoName,
+     T::LogoDescription,
+     TCommand::OpenHowTo},
     {CheckFile, "CheckFile", TRole::Label, {18, 104, 72, 13}, T::FilesLabel},
     {Result, "Result", TRole::Label, {360, 104, 72, 13}, T::ResultsLabel},
-    {NeedCheckFileList, "NeedCheckFileList", TRole::List, {18, 128, 327, 315}, T::None, T::None,
-     T::FilesListName, T::None, TCommand::Count, 1},
-    {FileResultList, "FileResultList", TRole::List, {362, 128, 310, 315}, T::None, T::None,
-     T::ResultsListName, T::None, TCommand::Count, 2},
+    {NeedCheckFileList,
+     "NeedCheckFileList",
+     TRole::List,
+     {18, 128, 327, 315},
+     T::None,
+     T::None,
+     T::FilesListName,
+     T::None,
+     TCommand::Count,
+     1},
+    {FileResultList,
+     "FileResultList",
+     TRole::List,
+     {362, 128, 310, 315},
+     T::None,
+     T::None,
+     T::ResultsListName,
+     T::None,
+     TCommand::Count,
+     2},
     {CurrentProgress, "CurrentProgress", TRole::Label, {23, 458, 60, 13}, T::CurrentProgressLabel},
-    {CurrentProgressBar, "CurrentProgressBar", TRole::ProgressBar, {87, 455, 178, 21}, T::None,
-     T::None, T::CurrentBarName},
+    {CurrentProgressBar,
+     "CurrentProgressBar",
+     TRole::ProgressBar,
+     {87, 455, 178, 21},
+     T::None,
+     T::None,
+     T::CurrentBarName},
     {AllProgress, "AllProgress", TRole::Label, {23, 489, 60, 13}, T::AllProgressLabel},
-    {AllProgressBar, "AllProgressBar", TRole::ProgressBar, {87, 487, 178, 21}, T::None, T::None,
+    {AllProgressBar,
+     "AllProgressBar",
+     TRole::ProgressBar,
+     {87, 487, 178, 21},
+     T::None,
+     T::None,
      T::AllBarName},
-    {AddBtn, "AddBtn", TRole::Button, {310, 455, 65, 25}, T::AddButton, T::AddToolTip, T::None,
-     T::None, TCommand::Add, 5},
-    {DeleteBtn, "DeleteBtn", TRole::Button, {389, 455, 65, 25}, T::DeleteButton,
-     T::DeleteToolTip, T::None, T::None, TCommand::Delete, 6},
-    {ClearBtn, "ClearBtn", TRole::Button, {468, 455, 65, 25}, T::ClearButton, T::ClearToolTip,
-     T::None, T::None, TCommand::Clear, 7},
-    {CalculateBtn, "CalculateBtn", TRole::Button, {310, 487, 65, 25}, T::CalculateButton,
-     T::CalculateToolTip, T::None, T::None, TCommand::Calculate, 8},
-    {SaveBtn, "SaveBtn", TRole::Button, {389, 487, 65, 25}, T::SaveButton, T::SaveToolTip,
-     T::None, T::None, TCommand::Save, 9},
-    {QuitBtn, "QuitBtn", TRole::Button, {468, 487, 65, 25}, T::QuitButton, T::QuitToolTip,
-     T::None, T::None, TCommand::Quit, 10},
+    {AddBtn,
+     "AddBtn",
+     TRole::Button,
+     {310, 455, 65, 25},
+     T::AddButton,
+     T::AddToolTip,
+     T::None,
+     T::None,
+     TCommand::Add,
+     5},
+    {DeleteBtn,
+     "DeleteBtn",
+     TRole::Button,
+     {389, 455, 65, 25},
+     T::DeleteButton,
+     T::DeleteToolTip,
+     T::None,
+     T::None,
+     TCommand::Delete,
+     6},
+    {ClearBtn,
+     "ClearBtn",
+     TRole::Button,
+     {468, 455, 65, 25},
+     T::ClearButton,
+     T::ClearToolTip,
+     T::None,
+     T::None,
+     TCommand::Clear,
+     7},
+    {CalculateBtn,
+     "CalculateBtn",
+     TRole::Button,
+     {310, 487, 65, 25},
+     T::CalculateButton,
+     T::CalculateToolTip,
+     T::None,
+     T::None,
+     TCommand::Calculate,
+     8},
+    {SaveBtn,
+     "SaveBtn",
+     TRole::Button,
+     {389, 487, 65, 25},
+     T::SaveButton,
+     T::SaveToolTip,
+     T::None,
+     T::None,
+     TCommand::Save,
+     9},
+    {QuitBtn,
+     "QuitBtn",
+     TRole::Button,
+     {468, 487, 65, 25},
+     T::QuitButton,
+     T::QuitToolTip,
+     T::None,
+     T::None,
+     TCommand::Quit,
+     10},
     {MD5StatusBar, "MD5StatusBar", TRole::StatusBar, {0, 521, 688, 19}},
 };
 static_assert(std::size(ControlTable) == ControlCount);
@@ -76,6 +157,11 @@ constexpr TMenuRow FileListMenu[] = {
     {TCommand::OpenFolder, T::OpenFolderAction},
     {TCommand::Count},
     {TCommand::SelectAll, T::SelectAllAction},
+    {TCommand::Count},
+    {TCommand::CalculateMd5, T::CalculateMd5Action, true},
+    {TCommand::CalculateSha1, T::CalculateSha1Action, true},
+    {TCommand::CalculateSha256, T::CalculateSha256Action, true},
+    {TCommand::CalculateSha512, T::CalculateSha512Action, true},
 };
 
 constexpr TMenuRow ResultListMenu[] = {
@@ -111,14 +197,12 @@ std::string ToolTipOf(const TControlSpec& control) {
     const std::string tip = Text(control.toolTip);
     if (control.role != TRole::Button) return tip;
     // The Quit button does what the window's own close does, whose key is Ctrl+Q.
-    const char* key =
-        KeyOf(control.command == TCommand::Quit ? TCommand::Close : control.command);
+    const char* key = KeyOf(control.command == TCommand::Quit ? TCommand::Close : control.command);
     return key ? Text(T::WithKey, {tip, key}) : tip;
 }
 
 std::string AccessibleNameOf(const TControlSpec& control) {
-    return control.accessibleName != T::None ? Text(control.accessibleName)
-                                             : Text(control.text);
+    return control.accessibleName != T::None ? Text(control.accessibleName) : Text(control.text);
 }
 
 std::string AccessibleDescriptionOf(const TControlSpec& control) {
@@ -132,9 +216,9 @@ std::span<const TKeySpec> Keys() { return KeyTable; }
 
 const char* KeyOf(TCommand command, TKeyScope scope) {
     for (const TKeySpec& key : KeyTable) {
-        if (key.command == command && (key.scope == scope || key.scope == TKeyScope::Window ||
-                                       (key.scope == TKeyScope::Lists &&
-                                        scope != TKeyScope::Window))) {
+        if (key.command == command &&
+            (key.scope == scope || key.scope == TKeyScope::Window ||
+             (key.scope == TKeyScope::Lists && scope != TKeyScope::Window))) {
             return key.key;
         }
     }

@@ -31,6 +31,11 @@ enum class TCommand : std::uint8_t {
     CopyDigest,
     CopyChecksumLine,
     OpenHowTo,  // the logo
+    // The algorithm of the files without an expected digest, one of four; MD5 until chosen.
+    CalculateMd5,
+    CalculateSha1,
+    CalculateSha256,
+    CalculateSha512,
     Count
 };
 inline constexpr std::size_t CommandCount = std::size_t(TCommand::Count);
@@ -69,7 +74,7 @@ struct TControlSpec {
     TControl control;
     const char* name;
     TRole role;
-    TRect place;  // in the client area, at 96 DPI
+    TRect place;                      // in the client area, at 96 DPI
     TTextId text = TTextId::None;     // the caption of a label or a button
     TTextId toolTip = TTextId::None;  // with a button's key added (ToolTipOf)
     // What a screen reader calls a control that has no caption of its own, and what it adds.
@@ -116,6 +121,9 @@ TCommand CommandForKey(const std::string& key, TKeyScope focus);
 struct TMenuRow {
     TCommand command;  // Count: a separator
     TTextId text = TTextId::None;
+    // Shows a mark while TWindowView::checked says so; neighbouring rows that have one are one
+    // choice, of which one is marked (a radio mark where the system has one).
+    bool checkable = false;
 };
 // The menu each list pops up; its rows are greyed where TWindowPolicy::enabled says so.
 std::span<const TMenuRow> MenuOf(TControl list);

@@ -1,7 +1,6 @@
 #include "WindowTexts.h"
 
-#include <algorithm>
-#include <cctype>
+#include "Algorithms.h"
 
 std::string ErrorBoxText(std::string message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
@@ -18,7 +17,11 @@ std::string NameOf(const std::string& path) {
 }
 
 TFileFilter Filter(TTextId name, std::vector<std::string> patterns, std::string extension) {
-    std::string description = Text(name) + " (";
+    return Filter(Text(name), std::move(patterns), std::move(extension));
+}
+
+TFileFilter Filter(std::string name, std::vector<std::string> patterns, std::string extension) {
+    std::string description = std::move(name) + " (";
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         if (i > 0) description += ' ';
         description += patterns[i];
@@ -33,19 +36,13 @@ std::string StopToolTip() {
     return Text(TTextId::WithKey, {Text(TTextId::StopButton), keys});
 }
 
-namespace {
+bool LooksLikeCheckFile(const std::string& path) { return CheckFileKindOf(path).checkFile; }
 
-bool EndsWithIgnoringCase(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) return false;
-    return std::equal(end.begin(), end.end(), text.end() - long(end.size()), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
-}  // namespace
-
-bool LooksLikeCheckFile(const std::string& path) {
-    const std::string name = NameOf(path);
-    return EndsWithIgnoringCase(name, ".md5") || name == "MD5SUMS" || name == "md5sum.txt";
+TFileFilter CheckFilesFilter() {
+    std::vector<std::string> patterns;
+    for (const TAlgorithmFacts& facts : Algorithms()) {
+        patterns.insert(patterns.end(), facts.fileNames.begin(), facts.fileNames.end());
+    }
+    for (const char* name : TaggedCheckFileNames()) patterns.push_back(name);
+    return Filter(TTextId::CheckFilesFilter, std::move(patterns));
 }

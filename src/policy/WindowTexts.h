@@ -19,9 +19,12 @@ std::string NameOf(const std::string& path);
 // A dialog's filter: its name in the current language with its patterns after it, as
 // "文本文件 (*.txt)".
 TFileFilter Filter(TTextId name, std::vector<std::string> patterns, std::string extension = {});
+TFileFilter Filter(std::string name, std::vector<std::string> patterns, std::string extension = {});
 
 // The Calculate button's tooltip while it stops a run or an add: "停止 (F5 或 Esc)".
 std::string StopToolTip();
 
 // Names that say "check file": what md5sum users call them, and what download pages publish.
 bool LooksLikeCheckFile(const std::string& path);
+// The open dialogs' filter for check files: every name of the table of algorithms.
+TFileFilter CheckFilesFilter();

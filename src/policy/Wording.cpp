@@ -1,5 +1,6 @@
 #include "Wording.h"
 
+#include "Algorithms.h"
 #include "FileAccess.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 // The algorithm a digest of that many hexadecimal digits most likely belongs to.
 const char* AlgorithmByLength(std::size_t hexDigits) {
     switch (hexDigits) {
+        case 32: return "MD5";
         case 40: return "SHA-1";
         case 56: return "SHA-224";
         case 64: return "SHA-256";
@@ -26,7 +28,7 @@ std::string ReasonText(std::uint32_t error) {
 std::string ResultLine(const TFileResult& result) {
     switch (result.outcome) {
         case TOutcome::Pending: return {};
-        case TOutcome::Digested: return DigestToText(result.digest);
+        case TOutcome::Digested: return AnyDigestToText(result.digest);
         case TOutcome::Missing: return Text(TTextId::ResultMissing);
         case TOutcome::NotRegular: return Text(TTextId::ResultNotRegular);
         case TOutcome::OpenFailed:
@@ -38,32 +40,52 @@ std::string ResultLine(const TFileResult& result) {
     return {};
 }
 
+std::string DigestRowText(const TAnyDigest& digest) {
+    if (digest.algorithm == TAlgorithm::Md5) return AnyDigestToText(digest);
+    return std::string(FactsOf(digest.algorithm).tag) + ' ' + AnyDigestToText(digest);
+}
+
+std::string ResultRowText(const TFileResult& result) {
+    if (result.outcome == TOutcome::Digested) return DigestRowText(result.digest);
+    return ResultLine(result);
+}
+
 std::string FailureMessage(const TEntry& entry) {
     const TFileResult& result = entry.result;
     const std::string path = DisplayTextOf(entry.path);
     if (result.outcome == TOutcome::OpenFailed) {
         return Text(TTextId::CannotOpenFile, {path, ReasonText(result.error)});
     }
-    const std::string reason = result.outcome == TOutcome::Changed
-                                   ? Text(TTextId::ResultChanged)
-                                   : ReasonText(result.error);
+    const std::string reason = result.outcome == TOutcome::Changed ? Text(TTextId::ResultChanged)
+                                                                   : ReasonText(result.error);
     return Text(TTextId::CannotReadFile, {path, reason});
 }
 
 std::string CheckProblemText(const TCheckProblem& problem) {
     switch (problem.kind) {
-        case TCheckProblemKind::UnknownLine: return Text(TTextId::UnknownLine);
+        case TCheckProblemKind::UnknownLine:
+        case TCheckProblemKind::OtherAlgorithm:
+        case TCheckProblemKind::SignatureLine: return Text(TTextId::UnknownLine);
         case TCheckProblemKind::NoName: return Text(TTextId::NoName);
         case TCheckProblemKind::BadEscape: return Text(TTextId::BadEscape);
         case TCheckProblemKind::NulInName: return Text(TTextId::NulInName);
-        case TCheckProblemKind::BadDigest: return Text(TTextId::BadDigest);
+        case TCheckProblemKind::BadDigest:
+            if (problem.algorithm) {
+                const TAlgorithmFacts& facts = FactsOf(*problem.algorithm);
+                return Text(TTextId::BadDigestNamed, {facts.name, std::to_string(facts.hexDigits)});
+            }
+            return Text(TTextId::BadDigest);
         case TCheckProblemKind::ResultsLineWithoutDigest:
             return Text(TTextId::ResultsLineWithoutDigest);
-        case TCheckProblemKind::OtherDigest:
-            if (const char* algorithm = AlgorithmByLength(problem.hexDigits)) {
-                return Text(TTextId::OtherDigestNamed, {algorithm});
+        case TCheckProblemKind::OtherDigest: {
+            const char* looksLike = AlgorithmByLength(problem.hexDigits);
+            if (!problem.algorithm) {
+                return Text(TTextId::OtherDigestUnsupported, {looksLike ? looksLike : "?"});
             }
-            return Text(TTextId::OtherDigest);
+            const std::string_view name = FactsOf(*problem.algorithm).name;
+            if (looksLike) return Text(TTextId::OtherDigestNamed, {name, looksLike});
+            return Text(TTextId::OtherDigest, {name});
+        }
     }
     return {};
 }
@@ -87,9 +109,8 @@ std::string PasteProblemText(const TPastedDigest& pasted) {
         case TPasteProblem::None: return {};
         case TPasteProblem::NoText: return Text(TTextId::PasteNoText);
         case TPasteProblem::OtherHex:
-            if (pasted.hexDigits == 40 || pasted.hexDigits == 64) {
-                return Text(TTextId::PasteOtherDigestNamed,
-                            {AlgorithmByLength(pasted.hexDigits)});
+            if (pasted.hexDigits == 56 || pasted.hexDigits == 96) {
+                return Text(TTextId::PasteOtherDigestNamed, {AlgorithmByLength(pasted.hexDigits)});
             }
             return Text(TTextId::PasteOtherHex, {std::to_string(pasted.hexDigits)});
         case TPasteProblem::NoDigest: {

@@ -18,9 +18,14 @@ std::string ReasonText(std::uint32_t error);
 // platform (WordingPosix.cpp, WordingWindows.cpp), since the codes are the system's.
 TTextId ReasonIdOf(std::uint32_t error);
 
-// What the result list shows and the results file holds for a result: the digest text, or a line
+// What the results file holds for a result: the digest text, of whatever algorithm, or a line
 // that cannot be mistaken for one ("文件不存在", "无法打开：拒绝访问").
 std::string ResultLine(const TFileResult& result);
+// What the result list shows for a result: ResultLine, with the algorithm's tag before a digest
+// that is not MD5's ("SHA256 9f86d0…"), so that nobody takes it for an MD5.
+std::string ResultRowText(const TFileResult& result);
+// A digest as the rows and tooltips show it: an MD5 bare, the others after their tag.
+std::string DigestRowText(const TAnyDigest& digest);
 
 // One line of the error box for a file that failed: Cannot open file "path". reason (the form
 // this program has always used for a file it cannot open), or a read that failed.

@@ -79,8 +79,19 @@ HMENU TMD5Form::listMenu(TControl list) const {
         }
         std::string text = Text(row.text);
         if (const char* key = MenuKeyOf(list, row.command)) text += std::string("\t") + key;
+        const UINT id = UINT(CommandIdBase + int(row.command));
         ::AppendMenuW(menu, MF_STRING | (policy_.enabled(row.command) ? MF_ENABLED : MF_GRAYED),
-                      UINT_PTR(CommandIdBase + int(row.command)), Wide(text).c_str());
+                      UINT_PTR(id), Wide(text).c_str());
+        if (row.checkable) {
+            // One choice among its neighbours: a round mark, as Windows shows a choice.
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_FTYPE | MIIM_STATE;
+            ::GetMenuItemInfoW(menu, id, FALSE, &item);
+            item.fType |= MFT_RADIOCHECK;
+            if (policy_.view().checked[std::size_t(row.command)]) item.fState |= MFS_CHECKED;
+            ::SetMenuItemInfoW(menu, id, FALSE, &item);
+        }
     }
     return menu;
 }

@@ -70,9 +70,10 @@ void TMD5Form::showView(const TWindowView& view) {
     }
     for (QMenu* menu : menus_) {
         for (QAction* action : menu->actions()) {
-            if (!action->isSeparator()) {
-                action->setEnabled(view.enabled[std::size_t(action->data().toInt())]);
-            }
+            if (action->isSeparator()) continue;
+            const std::size_t command = std::size_t(action->data().toInt());
+            action->setEnabled(view.enabled[command]);
+            if (action->isCheckable()) action->setChecked(view.checked[command]);
         }
     }
     auto* calculate = static_cast<QPushButton*>(control(TControl::CalculateBtn));

@@ -2,6 +2,7 @@
 // bound to it where the focus is (a list's own keys only in that list), and only while the policy
 // takes that command; a menu row is greyed whenever the policy would refuse it.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QListView>
 #include <QMenu>
@@ -49,13 +50,21 @@ void TMD5Form::setUpMenus() {
         const TControl which = Lists[i];
         auto* menu = new QMenu(this);
         menu->setObjectName(QLatin1String(ControlSpec(which).name) + QStringLiteral("Menu"));
+        // Neighbouring rows with a mark are one choice: drawn as one, with round marks.
+        QActionGroup* choice = nullptr;
         for (const TMenuRow& row : MenuOf(which)) {
             if (row.command == TCommand::Count) {
                 menu->addSeparator();
+                choice = nullptr;
                 continue;
             }
             QAction* action = menu->addAction(QString::fromStdString(Text(row.text)));
             action->setData(int(row.command));
+            action->setCheckable(row.checkable);
+            if (row.checkable) {
+                if (choice == nullptr) choice = new QActionGroup(menu);
+                choice->addAction(action);
+            }
             // Shown beside the row; the key itself is the window's (setUpKeys), which gives the
             // same command.
             if (const char* key = MenuKeyOf(which, row.command)) {

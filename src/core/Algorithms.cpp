@@ -1,0 +1,84 @@
+#include "Algorithms.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "CheckFileNames.h"
+#include "CheckNames.h"
+
+namespace {
+
+constexpr const char* Md5Names[] = {CHECKMD5_CHECK_FILE_NAMES_MD5};
+constexpr const char* Sha1Names[] = {CHECKMD5_CHECK_FILE_NAMES_SHA1};
+constexpr const char* Sha256Names[] = {CHECKMD5_CHECK_FILE_NAMES_SHA256};
+constexpr const char* Sha512Names[] = {CHECKMD5_CHECK_FILE_NAMES_SHA512};
+constexpr const char* TaggedNames[] = {CHECKMD5_CHECK_FILE_NAMES_TAGGED};
+
+constexpr TAlgorithmFacts Table[] = {
+    {TAlgorithm::Md5, "MD5", "MD5", "md5sum", "md5", 32, Md5Names},
+    {TAlgorithm::Sha1, "SHA-1", "SHA1", "sha1sum", "sha1", 40, Sha1Names},
+    {TAlgorithm::Sha256, "SHA-256", "SHA256", "sha256sum", "sha256", 64, Sha256Names},
+    {TAlgorithm::Sha512, "SHA-512", "SHA512", "sha512sum", "sha512", 128, Sha512Names},
+};
+
+static_assert(std::size(Table) == 4 && Table[std::size_t(TAlgorithm::Sha512)].hexDigits ==
+                                           2 * DigestSize(TAlgorithm::Sha512));
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool NameMatches(std::string_view pattern, std::string_view name) {
+    if (!pattern.starts_with('*')) return SameIgnoringCase(pattern, name);
+    pattern.remove_prefix(1);
+    return name.size() > pattern.size() &&
+           SameIgnoringCase(pattern, name.substr(name.size() - pattern.size()));
+}
+
+bool AnyMatches(std::span<const char* const> patterns, std::string_view name) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const char* pattern) { return NameMatches(pattern, name); });
+}
+
+}  // namespace
+
+std::span<const TAlgorithmFacts> Algorithms() { return Table; }
+
+const TAlgorithmFacts& FactsOf(TAlgorithm algorithm) { return Table[std::size_t(algorithm)]; }
+
+std::optional<TAlgorithm> AlgorithmOfTag(std::string_view tag) {
+    for (const TAlgorithmFacts& facts : Table) {
+        if (facts.tag == tag) return facts.algorithm;
+    }
+    return std::nullopt;
+}
+
+std::optional<TAlgorithm> AlgorithmOfCksumName(std::string_view name) {
+    for (const TAlgorithmFacts& facts : Table) {
+        if (facts.cksumName == name) return facts.algorithm;
+    }
+    return std::nullopt;
+}
+
+std::optional<TAlgorithm> AlgorithmOfHexDigits(std::size_t hexDigits) {
+    for (const TAlgorithmFacts& facts : Table) {
+        if (facts.hexDigits == hexDigits) return facts.algorithm;
+    }
+    return std::nullopt;
+}
+
+std::span<const char* const> TaggedCheckFileNames() { return TaggedNames; }
+
+TCheckFileKind CheckFileKindOf(const std::string& path) {
+    const std::size_t separator = LastSeparator(path);
+    const std::string_view name = separator == std::string::npos
+                                      ? std::string_view(path)
+                                      : std::string_view(path).substr(separator + 1);
+    for (const TAlgorithmFacts& facts : Table) {
+        if (AnyMatches(facts.fileNames, name)) return {true, facts.algorithm};
+    }
+    return {AnyMatches(TaggedNames, name), std::nullopt};
+}
