@@ -309,6 +309,12 @@ const std::string Tagged =
     "\nSHA1 (a.txt) = " + Sha1OfEmpty + "\nSHA512 (gone) = " + Sha512OfEmpty +
     "\njunk\nSHA256 (a.txt) = " + Empty + "\nSHA512 (a.txt) = " + Sha512OfEmpty + "\n";
 
+// Fedora's CHECKSUM: the list inside the frame of an OpenPGP signature.
+const std::string SignedList =
+    "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a.iso: 0 bytes\nSHA256 (a.iso) = " +
+    Sha256OfEmpty +
+    "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n-----END PGP SIGNATURE-----\n";
+
 const TToolCase ToolCases[] = {
     {"SHA256SUMS: every file matches",
      "sha256sum",
@@ -390,21 +396,11 @@ const TToolCase ToolCases[] = {
      {"-c", "--ignore-missing", "--strict", "CHECKSUM"}},
     {"Fedora's signed list",
      "cksum",
-     {{"a.iso", ""},
-      {"Fedora-x86_64-CHECKSUM",
-       "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a.iso: 0 bytes\nSHA256 (a.iso) = " +
-           Sha256OfEmpty +
-           "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
-           "-----END PGP SIGNATURE-----\n"}},
+     {{"a.iso", ""}, {"Fedora-x86_64-CHECKSUM", SignedList}},
      {"-c", "Fedora-x86_64-CHECKSUM"}},
     {"Fedora's signed list, --strict",
      "cksum",
-     {{"a.iso", ""},
-      {"Fedora-x86_64-CHECKSUM",
-       "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n# a.iso: 0 bytes\nSHA256 (a.iso) = " +
-           Sha256OfEmpty +
-           "\n-----BEGIN PGP SIGNATURE-----\n\nwsFzBAEBCAAdFiEE\n"
-           "-----END PGP SIGNATURE-----\n"}},
+     {{"a.iso", ""}, {"Fedora-x86_64-CHECKSUM", SignedList}},
      {"-c", "--strict", "Fedora-x86_64-CHECKSUM"}},
     {"cksum -a: only that algorithm's lines",
      "cksum",
