@@ -2,8 +2,8 @@
 // the mouse's messages, keys through the window's own message loop, files chosen through the
 // dialogs' answer buffers, dropped as Explorer drops them, read by a screen reader through oleacc.
 // What the window decides is the policy's (policy_test); what is checked here is the face's own
-// work: that it draws WindowSpec in the desktop's language, passes every command on while the
-// policy takes it, meets the system (dialogs, clipboard, drops, other processes, the session's
+// work: that it draws WindowDescription in the desktop's language, passes every command on while
+// the policy takes it, meets the system (dialogs, clipboard, drops, other processes, the session's
 // end) and ends when it should. The system's boxes and dialogs are answered through the window's
 // seams, except where the real one is the point.
 #include <gtest/gtest.h>
@@ -24,9 +24,9 @@
 
 #include "DesktopLanguage.h"
 #include "HowToPage.h"
+#include "WindowTexts.h"
 #include "WindowsPath.h"
 #include "WindowsTempFolder.h"
-#include "WindowTexts.h"
 #include "Wording.h"
 
 namespace {
@@ -309,7 +309,7 @@ RECT PlaceInWindow(HWND control, HWND window) {
     return at;
 }
 
-// ---- the window as WindowSpec has it
+// ---- the window as WindowDescription has it
 
 const wchar_t* ClassOf(TRole role) {
     switch (role) {
@@ -327,14 +327,14 @@ const wchar_t* ClassOf(TRole role) {
 TEST(Win32Window, EveryControlIsThereWithItsPlaceCaptionAndTooltip) {
     TWindow window;
     if (window.form().dpi() != 96) GTEST_SKIP() << "the layout is given at 96 DPI";
-    const TWindowSpec& look = WindowSpec();
+    const TWindowDescription& look = WindowDescription();
     const HWND form = window.form().handle();
     RECT client;
     ::GetClientRect(form, &client);
     EXPECT_EQ(client.right, look.clientWidth);
     EXPECT_EQ(client.bottom, look.clientHeight);
     EXPECT_EQ(TextOf(form), Said(look.title));
-    for (const TControlSpec& control : Controls()) {
+    for (const TControlDescription& control : Controls()) {
         SCOPED_TRACE(control.name);
         const HWND made = window.control(control.control);
         const wchar_t* kind = ClassOf(control.role);
@@ -361,20 +361,21 @@ TEST(Win32Window, EveryControlIsThereWithItsPlaceCaptionAndTooltip) {
         EXPECT_EQ((::GetWindowLongPtrW(made, GWL_STYLE) & WS_TABSTOP) != 0, control.tabOrder > 0);
     }
     // The keyboard goes from tab stop to tab stop in the order the window has its controls in:
-    // WindowSpec's.
+    // WindowDescription's.
     std::vector<int> stops, expected;
     for (HWND child = ::GetWindow(form, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (::GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) {
             stops.push_back(::GetDlgCtrlID(child));
         }
     }
-    std::vector<const TControlSpec*> byOrder;
-    for (const TControlSpec& control : Controls()) {
+    std::vector<const TControlDescription*> byOrder;
+    for (const TControlDescription& control : Controls()) {
         if (control.tabOrder > 0) byOrder.push_back(&control);
     }
     std::sort(byOrder.begin(), byOrder.end(),
               [](const auto* a, const auto* b) { return a->tabOrder < b->tabOrder; });
-    for (const TControlSpec* control : byOrder) expected.push_back(ControlId(control->control));
+    for (const TControlDescription* control : byOrder)
+        expected.push_back(ControlId(control->control));
     EXPECT_EQ(stops, expected);
     for (const TControl list : {NeedCheckFileList, FileResultList}) {
         EXPECT_EQ(::SendMessageW(window.control(list), LB_GETITEMHEIGHT, 0, 0), look.rowHeight);
@@ -394,7 +395,7 @@ TEST(Win32Window, EveryControlIsThereWithItsPlaceCaptionAndTooltip) {
 
     // A click on a button or on the logo gives its command, while the policy takes it. (The
     // Quit button's ends the window: closing has tests of its own.)
-    for (const TControlSpec& control : Controls()) {
+    for (const TControlDescription& control : Controls()) {
         if (control.command == TCommand::Count || control.command == TCommand::Quit) continue;
         SCOPED_TRACE(control.name);
         window.forwarded.clear();
@@ -434,7 +435,7 @@ TEST(Win32Window, EveryFixedTextFitsItsControl) {
         };
         // A button's text keeps clear of its frame.
         constexpr int ButtonMargin = 8, PanelMargin = 6;
-        for (const TControlSpec& control : Controls()) {
+        for (const TControlDescription& control : Controls()) {
             if (control.role != TRole::Button && control.role != TRole::Label) continue;
             const int room =
                 control.place.width - (control.role == TRole::Button ? ButtonMargin : 0);
@@ -443,7 +444,7 @@ TEST(Win32Window, EveryFixedTextFitsItsControl) {
         }
         const HWND calculate = window.control(CalculateBtn);
         EXPECT_LE(width(calculate, Said(TTextId::StopButton)),
-                  ControlSpec(CalculateBtn).place.width - ButtonMargin);
+                  ControlDescription(CalculateBtn).place.width - ButtonMargin);
         const HWND status = window.control(MD5StatusBar);
         for (const TTextId said : {TTextId::Ready, TTextId::Calculating, TTextId::Finished,
                                    TTextId::Stopped, TTextId::AddingFiles}) {
@@ -495,7 +496,7 @@ std::vector<std::tuple<std::wstring, bool, char>> MenuItems(HMENU menu) {
     return items;
 }
 
-// The menus' rows as WindowSpec has them, greyed where the view says, and each row's command
+// The menus' rows as WindowDescription has them, greyed where the view says, and each row's command
 // passed on only while it is not greyed.
 TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
     TTempFolder folder;
@@ -524,7 +525,7 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
     };
     TWindow window;
     for (const auto& test : cases) {
-        SCOPED_TRACE(std::string(test.state) + " " + ControlSpec(test.list).name);
+        SCOPED_TRACE(std::string(test.state) + " " + ControlDescription(test.list).name);
         if (test.state[0] == 'c' && window.rows(TList::Results).empty()) {
             window.add(OneChosen(file));
             window.calculate();
@@ -600,8 +601,8 @@ TEST(Win32Window, EachKeyGivesItsCommandWhereTheFocusIsWhileTheCommandIsEnabled)
         {"", VK_RETURN, false, ClearBtn, TState::Listed, TCommand::Clear},
         {"", VK_RETURN, false, CalculateBtn, TState::Empty, None},  // a greyed button
     };
-    // Every key WindowSpec has is tried.
-    for (const TKeySpec& key : Keys()) {
+    // Every key WindowDescription has is tried.
+    for (const TKeyBinding& key : Keys()) {
         EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const TKeyCase& test) {
             return test.key == std::string(key.key);
         })) << key.key;
@@ -610,8 +611,8 @@ TEST(Win32Window, EachKeyGivesItsCommandWhereTheFocusIsWhileTheCommandIsEnabled)
     folder.write("a.txt", "abc");
     folder.big("big.iso", 8LL << 30);
     for (const TKeyCase& test : cases) {
-        SCOPED_TRACE(std::string(test.key) + " in " + ControlSpec(test.focus).name + ", state " +
-                     std::to_string(int(test.state)));
+        SCOPED_TRACE(std::string(test.key) + " in " + ControlDescription(test.focus).name +
+                     ", state " + std::to_string(int(test.state)));
         TWindow window;
         if (test.state != TState::Empty) {
             window.add(OneChosen(folder.path(test.state == TState::Running ? "big.iso" : "a.txt")));
@@ -672,7 +673,7 @@ TEST(Win32Window, CopiesGoToTheClipboardAndAPasteComesFromIt) {
     for (const auto& copy : copies) {
         SetClipboardText(owner, L"");
         window.press('C', true, window.control(copy.list));
-        EXPECT_EQ(ClipboardText(owner), copy.copied) << ControlSpec(copy.list).name;
+        EXPECT_EQ(ClipboardText(owner), copy.copied) << ControlDescription(copy.list).name;
     }
     window.clickRow(TList::Files, 1);
     SetClipboardText(owner, L"  " + Digest(AbcDigest) + L"\r\n");
@@ -756,7 +757,7 @@ TEST(Win32Window, AScreenReaderReadsEveryControlEveryRowAndEveryPanel) {
     window.add(SeveralChosen(folder.path(), {"读 a.txt", "读 b.txt"}));
     window.calculate();
     window.clickRow(TList::Files, 1);
-    for (const TControlSpec& control : Controls()) {
+    for (const TControlDescription& control : Controls()) {
         if (control.role == TRole::Picture) continue;
         SCOPED_TRACE(control.name);
         const TAccessibleOf reader(window.control(control.control));
@@ -1159,10 +1160,10 @@ TEST(Win32Window, TheSaveDialogStartsBesideTheFilesAndItsNameFollowsTheType) {
     ::KillTimer(nullptr, timer);
     ASSERT_EQ(window.asked.size(), 2u);  // the open dialog's, then the save dialog's
     EXPECT_EQ(window.asked[1].startFolder, Wide(folder.path("下载")));
-    EXPECT_EQ(window.asked[1].name, Wide(WindowSpec().proposedSaveName) + L".txt");
-    EXPECT_EQ(NameInSaveDialog, Wide(WindowSpec().proposedSaveName) + L".md5");
+    EXPECT_EQ(window.asked[1].name, Wide(WindowDescription().proposedSaveName) + L".txt");
+    EXPECT_EQ(NameInSaveDialog, Wide(WindowDescription().proposedSaveName) + L".md5");
     const std::string saved =
-        folder.path("下载\\" + std::string(WindowSpec().proposedSaveName) + ".md5");
+        folder.path("下载\\" + std::string(WindowDescription().proposedSaveName) + ".md5");
     EXPECT_EQ(ContentsOf(saved), std::string(AbcDigest) + "  文件.txt\n");
     EXPECT_TRUE(window.boxes.empty());
 }
@@ -1195,8 +1196,8 @@ TEST(Win32Window, SaveWritesTheResultsFileInCodePage936OrElseInUtf8) {
     window.saveAnswers.push_back({second, 1});
     window.click(SaveBtn);
     EXPECT_TRUE(window.boxes.empty());
-    EXPECT_EQ(ContentsOf(second), "\xEF\xBB\xBF" + std::string(AbcDigest) + " --- " + a +
-                                      "\r\n" + AbcDigest + " --- " + other + "\r\n");
+    EXPECT_EQ(ContentsOf(second), "\xEF\xBB\xBF" + std::string(AbcDigest) + " --- " + a + "\r\n" +
+                                      AbcDigest + " --- " + other + "\r\n");
     EXPECT_EQ(window.status(2), Wide(Text(TTextId::SavedAsUtf8, {"GBK"})));
 }
 

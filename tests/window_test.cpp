@@ -206,8 +206,8 @@ class TMD5FormTest : public QObject {
     template <class Widget = QWidget>
     Widget* get(TControl which) const {
         auto* widget = qobject_cast<Widget*>(
-            form->findChild<QWidget*>(QLatin1String(ControlSpec(which).name)));
-        if (!widget) qFatal("no control named %s", ControlSpec(which).name);
+            form->findChild<QWidget*>(QLatin1String(ControlDescription(which).name)));
+        if (!widget) qFatal("no control named %s", ControlDescription(which).name);
         return widget;
     }
     QListView* files() const { return get<QListView>(TControl::NeedCheckFileList); }
@@ -218,7 +218,7 @@ class TMD5FormTest : public QObject {
     QString status() const { return panel(1)->text(); }
     QString figures() const { return panel(3)->text(); }
     QMenu* menuOf(TControl list) const {
-        return form->findChild<QMenu*>(QLatin1String(ControlSpec(list).name) + "Menu");
+        return form->findChild<QMenu*>(QLatin1String(ControlDescription(list).name) + "Menu");
     }
     QAction* action(TControl list, TCommand command) const {
         for (QAction* row : menuOf(list)->actions()) {
@@ -393,13 +393,13 @@ private slots:
 
     void controlsFromTheDescription_data() {
         QTest::addColumn<int>("which");
-        for (const TControlSpec& described : Controls())
+        for (const TControlDescription& described : Controls())
             QTest::newRow(described.name) << int(described.control);
     }
 
     void controlsFromTheDescription() {
         QFETCH(int, which);
-        const TControlSpec& described = ControlSpec(TControl(which));
+        const TControlDescription& described = ControlDescription(TControl(which));
         QWidget* shown = get(described.control);
         QCOMPARE(shown->geometry(), QRect(described.place.left, described.place.top,
                                           described.place.width, described.place.height));
@@ -423,7 +423,7 @@ private slots:
     }
 
     void windowAtStart() {
-        const TWindowSpec& window = WindowSpec();
+        const TWindowDescription& window = WindowDescription();
         QCOMPARE(form->windowTitle(), T(window.title));
         QCOMPARE(form->size(), QSize(window.clientWidth, window.clientHeight));
         QCOMPARE(form->minimumSize(), form->maximumSize());
@@ -450,7 +450,7 @@ private slots:
         // The status bar's panels: their widths, names and texts.
         const QString texts[] = {T(TTextId::Ready), T(TTextId::MakerPanel), T(TTextId::Welcome)};
         for (int i = 0; i < int(PanelCount); ++i) {
-            const TPanelSpec& described = StatusPanels()[std::size_t(i)];
+            const TPanelDescription& described = StatusPanels()[std::size_t(i)];
             QLabel* shown = panel(i + 1);
             QVERIFY(shown);
             if (described.width > 0) QCOMPARE(shown->width(), described.width);
@@ -461,13 +461,13 @@ private slots:
 
         // Tab goes through the lists and the buttons in the description's order.
         QStringList expected, tabOrder;
-        std::vector<const TControlSpec*> stops;
-        for (const TControlSpec& described : Controls()) {
+        std::vector<const TControlDescription*> stops;
+        for (const TControlDescription& described : Controls()) {
             if (described.tabOrder > 0) stops.push_back(&described);
         }
         std::sort(stops.begin(), stops.end(),
                   [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
-        for (const TControlSpec* stop : stops) expected << stop->name;
+        for (const TControlDescription* stop : stops) expected << stop->name;
         QWidget* widget = get(stops.front()->control);
         do {
             if (expected.contains(widget->objectName())) tabOrder << widget->objectName();
@@ -492,7 +492,7 @@ private slots:
                 }
             }
         };
-        for (const TControlSpec& described : Controls()) {
+        for (const TControlDescription& described : Controls()) {
             QWidget* shown = get(described.control);
             if (described.role == TRole::Label) check(shown, described.text, described.place.width);
             if (described.role == TRole::Button) {
@@ -894,8 +894,8 @@ private slots:
         QCOMPARE(seen->title, T(TTextId::SaveTitle));
         QCOMPARE(seen->filters.size(), 2);
         QCOMPARE(seen->folder, dir->filePath("sub"));
-        QCOMPARE(seen->proposed, QString(WindowSpec().proposedSaveName) + ".txt");
-        QCOMPARE(seen->renamed, QString(WindowSpec().proposedSaveName) + ".md5");
+        QCOMPARE(seen->proposed, QString(WindowDescription().proposedSaveName) + ".txt");
+        QCOMPARE(seen->renamed, QString(WindowDescription().proposedSaveName) + ".md5");
 
         QProcess md5sum;
         QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
@@ -1189,7 +1189,7 @@ private slots:
         QVERIFY(files()->visualRect(longRow).width() <= files()->viewport()->width());
         QCOMPARE(files()->visualRect(longRow).height(),
                  results()->visualRect(results()->model()->index(0, 0)).height());
-        QVERIFY(files()->visualRect(longRow).height() >= WindowSpec().rowHeight);
+        QVERIFY(files()->visualRect(longRow).height() >= WindowDescription().rowHeight);
 
         // Back to the top by the result list's bar, then half a list down by keys.
         results()->verticalScrollBar()->setValue(0);
@@ -1264,7 +1264,8 @@ private slots:
         QCOMPARE(execUntilQuit(), 0);
         QCOMPARE(quitting.size(), 1);
         QVERIFY(!form->isVisible());
-        if (way != "SIGTERM") QVERIFY(fade.elapsed() >= WindowSpec().fadeMilliseconds * 9 / 10);
+        if (way != "SIGTERM")
+            QVERIFY(fade.elapsed() >= WindowDescription().fadeMilliseconds * 9 / 10);
     }
 
     // Closing during a run asks, in Qt's own Yes and No; yes stops the run and ends the program.

@@ -54,7 +54,8 @@ int main(int argc, char* argv[]) {
     // What Qt left of the arguments once it took its own: the paths to list.
     const std::vector<std::string> paths = AbsolutePaths(CommandLineArguments(argc, argv));
     SpeakTheDesktopsLanguage(application);
-    QApplication::setApplicationDisplayName(QString::fromStdString(Text(WindowSpec().title)));
+    QApplication::setApplicationDisplayName(
+        QString::fromStdString(Text(WindowDescription().title)));
 
     TMD5Form* window = nullptr;
     const TSingleInstance instance(

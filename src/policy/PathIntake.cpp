@@ -356,7 +356,7 @@ void TWindowPolicy::finishAdding() {
         if (skipped_ > 0) view_.statusText += CountText(TTextId::Duplicates, skipped_);
     }
     view_.calculateText = Text(TTextId::CalculateButton);
-    view_.calculateToolTip = ToolTipOf(ControlSpec(TControl::CalculateBtn));
+    view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
     if (stopped) {
         showingVerdicts_ = false;
         showFigures(CountText(TTextId::AddStopped, added), false);

@@ -100,7 +100,7 @@ void TWindowPolicy::finishRun(const TSession::TUpdate& last) {
     view_.busyCursor = false;
     buttons_.fill(true);
     view_.calculateText = Text(TTextId::CalculateButton);
-    view_.calculateToolTip = ToolTipOf(ControlSpec(TControl::CalculateBtn));
+    view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
     showFigures(SummaryFigures(last.progress), true);
     const auto count = session_.entries().size();
     if (last.stopped) {

@@ -63,7 +63,7 @@ void TWindowPolicy::SaveBtnClick() {
     if (question.proposedPath.empty()) {
         // Beside the files it is about, where the user will look for it.
         const std::string name =
-            std::string(WindowSpec().proposedSaveName) + '.' + question.filters[0].extension;
+            std::string(WindowDescription().proposedSaveName) + '.' + question.filters[0].extension;
         const std::string folder =
             session_.entries().empty() ? std::string() : FolderOf(session_.entries()[0].path);
         question.proposedPath = folder.empty() ? name : folder + Separator + name;

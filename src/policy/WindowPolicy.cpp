@@ -22,7 +22,7 @@ constexpr std::pair<TCommand, TAlgorithm> AlgorithmCommands[] = {
 TWindowPolicy::TWindowPolicy(IWindowFace& face, TSettings settings)
     : face_(face), settings_(std::move(settings)) {
     view_.calculateText = Text(TTextId::CalculateButton);
-    view_.calculateToolTip = ToolTipOf(ControlSpec(TControl::CalculateBtn));
+    view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
     view_.statusText = Text(TTextId::Ready);
     view_.figuresText = Text(TTextId::Welcome);
     refreshEnabled();

@@ -3,11 +3,11 @@
 // boxes and questions, what every command does and refuses, the run's frames and the closing
 // rules. It owns the session.
 //
-// A face (Qt on Linux, Win32 on Windows) builds its controls, menus and keys from WindowSpec.h,
-// draws what this says and passes on what the user does, through perform() or the handler named
-// after the control and its event. The face implements IWindowFace; every call between the two
-// happens on the face's user-interface thread, except IWindowFace::wake(), which the run's last
-// worker and the thread that brings paths in call.
+// A face (Qt on Linux, Win32 on Windows) builds its controls, menus and keys from
+// WindowDescription.h, draws what this says and passes on what the user does, through perform() or
+// the handler named after the control and its event. The face implements IWindowFace; every call
+// between the two happens on the face's user-interface thread, except IWindowFace::wake(), which
+// the run's last worker and the thread that brings paths in call.
 #pragma once
 
 #include <array>
@@ -21,7 +21,7 @@
 
 #include "FileIdentity.h"
 #include "Session.h"
-#include "WindowSpec.h"
+#include "WindowDescription.h"
 
 struct TRow {
     std::string text;
@@ -67,7 +67,7 @@ struct TRowsChange {
     std::size_t first = 0, last = 0, count = 0;
 };
 
-// Everything the window shows apart from the rows and the fixed words of WindowSpec.
+// Everything the window shows apart from the rows and the fixed words of WindowDescription.
 struct TWindowView {
     std::array<bool, CommandCount> enabled{};  // each command, the buttons' first
     std::array<bool, CommandCount> checked{};  // the menu rows that show a mark
@@ -135,7 +135,7 @@ public:
     virtual void askForFiles(const TFileQuestion& question) = 0;       // -> filesChosen
     virtual void askForCheckFile(const TFileQuestion& question) = 0;   // -> checkFileChosen
     virtual void askForSaveTarget(const TFileQuestion& question) = 0;  // -> saveTargetChosen
-    // While on, the face calls frame() every WindowSpec().frameMilliseconds.
+    // While on, the face calls frame() every WindowDescription().frameMilliseconds.
     virtual void setFrameTimer(bool on) = 0;
     // From any thread: the face calls frame() on its own thread soon.
     virtual void wake() = 0;
@@ -144,8 +144,8 @@ public:
     virtual void showFolder(const std::string& folder) = 0;
     virtual std::string clipboardText() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
-    // The window fades out (WindowSpec().fadeMilliseconds) and the program ends. The face asks
-    // nothing more of the policy on the way out.
+    // The window fades out (WindowDescription().fadeMilliseconds) and the program ends. The face
+    // asks nothing more of the policy on the way out.
     virtual void endProgram() = 0;
 };
 

@@ -310,7 +310,7 @@ public:
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
         long part = 0;
         if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
-        const TRole role = ControlSpec(control_).role;
+        const TRole role = ControlDescription(control_).role;
         if (part != 0 || (role != TRole::Button && role != TRole::Link)) {
             return DISP_E_MEMBERNOTFOUND;
         }
@@ -381,10 +381,10 @@ LRESULT AnswerAccessibleObject(TMD5Form& form, TControl control, WPARAM w, LPARA
     return answer > 0 ? answer : 0;
 }
 
-// ---- the facts, from WindowSpec and what the window shows
+// ---- the facts, from WindowDescription and what the window shows
 
 long TMD5Form::accessibleParts(TControl which) const {
-    switch (ControlSpec(which).role) {
+    switch (ControlDescription(which).role) {
         case TRole::List: return long(policy_.rowCount(ListOf(which)));
         case TRole::StatusBar: return long(StatusPanels().size());
         default: return 0;
@@ -392,7 +392,7 @@ long TMD5Form::accessibleParts(TControl which) const {
 }
 
 TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) const {
-    const TControlSpec& described = ControlSpec(which);
+    const TControlDescription& described = ControlDescription(which);
     const HWND made = control(which);
     TAccessibleFacts facts;
     if (part > 0 && described.role == TRole::List) {
@@ -428,7 +428,7 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
     facts.description = Wide(AccessibleDescriptionOf(described));
     switch (described.role) {
         case TRole::Button: {
-            // What the button says now ("停止" during a run) and does.
+            // What the button says now (the Calculate button reads Stop during a run) and does.
             wchar_t caption[128] = L"";
             ::GetWindowTextW(made, caption, int(std::size(caption)));
             facts.name = caption;
@@ -471,7 +471,7 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
 
 bool TMD5Form::accessiblePlace(TControl which, long part, RECT& screen) const {
     const HWND made = control(which);
-    const TRole role = ControlSpec(which).role;
+    const TRole role = ControlDescription(which).role;
     bool found = false;
     if (role == TRole::List) {
         found = ::SendMessageW(made, LB_GETITEMRECT, WPARAM(part - 1), LPARAM(&screen)) != LB_ERR;
@@ -486,7 +486,7 @@ long TMD5Form::accessiblePartAt(TControl which, POINT screen) const {
     const HWND made = control(which);
     POINT inside = screen;
     ::ScreenToClient(made, &inside);
-    const TRole role = ControlSpec(which).role;
+    const TRole role = ControlDescription(which).role;
     if (role == TRole::List) return rowAt(which, inside) + 1;
     if (role == TRole::StatusBar) {
         for (long panel = 0; panel < long(StatusPanels().size()); ++panel) {
@@ -503,11 +503,11 @@ long TMD5Form::accessiblePartAt(TControl which, POINT screen) const {
 long TMD5Form::accessibleFocusedPart(TControl which) const {
     const HWND made = control(which);
     if (::GetFocus() != made) return -1;
-    if (ControlSpec(which).role != TRole::List) return 0;
+    if (ControlDescription(which).role != TRole::List) return 0;
     const LRESULT caret = ::SendMessageW(made, LB_GETCARETINDEX, 0, 0);
     return caret >= 0 && caret < ::SendMessageW(made, LB_GETCOUNT, 0, 0) ? long(caret + 1) : 0;
 }
 
 void TMD5Form::accessibleAction(TControl which, long part) {
-    if (part == 0) forward(ControlSpec(which).command);
+    if (part == 0) forward(ControlDescription(which).command);
 }

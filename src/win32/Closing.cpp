@@ -23,7 +23,7 @@ void TMD5Form::endProgram() {
 
 void TMD5Form::fadeStep() {
     const DWORD elapsed = ::GetTickCount() - fadeStart_;
-    const auto length = DWORD(WindowSpec().fadeMilliseconds);
+    const auto length = DWORD(WindowDescription().fadeMilliseconds);
     if (elapsed >= length) {
         ::KillTimer(window_, FadeTimer);
         ::ShowWindow(window_, SW_HIDE);

@@ -1,5 +1,5 @@
-// The controls, made from WindowSpec: each in its place at the window's DPI, with its caption,
-// its tooltip and the font; the status bar's panels; the verdict marks the font lacks.
+// The controls, made from WindowDescription: each in its place at the window's DPI, with its
+// caption, its tooltip and the font; the status bar's panels; the verdict marks the font lacks.
 #include "Md5FormWin32.h"
 // After windows.h (through the form's header), which they need.
 #include <commctrl.h>
@@ -96,15 +96,15 @@ void TMD5Form::createControls() {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     // Made in tab order, since the keyboard goes from control to control in the order they were
     // made; the controls without a tab stop after them.
-    std::vector<const TControlSpec*> order;
-    for (const TControlSpec& described : Controls()) order.push_back(&described);
+    std::vector<const TControlDescription*> order;
+    for (const TControlDescription& described : Controls()) order.push_back(&described);
     std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-        const auto key = [](const TControlSpec* described) {
+        const auto key = [](const TControlDescription* described) {
             return described->tabOrder > 0 ? described->tabOrder : 1 << 20;
         };
         return key(a) < key(b);
     });
-    for (const TControlSpec* described : order) {
+    for (const TControlDescription* described : order) {
         const wchar_t* kind = ClassOf(described->role);
         if (!kind) continue;
         const HWND made = ::CreateWindowExW(
@@ -134,7 +134,7 @@ void TMD5Form::addToolTips() {
         tool.lpszText = const_cast<wchar_t*>(text);
         ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, LPARAM(&tool));
     };
-    for (const TControlSpec& described : Controls()) {
+    for (const TControlDescription& described : Controls()) {
         const HWND made = control(described.control);
         if (!made) continue;
         if (described.role == TRole::List) {
@@ -149,7 +149,7 @@ void TMD5Form::addToolTips() {
 }
 
 void TMD5Form::makeFont() {
-    const TWindowSpec& window = WindowSpec();
+    const TWindowDescription& window = WindowDescription();
     LOGFONTW wanted{};
     wanted.lfHeight = -scaled(window.fontPixels);
     wanted.lfWeight = FW_NORMAL;
@@ -185,20 +185,20 @@ void TMD5Form::makeFont() {
 }
 
 void TMD5Form::layOut() {
-    for (const TControlSpec& described : Controls()) {
+    for (const TControlDescription& described : Controls()) {
         const HWND made = control(described.control);
         if (!made) continue;
         const RECT at = placeOf(described);
         ::SetWindowPos(made, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
         if (described.role == TRole::List) {
-            ::SendMessageW(made, LB_SETITEMHEIGHT, 0, scaled(WindowSpec().rowHeight));
+            ::SendMessageW(made, LB_SETITEMHEIGHT, 0, scaled(WindowDescription().rowHeight));
         }
     }
     const HWND status = control(TControl::MD5StatusBar);
     std::vector<int> edges;
     int edge = 0;
-    for (const TPanelSpec& panel : StatusPanels()) {
+    for (const TPanelDescription& panel : StatusPanels()) {
         edge += scaled(panel.width);
         edges.push_back(panel.width > 0 ? edge : -1);
     }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "WindowSpec.h"
+#include "WindowDescription.h"
 
 inline constexpr UINT WakeMessage = WM_APP + 1;    // the run's last worker is done: take a frame
 inline constexpr UINT BoxMessage = WM_APP + 2;     // boxes are waiting to be shown

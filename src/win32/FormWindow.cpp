@@ -46,7 +46,7 @@ TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
                          ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
         ::RegisterClassExW(&windowClass);
     }
-    const TWindowSpec& look = WindowSpec();
+    const TWindowDescription& look = WindowDescription();
     // A fixed frame: the layout is drawn for one size.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     ::CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, className,
@@ -91,7 +91,7 @@ TControl TMD5Form::ListControl(TList list) {
     return list == TList::Files ? TControl::NeedCheckFileList : TControl::FileResultList;
 }
 
-RECT TMD5Form::placeOf(const TControlSpec& control) const {
+RECT TMD5Form::placeOf(const TControlDescription& control) const {
     const TRect& at = control.place;
     return {scaled(at.left), scaled(at.top), scaled(at.left + at.width),
             scaled(at.top + at.height)};
@@ -156,7 +156,7 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
         }
         case WM_MEASUREITEM:
             reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemHeight =
-                UINT(scaled(WindowSpec().rowHeight));
+                UINT(scaled(WindowDescription().rowHeight));
             return TRUE;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(l);
@@ -247,7 +247,7 @@ void TMD5Form::command(int id, int notification) {
     }
     const TControl control = ControlOfId(id);
     if (control == TControl::Count) return;
-    const TControlSpec& described = ControlSpec(control);
+    const TControlDescription& described = ControlDescription(control);
     switch (described.role) {
         case TRole::Button:
             if (notification == BN_CLICKED) forward(described.command);
@@ -280,7 +280,7 @@ void TMD5Form::showView(const TWindowView& view) {
         ::SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
     };
     if (all || view.enabled != shown_.enabled) {
-        for (const TControlSpec& described : Controls()) {
+        for (const TControlDescription& described : Controls()) {
             if (described.role != TRole::Button) continue;
             const HWND button = control(described.control);
             const bool enabled = view.enabled[std::size_t(described.command)];
@@ -338,7 +338,7 @@ void TMD5Form::showView(const TWindowView& view) {
 void TMD5Form::setFrameTimer(bool on) {
     if (!window_) return;
     if (on) {
-        ::SetTimer(window_, FrameTimer, UINT(WindowSpec().frameMilliseconds), nullptr);
+        ::SetTimer(window_, FrameTimer, UINT(WindowDescription().frameMilliseconds), nullptr);
     } else {
         ::KillTimer(window_, FrameTimer);
     }

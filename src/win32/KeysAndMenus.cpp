@@ -1,5 +1,5 @@
-// The window's keys and the lists' menus, both from WindowSpec: a key gives the command it has
-// where the focus is, a menu row the command it names, each only while the policy takes it.
+// The window's keys and the lists' menus, both from WindowDescription: a key gives the command it
+// has where the focus is, a menu row the command it names, each only while the policy takes it.
 #include "Md5FormWin32.h"
 // After windows.h (through the form's header), which they need.
 #include <windowsx.h>
@@ -33,7 +33,7 @@ bool ParseKey(std::string_view name, bool& withControl, UINT& virtualKey) {
 
 void TMD5Form::makeKeys() {
     keys_.clear();
-    for (const TKeySpec& key : Keys()) {
+    for (const TKeyBinding& key : Keys()) {
         TKey parsed{false, 0, key.key};
         if (ParseKey(key.key, parsed.withControl, parsed.virtualKey)) keys_.push_back(parsed);
     }
@@ -62,8 +62,8 @@ bool TMD5Form::translate(MSG& message) {
         // Enter presses the focused button, as Space does; not left to the dialog manager,
         // which would rather look for a default button.
         if (message.wParam == VK_RETURN && focused != TControl::Count &&
-            ControlSpec(focused).role == TRole::Button) {
-            if (::IsWindowEnabled(message.hwnd)) forward(ControlSpec(focused).command);
+            ControlDescription(focused).role == TRole::Button) {
+            if (::IsWindowEnabled(message.hwnd)) forward(ControlDescription(focused).command);
             return true;
         }
     }

@@ -1,6 +1,6 @@
 // The program's window on Windows: a native window drawing what TWindowPolicy says and passing on
 // what the user does. It decides nothing itself: its controls, menus, keys, colours and timings
-// are WindowSpec's, every word is the catalogue's, and every command goes to the policy.
+// are WindowDescription's, every word is the catalogue's, and every command goes to the policy.
 //
 // The two lists are owner-data list boxes (LBS_NODATA): they hold only a row count and the rows'
 // selection, and ask the policy for a row when they draw it, so a list of 100,000 files costs
@@ -200,7 +200,7 @@ private:
     LRESULT handedOver(const COPYDATASTRUCT& data);
 
     int scaled(int pixels) const { return ::MulDiv(pixels, int(dpi_), 96); }
-    RECT placeOf(const TControlSpec& control) const;
+    RECT placeOf(const TControlDescription& control) const;
     static TControl ControlOfId(int id);
     static TControl ListControl(TList list);
 

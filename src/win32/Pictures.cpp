@@ -64,8 +64,8 @@ void TMD5Form::makePicture() {
     pictureBrush_ = nullptr;
     picture_ = nullptr;
     if (pictureBits_[0].empty()) return;
-    const TRect& area = ControlSpec(TControl::MD5Bg).place;
-    const TRect& logo = ControlSpec(TControl::MD5Logo).place;
+    const TRect& area = ControlDescription(TControl::MD5Bg).place;
+    const TRect& logo = ControlDescription(TControl::MD5Logo).place;
     const int width = area.width, height = area.height;
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -123,7 +123,7 @@ void TMD5Form::paintBackground(HDC dc) const {
     ::GetClientRect(window_, &client);
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
     if (!picture_) return;
-    const RECT area = placeOf(ControlSpec(TControl::MD5Bg));
+    const RECT area = placeOf(ControlDescription(TControl::MD5Bg));
     const HDC memory = ::CreateCompatibleDC(dc);
     const HGDIOBJ old = ::SelectObject(memory, picture_);
     ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, memory, 0, 0,
@@ -134,8 +134,8 @@ void TMD5Form::paintBackground(HDC dc) const {
 
 void TMD5Form::drawLogo(const DRAWITEMSTRUCT& item) const {
     if (!picture_) return;
-    const RECT area = placeOf(ControlSpec(TControl::MD5Bg));
-    const RECT logo = placeOf(ControlSpec(TControl::MD5Logo));
+    const RECT area = placeOf(ControlDescription(TControl::MD5Bg));
+    const RECT logo = placeOf(ControlDescription(TControl::MD5Logo));
     const HDC memory = ::CreateCompatibleDC(item.hDC);
     const HGDIOBJ old = ::SelectObject(memory, picture_);
     ::BitBlt(item.hDC, 0, 0, item.rcItem.right, item.rcItem.bottom, memory, logo.left - area.left,

@@ -43,11 +43,11 @@ TMD5Form::TMD5Form(TWindowPolicy::TSettings settings, QWidget* parent)
     setUpDialogs();
 
     fadeOut_ = new QPropertyAnimation(this, "windowOpacity", this);
-    fadeOut_->setDuration(WindowSpec().fadeMilliseconds);
+    fadeOut_->setDuration(WindowDescription().fadeMilliseconds);
     fadeOut_->setEndValue(0.0);
     connect(fadeOut_, &QPropertyAnimation::finished, this, &TMD5Form::leave);
 
-    frameTimer_.setInterval(WindowSpec().frameMilliseconds);
+    frameTimer_.setInterval(WindowDescription().frameMilliseconds);
     connect(&frameTimer_, &QTimer::timeout, this, &TMD5Form::frame);
     // The program has this one window: the system's requests to end reach it.
     connect(new TSessionEnd(this), &TSessionEnd::requested, this, &TMD5Form::SessionEndRequested);
@@ -63,7 +63,7 @@ TMD5Form::~TMD5Form() = default;
 // ---- drawing what the policy says
 
 void TMD5Form::showView(const TWindowView& view) {
-    for (const TControlSpec& described : Controls()) {
+    for (const TControlDescription& described : Controls()) {
         if (described.role == TRole::Button) {
             control(described.control)->setEnabled(view.enabled[std::size_t(described.command)]);
         }

@@ -1,8 +1,8 @@
 // The program's window on Qt: a face over TWindowPolicy. Every control, menu row and key is made
-// from the window's description (WindowSpec.h); what the window shows comes from the policy's
-// view and rows, and whatever the user does goes back to the policy as a command, a selection, a
-// drop or a dialog's answer. The run's workers never touch a widget: a timer on this thread asks
-// the policy for a frame.
+// from the window's description (WindowDescription.h); what the window shows comes from the
+// policy's view and rows, and whatever the user does goes back to the policy as a command, a
+// selection, a drop or a dialog's answer. The run's workers never touch a widget: a timer on this
+// thread asks the policy for a frame.
 //
 // The class's work is spread over files by job: CheckMD5.cpp (the view, the frame, closing),
 // Controls.cpp (the controls from the description), ListPair.cpp (the two lists side by side),

@@ -25,7 +25,7 @@ const char* PictureOf(TControl control) {
     }
 }
 
-QWidget* MakeControl(const TControlSpec& described, QWidget* parent) {
+QWidget* MakeControl(const TControlDescription& described, QWidget* parent) {
     switch (described.role) {
         case TRole::Picture:
         case TRole::Label: {
@@ -61,7 +61,7 @@ QWidget* MakeControl(const TControlSpec& described, QWidget* parent) {
 }  // namespace
 
 void TMD5Form::buildWindow() {
-    const TWindowSpec& window = WindowSpec();
+    const TWindowDescription& window = WindowDescription();
     setWindowTitle(Q(Text(window.title)));
     // The layout is drawn for one size and one small font; nothing in it may stretch.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -90,7 +90,7 @@ void TMD5Form::buildWindow() {
 
 void TMD5Form::buildControls() {
     TLinkLabel::InstallAccessibility();
-    for (const TControlSpec& described : Controls()) {
+    for (const TControlDescription& described : Controls()) {
         QWidget* made = MakeControl(described, this);
         made->setObjectName(QLatin1String(described.name));
         made->setGeometry(described.place.left, described.place.top, described.place.width,
@@ -122,7 +122,7 @@ void TMD5Form::buildControls() {
 void TMD5Form::buildStatusBar() {
     auto* bar = static_cast<QStatusBar*>(control(TControl::MD5StatusBar));
     for (std::size_t i = 0; i < PanelCount; ++i) {
-        const TPanelSpec& described = StatusPanels()[i];
+        const TPanelDescription& described = StatusPanels()[i];
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -142,17 +142,18 @@ void TMD5Form::buildStatusBar() {
 }
 
 void TMD5Form::setTabOrder() {
-    std::vector<const TControlSpec*> stops;
-    for (const TControlSpec& described : Controls()) {
+    std::vector<const TControlDescription*> stops;
+    for (const TControlDescription& described : Controls()) {
         if (described.tabOrder > 0) {
             stops.push_back(&described);
         } else {
             control(described.control)->setFocusPolicy(Qt::NoFocus);
         }
     }
-    std::sort(stops.begin(), stops.end(), [](const TControlSpec* a, const TControlSpec* b) {
-        return a->tabOrder < b->tabOrder;
-    });
+    std::sort(stops.begin(), stops.end(),
+              [](const TControlDescription* a, const TControlDescription* b) {
+                  return a->tabOrder < b->tabOrder;
+              });
     for (std::size_t i = 1; i < stops.size(); ++i) {
         QWidget::setTabOrder(control(stops[i - 1]->control), control(stops[i]->control));
     }

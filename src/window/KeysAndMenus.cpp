@@ -18,7 +18,7 @@ constexpr TControl Lists[] = {TControl::NeedCheckFileList, TControl::FileResultL
 
 void TMD5Form::setUpKeys() {
     QStringList bound;
-    for (const TKeySpec& key : Keys()) {
+    for (const TKeyBinding& key : Keys()) {
         const QString name = QLatin1String(key.key);
         // One shortcut per key, whatever its scopes: Qt would call two of them ambiguous.
         if (bound.contains(name)) continue;
@@ -49,7 +49,7 @@ void TMD5Form::setUpMenus() {
     for (std::size_t i = 0; i < std::size(Lists); ++i) {
         const TControl which = Lists[i];
         auto* menu = new QMenu(this);
-        menu->setObjectName(QLatin1String(ControlSpec(which).name) + QStringLiteral("Menu"));
+        menu->setObjectName(QLatin1String(ControlDescription(which).name) + QStringLiteral("Menu"));
         // Neighbouring rows with a mark are one choice: drawn as one, with round marks.
         QActionGroup* choice = nullptr;
         for (const TMenuRow& row : MenuOf(which)) {

@@ -48,7 +48,8 @@ void TMD5Form::setUpLists() {
     // A result stands beside its file only while both lists have the same rows at the same
     // heights and the same first row: one font, one row height, no horizontal bar to take height
     // from one of them, and scrolling either scrolls the other.
-    auto* rows = new TRowDelegate(std::max(WindowSpec().rowHeight, fontMetrics().height()), this);
+    auto* rows =
+        new TRowDelegate(std::max(WindowDescription().rowHeight, fontMetrics().height()), this);
     for (const TList which : {TList::Files, TList::Results}) {
         QListView* shown = list(which);
         shown->setModel(which == TList::Files ? files_ : results_);

@@ -1,4 +1,4 @@
-#include "WindowSpec.h"
+#include "WindowDescription.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ using enum TControl;
 using T = TTextId;
 
 // Tab order: the two lists, then the buttons in reading order.
-constexpr TControlSpec ControlTable[] = {
+constexpr TControlDescription ControlTable[] = {
     {MD5Bg, "MD5Bg", TRole::Picture, {0, 0, 688, 521}},
     {MD5Logo,
      "MD5Logo",
@@ -129,13 +129,13 @@ constexpr bool ControlsInOrder() {
 }
 static_assert(ControlsInOrder(), "the controls' table is in the order of TControl");
 
-constexpr TPanelSpec PanelTable[PanelCount] = {
+constexpr TPanelDescription PanelTable[PanelCount] = {
     {200, T::StatusPanelName},
     {260, T::MakerPanelName, T::MakerPanel},
     {0, T::FiguresPanelName},
 };
 
-constexpr TKeySpec KeyTable[] = {
+constexpr TKeyBinding KeyTable[] = {
     {"Ctrl+O", TCommand::Add, TKeyScope::Window},
     {"F5", TCommand::Calculate, TKeyScope::Window},
     {"Ctrl+S", TCommand::Save, TKeyScope::Window},
@@ -179,20 +179,22 @@ bool InScope(TKeyScope scope, TKeyScope focus) {
 
 }  // namespace
 
-std::span<const TControlSpec> Controls() { return ControlTable; }
+std::span<const TControlDescription> Controls() { return ControlTable; }
 
-const TControlSpec& ControlSpec(TControl control) { return ControlTable[std::size_t(control)]; }
+const TControlDescription& ControlDescription(TControl control) {
+    return ControlTable[std::size_t(control)];
+}
 
-const TControlSpec* ButtonFor(TCommand command) {
-    for (const TControlSpec& control : ControlTable) {
+const TControlDescription* ButtonFor(TCommand command) {
+    for (const TControlDescription& control : ControlTable) {
         if (control.role == TRole::Button && control.command == command) return &control;
     }
     return nullptr;
 }
 
-std::string CaptionOf(const TControlSpec& control) { return Text(control.text); }
+std::string CaptionOf(const TControlDescription& control) { return Text(control.text); }
 
-std::string ToolTipOf(const TControlSpec& control) {
+std::string ToolTipOf(const TControlDescription& control) {
     if (control.toolTip == T::None) return {};
     const std::string tip = Text(control.toolTip);
     if (control.role != TRole::Button) return tip;
@@ -201,21 +203,21 @@ std::string ToolTipOf(const TControlSpec& control) {
     return key ? Text(T::WithKey, {tip, key}) : tip;
 }
 
-std::string AccessibleNameOf(const TControlSpec& control) {
+std::string AccessibleNameOf(const TControlDescription& control) {
     return control.accessibleName != T::None ? Text(control.accessibleName) : Text(control.text);
 }
 
-std::string AccessibleDescriptionOf(const TControlSpec& control) {
+std::string AccessibleDescriptionOf(const TControlDescription& control) {
     if (control.accessibleDescription != T::None) return Text(control.accessibleDescription);
     return ToolTipOf(control);
 }
 
-std::span<const TPanelSpec> StatusPanels() { return PanelTable; }
+std::span<const TPanelDescription> StatusPanels() { return PanelTable; }
 
-std::span<const TKeySpec> Keys() { return KeyTable; }
+std::span<const TKeyBinding> Keys() { return KeyTable; }
 
 const char* KeyOf(TCommand command, TKeyScope scope) {
-    for (const TKeySpec& key : KeyTable) {
+    for (const TKeyBinding& key : KeyTable) {
         if (key.command == command &&
             (key.scope == scope || key.scope == TKeyScope::Window ||
              (key.scope == TKeyScope::Lists && scope != TKeyScope::Window))) {
@@ -227,8 +229,8 @@ const char* KeyOf(TCommand command, TKeyScope scope) {
 
 TCommand CommandForKey(const std::string& key, TKeyScope focus) {
     // A key bound to the focused list wins over the same key bound to the whole window.
-    const TKeySpec* found = nullptr;
-    for (const TKeySpec& binding : KeyTable) {
+    const TKeyBinding* found = nullptr;
+    for (const TKeyBinding& binding : KeyTable) {
         if (key != binding.key || !InScope(binding.scope, focus)) continue;
         if (!found || found->scope == TKeyScope::Window) found = &binding;
     }
@@ -257,7 +259,7 @@ TColour ToneColour(TRowTone tone) {
     return {0, 0, 0};
 }
 
-const TWindowSpec& WindowSpec() {
-    static const TWindowSpec window;
+const TWindowDescription& WindowDescription() {
+    static const TWindowDescription window;
     return window;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Catalogue.h"
-#include "WindowSpec.h"
+#include "WindowDescription.h"
 
 namespace {
 
@@ -104,11 +104,11 @@ TEST(CatalogueTest, TheDesktopsLanguageChoosesChineseOrEnglish) {
     }
 }
 
-TEST(WindowSpecTest, EveryControlHasItsPlaceAndAName) {
-    const TWindowSpec& window = WindowSpec();
+TEST(WindowDescriptionTest, EveryControlHasItsPlaceAndAName) {
+    const TWindowDescription& window = WindowDescription();
     std::set<std::string> names;
     std::set<int> tabOrders;
-    for (const TControlSpec& control : Controls()) {
+    for (const TControlDescription& control : Controls()) {
         SCOPED_TRACE(control.name);
         EXPECT_TRUE(names.insert(control.name).second) << "names are unique";
         const TRect& at = control.place;
@@ -129,8 +129,8 @@ TEST(WindowSpecTest, EveryControlHasItsPlaceAndAName) {
         }
     }
     // Two controls side by side never overlap, but for the background under them all.
-    for (const TControlSpec& a : Controls()) {
-        for (const TControlSpec& b : Controls()) {
+    for (const TControlDescription& a : Controls()) {
+        for (const TControlDescription& b : Controls()) {
             if (&a == &b || a.role == TRole::Picture || b.role == TRole::Picture) continue;
             const bool apart = a.place.left + a.place.width <= b.place.left ||
                                b.place.left + b.place.width <= a.place.left ||
@@ -139,15 +139,15 @@ TEST(WindowSpecTest, EveryControlHasItsPlaceAndAName) {
             EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
         }
     }
-    EXPECT_EQ(ToolTipOf(ControlSpec(TControl::AddBtn)), "添加文件或文件夹 (Ctrl+O)");
-    EXPECT_EQ(ToolTipOf(ControlSpec(TControl::CalculateBtn)), "计算 (F5)");
-    EXPECT_EQ(ToolTipOf(ControlSpec(TControl::QuitBtn)), "退出 (Ctrl+Q)");
+    EXPECT_EQ(ToolTipOf(ControlDescription(TControl::AddBtn)), "添加文件或文件夹 (Ctrl+O)");
+    EXPECT_EQ(ToolTipOf(ControlDescription(TControl::CalculateBtn)), "计算 (F5)");
+    EXPECT_EQ(ToolTipOf(ControlDescription(TControl::QuitBtn)), "退出 (Ctrl+Q)");
     int panels = 0;
-    for (const TPanelSpec& panel : StatusPanels()) panels += panel.width;
+    for (const TPanelDescription& panel : StatusPanels()) panels += panel.width;
     EXPECT_LT(panels, window.clientWidth) << "the last panel has room";
 }
 
-TEST(WindowSpecTest, EachKeyGivesOneCommandWhereTheFocusIs) {
+TEST(WindowDescriptionTest, EachKeyGivesOneCommandWhereTheFocusIs) {
     const struct {
         const char* key;
         TKeyScope focus;

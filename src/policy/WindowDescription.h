@@ -70,7 +70,7 @@ struct TRect {
     int left, top, width, height;
 };
 
-struct TControlSpec {
+struct TControlDescription {
     TControl control;
     const char* name;
     TRole role;
@@ -84,34 +84,34 @@ struct TControlSpec {
     int tabOrder = 0;                    // 0: no tab stop
 };
 
-std::span<const TControlSpec> Controls();
-const TControlSpec& ControlSpec(TControl control);
+std::span<const TControlDescription> Controls();
+const TControlDescription& ControlDescription(TControl control);
 // The control whose command it is (a button), or nullptr.
-const TControlSpec* ButtonFor(TCommand command);
+const TControlDescription* ButtonFor(TCommand command);
 
 // A caption or a tooltip in the current language; a button's tooltip names its key.
-std::string CaptionOf(const TControlSpec& control);
-std::string ToolTipOf(const TControlSpec& control);
-std::string AccessibleNameOf(const TControlSpec& control);
-std::string AccessibleDescriptionOf(const TControlSpec& control);
+std::string CaptionOf(const TControlDescription& control);
+std::string ToolTipOf(const TControlDescription& control);
+std::string AccessibleNameOf(const TControlDescription& control);
+std::string AccessibleDescriptionOf(const TControlDescription& control);
 
-struct TPanelSpec {
+struct TPanelDescription {
     int width;  // 0: the rest of the bar
     TTextId accessibleName;
     TTextId text = TTextId::None;  // a text that never changes; None: the view's
 };
 inline constexpr std::size_t PanelCount = 3;
-std::span<const TPanelSpec> StatusPanels();
+std::span<const TPanelDescription> StatusPanels();
 
 // Where a key applies: anywhere in the window, or only while the focus is in that list.
 enum class TKeyScope : std::uint8_t { Window, FileList, ResultList, Lists };
 
-struct TKeySpec {
+struct TKeyBinding {
     const char* key;  // as both faces spell it: "Ctrl+O", "F5", "Delete", "Esc"
     TCommand command;
     TKeyScope scope;
 };
-std::span<const TKeySpec> Keys();
+std::span<const TKeyBinding> Keys();
 // The key that gives the command (in the scope given, else anywhere), for menus and tooltips;
 // nullptr when none does.
 const char* KeyOf(TCommand command, TKeyScope scope = TKeyScope::Window);
@@ -143,7 +143,7 @@ struct TColour {
 // The text colour of a row with that tone; Plain has none (the list's own).
 TColour ToneColour(TRowTone tone);
 
-struct TWindowSpec {
+struct TWindowDescription {
     TTextId title = TTextId::WindowTitle;
     int clientWidth = 688, clientHeight = 540;
     int rowHeight = 13;  // of both lists, which show their rows side by side
@@ -157,4 +157,4 @@ struct TWindowSpec {
     int backgroundWidth = 694, backgroundHeight = 531;
     const char* proposedSaveName = "OrlixMD5";  // the save dialog's first name, without extension
 };
-const TWindowSpec& WindowSpec();
+const TWindowDescription& WindowDescription();
