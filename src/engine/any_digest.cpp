@@ -4,9 +4,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "hex_text.h"
 #include "md5_lanes.h"
 #include "sha256_lanes.h"
-#include "sha_feed.h"
 
 namespace {
 
@@ -82,9 +82,7 @@ void AnyDigestFinish(TAnyDigest& digest, TAnyContext& context) {
 }
 
 std::string AnyDigestToText(const TAnyDigest& digest) {
-    std::string text(2 * digest.size(), '0');
-    sha_feed::ToHex(digest.bytes.data(), digest.size(), text.data());
-    return text;
+    return HexText(digest.bytes.data(), digest.size());
 }
 
 std::size_t AnyDigestLaneWidth(TAlgorithm algorithm) {

@@ -235,12 +235,4 @@ void DigestFinish(TDigest& digest, TDigestContext& context) {
     std::memset(&context, 0, sizeof context);
 }
 
-std::string DigestToText(TDigest digest) {
-    std::string text;
-    text.reserve(32);
-    for (std::uint8_t byte : digest) {
-        text += HexDigits[byte >> 4];
-        text += HexDigits[byte & 15];
-    }
-    return text;
-}
+std::string DigestToText(TDigest digest) { return HexText(digest.data(), digest.size()); }

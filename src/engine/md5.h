@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hex_text.h"
+
 struct TDigestContext {
     std::uint32_t state[4];   // A, B, C, D: the chaining value
     std::uint32_t count[2];   // message length in bits modulo 2^64, low word first
@@ -17,8 +19,6 @@ struct TDigestContext {
 
 // The digest in RFC 1321 byte order: A, B, C, D, each least significant byte first.
 using TDigest = std::array<std::uint8_t, 16>;
-
-inline constexpr char HexDigits[] = "0123456789abcdef";
 
 void DigestStart(TDigestContext& context);
 void DigestFeed(TDigestContext& context, const void* data, std::uint32_t length);

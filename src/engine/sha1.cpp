@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "hex_text.h"
 #include "sha_constants.h"
 #include "sha_feed.h"
 #include "sha_kernels.h"
@@ -92,8 +93,4 @@ void Sha1Finish(TSha1Digest& digest, TSha1Context& context) {
     std::memset(&context, 0, sizeof context);
 }
 
-std::string Sha1ToText(const TSha1Digest& digest) {
-    std::string text(2 * digest.size(), '0');
-    sha_feed::ToHex(digest.data(), digest.size(), text.data());
-    return text;
-}
+std::string Sha1ToText(const TSha1Digest& digest) { return HexText(digest.data(), digest.size()); }

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "hex_text.h"
 #include "sha_constants.h"
 #include "sha_feed.h"
 #include "sha_kernels.h"
@@ -97,7 +98,5 @@ void Sha256Finish(TSha256Digest& digest, TSha256Context& context) {
 }
 
 std::string Sha256ToText(const TSha256Digest& digest) {
-    std::string text(2 * digest.size(), '0');
-    sha_feed::ToHex(digest.data(), digest.size(), text.data());
-    return text;
+    return HexText(digest.data(), digest.size());
 }

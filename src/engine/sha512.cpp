@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "hex_text.h"
 #include "sha512_kernels.h"
 #include "sha_constants.h"
 #include "sha_feed.h"
@@ -137,7 +138,5 @@ void Sha512Finish(TSha512Digest& digest, TSha512Context& context) {
 }
 
 std::string Sha512ToText(const TSha512Digest& digest) {
-    std::string text(2 * digest.size(), '0');
-    sha_feed::ToHex(digest.data(), digest.size(), text.data());
-    return text;
+    return HexText(digest.data(), digest.size());
 }

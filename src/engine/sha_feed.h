@@ -75,13 +75,4 @@ void Pad(std::uint8_t (&buffer)[BlockSize], std::uint64_t length, Compress compr
     compress(buffer, 1);
 }
 
-// Lower-case hexadecimal, two digits per byte, high nibble first.
-inline void ToHex(const std::uint8_t* bytes, std::size_t size, char* text) {
-    constexpr char digits[] = "0123456789abcdef";
-    for (std::size_t i = 0; i < size; ++i) {
-        text[2 * i] = digits[bytes[i] >> 4];
-        text[2 * i + 1] = digits[bytes[i] & 15];
-    }
-}
-
 }  // namespace sha_feed
