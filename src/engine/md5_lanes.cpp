@@ -1,10 +1,10 @@
 #include "md5_lanes.h"
 
-#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cassert>
 
+#include "lane_passes.h"
 #include "md5_lanes_kernels.h"
 
 namespace {
@@ -50,20 +50,12 @@ void md5_lanes::CompressPortable(std::uint32_t* const states[], const std::uint8
 
 namespace {
 
-using TCompress = void (*)(std::uint32_t* const[], const std::uint8_t* const[], std::size_t,
-                           std::size_t);
+using lane_passes::TKernelInfo;
 
 void CompressOneByOne(std::uint32_t* const states[], const std::uint8_t* const data[],
                       std::size_t count, std::size_t blocks) {
     for (std::size_t i = 0; i < count; ++i) DigestCompressBlocks(states[i], data[i], blocks);
 }
-
-struct TKernelInfo {
-    const char* name;
-    TCompress compress;
-    std::size_t lanes;   // messages per group
-    std::size_t groups;  // groups per pass, as many as measured fastest
-};
 
 // The group counts were measured with bench/lanes_bench.sh (Groups) on a Zen 5 core, where
 // every vector integer operation takes two cycles: one group waits on its own chain of steps
@@ -145,28 +137,15 @@ const char* LaneKernelName(TLaneKernel kernel) { return Info(kernel).name; }
 void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const data[],
                      std::size_t count, std::size_t blocks) {
     if (blocks == 0 || count == 0) return;
-    const TKernelInfo kernel = Info(LaneKernelFor(count));
-    // More messages than one pass takes are shared out evenly in whole groups: 80 messages in
-    // groups of 16, 4 at most per pass, go as 48 and 32, not as 64 and a lone group of 16,
-    // which would run at half the pace.
-    const std::size_t groups = (count + kernel.lanes - 1) / kernel.lanes;
-    const std::size_t passes = (groups + kernel.groups - 1) / kernel.groups;
     const std::uint64_t bits = std::uint64_t(blocks) * 512;
-    std::uint32_t* states[md5_lanes::MaxGroups * 16];
-    std::size_t first = 0;
-    for (std::size_t pass = 0; pass < passes; ++pass) {
-        const std::size_t passGroups = groups / passes + (pass < groups % passes ? 1 : 0);
-        const std::size_t n = std::min(passGroups * kernel.lanes, count - first);
-        for (std::size_t i = 0; i < n; ++i) {
-            TDigestContext& context = *contexts[first + i];
-            assert(context.count[0] % 512 == 0);
-            states[i] = context.state;
-            const std::uint64_t total =
-                (std::uint64_t(context.count[1]) << 32 | context.count[0]) + bits;
-            context.count[0] = std::uint32_t(total);
-            context.count[1] = std::uint32_t(total >> 32);
-        }
-        kernel.compress(states, data + first, n, blocks);
-        first += n;
+    for (std::size_t i = 0; i < count; ++i) {
+        TDigestContext& context = *contexts[i];
+        assert(context.count[0] % 512 == 0);
+        const std::uint64_t total =
+            (std::uint64_t(context.count[1]) << 32 | context.count[0]) + bits;
+        context.count[0] = std::uint32_t(total);
+        context.count[1] = std::uint32_t(total >> 32);
     }
+    lane_passes::CompressInPasses<md5_lanes::MaxGroups * 16>(Info(LaneKernelFor(count)), contexts,
+                                                             data, count, blocks);
 }

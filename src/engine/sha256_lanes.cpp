@@ -1,28 +1,20 @@
 #include "sha256_lanes.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cassert>
 
+#include "lane_passes.h"
 #include "sha256_lanes_kernels.h"
 #include "sha_kernels.h"
 
 namespace {
 
-using TCompress = void (*)(std::uint32_t* const[], const std::uint8_t* const[], std::size_t,
-                           std::size_t);
+using lane_passes::TKernelInfo;
 
 void CompressOneByOne(std::uint32_t* const states[], const std::uint8_t* const data[],
                       std::size_t count, std::size_t blocks) {
     for (std::size_t i = 0; i < count; ++i) Sha256CompressBlocks(states[i], data[i], blocks);
 }
-
-struct TKernelInfo {
-    const char* name;
-    TCompress compress;
-    std::size_t lanes;   // messages per group
-    std::size_t groups;  // groups per pass, as many as measured fastest
-};
 
 // The widths were measured with bench/sha_bench.sh groups on a Zen 5 core: woven streams
 // through the SHA instructions go at 1, 1.5, 1.7 and 1.75 times one stream for one to four
@@ -56,22 +48,10 @@ bool ShaStreamsInUse() { return ShaKernelInUse() == TShaKernel::ShaInstructions;
 // messages on. Measured with bench/sha_bench.sh table.
 std::size_t Avx512FromCount() { return ShaStreamsInUse() ? 12 : 2; }
 
-// Compresses the messages in passes of whole groups of the kernel, shared out evenly: 6
-// messages through four woven streams go as 3 and 3, not as 4 and 2.
 void FeedInPasses(const TKernelInfo& kernel, TSha256Context* const contexts[],
                   const std::uint8_t* const data[], std::size_t count, std::size_t blocks) {
-    if (count == 0) return;
-    const std::size_t groups = (count + kernel.lanes - 1) / kernel.lanes;
-    const std::size_t passes = (groups + kernel.groups - 1) / kernel.groups;
-    std::uint32_t* states[sha256_lanes::MaxGroups * 16];
-    std::size_t first = 0;
-    for (std::size_t pass = 0; pass < passes; ++pass) {
-        const std::size_t passGroups = groups / passes + (pass < groups % passes ? 1 : 0);
-        const std::size_t n = std::min(passGroups * kernel.lanes, count - first);
-        for (std::size_t i = 0; i < n; ++i) states[i] = contexts[first + i]->state;
-        kernel.compress(states, data + first, n, blocks);
-        first += n;
-    }
+    lane_passes::CompressInPasses<sha256_lanes::MaxGroups * 16>(kernel, contexts, data, count,
+                                                                blocks);
 }
 
 }  // namespace
