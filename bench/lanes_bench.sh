@@ -43,7 +43,7 @@ awk -v mode="$mode" '
     !median { next }
     /"error_occurred": true/ { skipped[name] = 1 }
     /"ours_MBps":/ { ours[name] = $2 + 0 }
-    /"openssl_MBps":/ { openssl[name] = $2 + 0 }
+    /"theirs_MBps":/ { openssl[name] = $2 + 0 }
     /"bytes_per_second":/ { rate[name] = $2 + 0 }
     name == "ClockCalibration" && /"items_per_second":/ { clock = $2 + 0 }
     END {

@@ -4,25 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include <chrono>
 #include <cstdint>
-#include <vector>
 
+#include "BenchSupport.h"
 #include "md5.h"
 
 namespace {
 
 constexpr std::size_t PieceSize = 16384;
-
-std::vector<std::uint8_t> SampleBytes(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::uint32_t x = 0x12345678;
-    for (auto& byte : bytes) {
-        x = x * 1664525u + 1013904223u;
-        byte = std::uint8_t(x >> 24);
-    }
-    return bytes;
-}
 
 void Ours_Feed16K(benchmark::State& state) {
     const auto piece = SampleBytes(PieceSize);
@@ -47,53 +36,24 @@ void OpenSSL_Feed16K(benchmark::State& state) {
     EVP_MD_CTX_free(context);
 }
 
-// The two side by side: runs of four 16 KiB pieces each, taking turns, each run timed on its
-// own. Whatever else the machine is doing falls on both almost equally, so their ratio holds
-// far steadier than that of the two benchmarks above, run one after the other. Which of the two
-// goes first alternates, because the one after the switch was seen to lose about 1 %.
-// Reports MB/s (10^6 bytes per second) of each and their ratio.
+// The two side by side: runs of four 16 KiB pieces each, taking turns (see TakeTurns), whose
+// ratio holds far steadier than that of the two benchmarks above, run one after the other.
 void SideBySide_Feed16K(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     constexpr int PiecesPerTurn = 4;
     const auto piece = SampleBytes(PieceSize);
     TDigestContext ours;
     DigestStart(ours);
     EVP_MD_CTX* openssl = EVP_MD_CTX_new();
     EVP_DigestInit_ex(openssl, EVP_md5(), nullptr);
-    Clock::duration oursTime{}, opensslTime{};
-    const auto oursTurn = [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < PiecesPerTurn; ++i) {
-            DigestFeed(ours, piece.data(), PieceSize);
-            benchmark::ClobberMemory();
-        }
-        oursTime += Clock::now() - start;
-    };
-    const auto opensslTurn = [&] {
-        const auto start = Clock::now();
-        for (int i = 0; i < PiecesPerTurn; ++i) {
-            EVP_DigestUpdate(openssl, piece.data(), PieceSize);
-            benchmark::ClobberMemory();
-        }
-        opensslTime += Clock::now() - start;
-    };
-    bool oursFirst = true;
-    for (auto _ : state) {
-        if (oursFirst) {
-            oursTurn();
-            opensslTurn();
-        } else {
-            opensslTurn();
-            oursTurn();
-        }
-        oursFirst = !oursFirst;
-    }
-    const double megabytes = double(state.iterations()) * PiecesPerTurn * PieceSize / 1e6;
-    const double oursSeconds = std::chrono::duration<double>(oursTime).count();
-    const double opensslSeconds = std::chrono::duration<double>(opensslTime).count();
-    state.counters["ours_MBps"] = megabytes / oursSeconds;
-    state.counters["openssl_MBps"] = megabytes / opensslSeconds;
-    state.counters["ratio"] = opensslSeconds / oursSeconds;
+    TakeTurns(
+        state, PiecesPerTurn * PieceSize,
+        [&] {
+            for (int i = 0; i < PiecesPerTurn; ++i) DigestFeed(ours, piece.data(), PieceSize);
+        },
+        [&] {
+            for (int i = 0; i < PiecesPerTurn; ++i)
+                EVP_DigestUpdate(openssl, piece.data(), PieceSize);
+        });
     EVP_MD_CTX_free(openssl);
 }
 
@@ -136,22 +96,6 @@ void DigestText(benchmark::State& state) {
         benchmark::DoNotOptimize(DigestToText(digest));
     }
 }
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// A chain of dependent register additions retires one per core clock, so adds per second is
-// the clock the other benchmarks ran at; it turns their bytes per second into cycles per byte.
-void ClockCalibration(benchmark::State& state) {
-    std::uint32_t x = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) {
-            asm volatile(".rept 64\n\taddl $1, %0\n\t.endr" : "+r"(x));
-        }
-    }
-    benchmark::DoNotOptimize(x);
-    state.SetItemsProcessed(std::int64_t(state.iterations()) * 64000);
-}
-BENCHMARK(ClockCalibration);
-#endif
 
 }  // namespace
 

@@ -27,7 +27,7 @@ cmake --build "$build_dir" --target md5_bench >/dev/null
 awk '
     /"name":/ { name = $2; gsub(/[",]/, "", name) }
     name == "SideBySide_Feed16K_median" && /"ours_MBps":/    { ours = $2 + 0 }
-    name == "SideBySide_Feed16K_median" && /"openssl_MBps":/ { openssl = $2 + 0 }
+    name == "SideBySide_Feed16K_median" && /"theirs_MBps":/  { openssl = $2 + 0 }
     name == "ClockCalibration_median" && /"items_per_second":/ { clock = $2 + 0 }
     END {
         if (ours == 0 || openssl == 0) { print "benchmark output not understood" > "/dev/stderr"; exit 1 }

@@ -4,13 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <optional>
-#include <vector>
 
+#include "BenchSupport.h"
 #include "sha1.h"
 #include "sha256.h"
 #include "sha256_lanes.h"
@@ -19,51 +16,6 @@
 #include "sha_kernels.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::vector<std::uint8_t> SampleBytes(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::uint32_t x = 0x12345678;
-    for (auto& byte : bytes) {
-        x = x * 1664525u + 1013904223u;
-        byte = std::uint8_t(x >> 24);
-    }
-    return bytes;
-}
-
-// Two contenders timed in alternating turns, each turn on its own clock. Whatever else the
-// machine is doing falls on both almost equally, so their ratio holds far steadier than that of
-// two benchmarks run one after the other. Which one goes first alternates, because the one
-// after the switch was seen to lose about 1 %. Reports MB/s (10^6 bytes per second) of each and
-// their ratio.
-template <class Ours, class Theirs>
-void TakeTurns(benchmark::State& state, double bytesPerTurn, Ours ours, Theirs theirs) {
-    Clock::duration oursTime{}, theirTime{};
-    const auto timed = [](auto& turn, Clock::duration& total) {
-        const auto start = Clock::now();
-        turn();
-        benchmark::ClobberMemory();
-        total += Clock::now() - start;
-    };
-    bool oursFirst = true;
-    for (auto _ : state) {
-        if (oursFirst) {
-            timed(ours, oursTime);
-            timed(theirs, theirTime);
-        } else {
-            timed(theirs, theirTime);
-            timed(ours, oursTime);
-        }
-        oursFirst = !oursFirst;
-    }
-    const double megabytes = double(state.iterations()) * bytesPerTurn / 1e6;
-    const double oursSeconds = std::chrono::duration<double>(oursTime).count();
-    const double theirSeconds = std::chrono::duration<double>(theirTime).count();
-    state.counters["ours_MBps"] = megabytes / oursSeconds;
-    state.counters["theirs_MBps"] = megabytes / theirSeconds;
-    state.counters["ratio"] = theirSeconds / oursSeconds;
-}
 
 // The batch run reads 128 KiB chunks and OpenSSL's own tool 8 KiB ones, so the data is fed in
 // 16 KiB pieces from a 1 MiB buffer that stays in the core's second-level cache. A turn is 4
@@ -122,42 +74,8 @@ void Sha512(benchmark::State& state, std::optional<TSha512Kernel> kernel) {
     ForceSha512Kernel(std::nullopt);
 }
 
-// Many messages of 64 KiB (the run's read size), cached, buffer i starting i cache lines past
-// a page boundary.
-constexpr std::size_t MessageSize = 64 * 1024;
-constexpr std::size_t Blocks = MessageSize / 64;
-constexpr std::size_t MostMessages = 64;
-
-class TMessages {
-public:
-    TMessages() {
-        const std::size_t stride = MessageSize + 4096;
-        memory_.reset(
-            static_cast<std::uint8_t*>(std::aligned_alloc(4096, stride * MostMessages + 4096 * 2)));
-        std::uint32_t x = 0x12345678;
-        for (std::size_t i = 0; i < MostMessages; ++i) {
-            std::uint8_t* message = memory_.get() + i * stride + (i * 64) % 4096;
-            for (std::size_t j = 0; j < MessageSize; ++j) {
-                x = x * 1664525u + 1013904223u;
-                message[j] = std::uint8_t(x >> 24);
-            }
-            pointers_.push_back(message);
-            Sha256Start(contexts_[i]);
-            contextPointers_.push_back(&contexts_[i]);
-        }
-    }
-    const std::uint8_t* const* data() const { return pointers_.data(); }
-    TSha256Context* const* contexts() { return contextPointers_.data(); }
-
-private:
-    struct TFree {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint8_t[], TFree> memory_;
-    std::vector<const std::uint8_t*> pointers_;
-    TSha256Context contexts_[MostMessages];
-    std::vector<TSha256Context*> contextPointers_;
-};
+// Buffer i starts i cache lines past a page boundary.
+using TSha256Messages = TMessages<TSha256Context, Sha256Start>;
 
 // Forces the lane kernel for the benchmark's life.
 bool UseLaneKernel(benchmark::State& state, std::optional<TSha256LaneKernel> kernel) {
@@ -175,7 +93,7 @@ void LanesAgainstOneStream(benchmark::State& state, std::optional<TSha256LaneKer
         state.SkipWithError("no SHA instructions to compare with");
         return;
     }
-    TMessages messages;
+    TSha256Messages messages;
     std::uint32_t single[Count][8] = {};
     TakeTurns(
         state, Count * MessageSize,
@@ -192,7 +110,7 @@ void LanesAgainstOneStream(benchmark::State& state, std::optional<TSha256LaneKer
 void InFlight(benchmark::State& state, std::optional<TSha256LaneKernel> kernel) {
     if (!UseLaneKernel(state, kernel)) return;
     const auto count = std::size_t(state.range(0));
-    TMessages messages;
+    TSha256Messages messages;
     for (auto _ : state) {
         Sha256FeedLanes(messages.contexts(), messages.data(), count, Blocks);
         benchmark::ClobberMemory();
@@ -216,7 +134,7 @@ void Groups(benchmark::State& state, TSha256LaneKernel kernel) {
         compress = sha256_lanes::CompressAvx512;
     }
     const std::size_t count = groups * lanes;
-    TMessages messages;
+    TSha256Messages messages;
     std::uint32_t* states[MostMessages];
     for (std::size_t i = 0; i < count; ++i) states[i] = messages.contexts()[i]->state;
     for (auto _ : state) {
@@ -225,22 +143,6 @@ void Groups(benchmark::State& state, TSha256LaneKernel kernel) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * count * MessageSize));
 }
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// A chain of dependent register additions retires one per core clock, so adds per second is
-// the clock the other benchmarks ran at; it turns their bytes per second into cycles per byte.
-void ClockCalibration(benchmark::State& state) {
-    std::uint32_t x = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) {
-            asm volatile(".rept 64\n\taddl $1, %0\n\t.endr" : "+r"(x));
-        }
-    }
-    benchmark::DoNotOptimize(x);
-    state.SetItemsProcessed(std::int64_t(state.iterations()) * 64000);
-}
-BENCHMARK(ClockCalibration);
-#endif
 
 void InFlightCounts(benchmark::internal::Benchmark* b) {
     for (int count : {1, 2, 3, 4, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 48, 64}) b->Arg(count);
