@@ -1,9 +1,9 @@
 #include "md5_lanes.h"
 
-#include <atomic>
 #include <bit>
 #include <cassert>
 
+#include "forced_kernel.h"
 #include "lane_passes.h"
 #include "md5_lanes_kernels.h"
 
@@ -78,8 +78,7 @@ TKernelInfo Info(TLaneKernel kernel) {
     return {"?", nullptr, 1, 0};
 }
 
-constexpr int NotForced = -1;
-std::atomic<int> forcedKernel{NotForced};
+TForcedKernel<TLaneKernel> forced;
 
 }  // namespace
 
@@ -109,14 +108,11 @@ TLaneKernel BestLaneKernel() {
 }
 
 bool ForceLaneKernel(std::optional<TLaneKernel> kernel) {
-    if (kernel && !LaneKernelSupported(*kernel)) return false;
-    forcedKernel.store(kernel ? int(*kernel) : NotForced, std::memory_order_relaxed);
-    return true;
+    return forced.Force(kernel, LaneKernelSupported);
 }
 
 TLaneKernel LaneKernelFor(std::size_t count) {
-    const int forced = forcedKernel.load(std::memory_order_relaxed);
-    if (forced != NotForced) return TLaneKernel(forced);
+    if (const std::optional<TLaneKernel> kernel = forced.Get()) return *kernel;
     // Crossovers measured with bench/lanes_bench.sh (table) on a Zen 5 core: one group of
     // vector lanes runs at a third of its full pace, so a half-empty one loses to two or three
     // scalar streams. Processors with faster vector operations would cross over sooner.

@@ -1,8 +1,8 @@
 #include "sha256_lanes.h"
 
-#include <atomic>
 #include <cassert>
 
+#include "forced_kernel.h"
 #include "lane_passes.h"
 #include "sha256_lanes_kernels.h"
 #include "sha_kernels.h"
@@ -37,8 +37,7 @@ TKernelInfo Info(TSha256LaneKernel kernel) {
     return {"?", nullptr, 1, 0};
 }
 
-constexpr int NotForced = -1;
-std::atomic<int> forcedKernel{NotForced};
+TForcedKernel<TSha256LaneKernel> forced;
 
 bool ShaStreamsInUse() { return ShaKernelInUse() == TShaKernel::ShaInstructions; }
 
@@ -78,14 +77,11 @@ TSha256LaneKernel BestSha256LaneKernel() {
 }
 
 bool ForceSha256LaneKernel(std::optional<TSha256LaneKernel> kernel) {
-    if (kernel && !Sha256LaneKernelSupported(*kernel)) return false;
-    forcedKernel.store(kernel ? int(*kernel) : NotForced, std::memory_order_relaxed);
-    return true;
+    return forced.Force(kernel, Sha256LaneKernelSupported);
 }
 
 TSha256LaneKernel Sha256LaneKernelFor(std::size_t count) {
-    const int forced = forcedKernel.load(std::memory_order_relaxed);
-    if (forced != NotForced) return TSha256LaneKernel(forced);
+    if (const std::optional<TSha256LaneKernel> kernel = forced.Get()) return *kernel;
     if (count <= 1) return TSha256LaneKernel::Single;
     const TSha256LaneKernel best = BestSha256LaneKernel();
     if (best == TSha256LaneKernel::Avx512 && count >= Avx512FromCount()) return best;
@@ -108,8 +104,7 @@ void Sha256FeedLanes(TSha256Context* const contexts[], const std::uint8_t* const
     }
     const TSha256LaneKernel kernel = Sha256LaneKernelFor(count);
     std::size_t vectorCount = count;
-    if (kernel == TSha256LaneKernel::Avx512 &&
-        forcedKernel.load(std::memory_order_relaxed) == NotForced &&
+    if (kernel == TSha256LaneKernel::Avx512 && !forced.Get() &&
         count % sha256_lanes::Avx512Lanes < Avx512FromCount()) {
         // A last group this empty goes faster through the SHA instructions, or alone.
         vectorCount -= count % sha256_lanes::Avx512Lanes;

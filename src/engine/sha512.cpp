@@ -1,9 +1,9 @@
 #include "sha512.h"
 
-#include <atomic>
 #include <bit>
 #include <cstring>
 
+#include "forced_kernel.h"
 #include "hex_text.h"
 #include "sha512_kernels.h"
 #include "sha_constants.h"
@@ -34,8 +34,7 @@ inline std::uint64_t Schedule(std::uint64_t (&w)[16], int t) {
     return w[t & 15] += s1 + w[(t - 7) & 15] + s0;
 }
 
-constexpr int NotForced = -1;
-std::atomic<int> forcedKernel{NotForced};
+TForcedKernel<TSha512Kernel> forced;
 
 }  // namespace
 
@@ -89,14 +88,11 @@ bool Sha512KernelSupported(TSha512Kernel kernel) {
 TSha512Kernel Sha512KernelInUse() {
     static const TSha512Kernel best =
         Sha512KernelSupported(TSha512Kernel::Avx2) ? TSha512Kernel::Avx2 : TSha512Kernel::Portable;
-    const int forced = forcedKernel.load(std::memory_order_relaxed);
-    return forced != NotForced ? TSha512Kernel(forced) : best;
+    return forced.Get().value_or(best);
 }
 
 bool ForceSha512Kernel(std::optional<TSha512Kernel> kernel) {
-    if (kernel && !Sha512KernelSupported(*kernel)) return false;
-    forcedKernel.store(kernel ? int(*kernel) : NotForced, std::memory_order_relaxed);
-    return true;
+    return forced.Force(kernel, Sha512KernelSupported);
 }
 
 const char* Sha512KernelName(TSha512Kernel kernel) {

@@ -1,11 +1,10 @@
 #include "sha_kernel.h"
 
-#include <atomic>
+#include "forced_kernel.h"
 
 namespace {
 
-constexpr int NotForced = -1;
-std::atomic<int> forcedKernel{NotForced};
+TForcedKernel<TShaKernel> forced;
 
 }  // namespace
 
@@ -27,14 +26,11 @@ TShaKernel ShaKernelInUse() {
     static const TShaKernel best = ShaKernelSupported(TShaKernel::ShaInstructions)
                                        ? TShaKernel::ShaInstructions
                                        : TShaKernel::Portable;
-    const int forced = forcedKernel.load(std::memory_order_relaxed);
-    return forced != NotForced ? TShaKernel(forced) : best;
+    return forced.Get().value_or(best);
 }
 
 bool ForceShaKernel(std::optional<TShaKernel> kernel) {
-    if (kernel && !ShaKernelSupported(*kernel)) return false;
-    forcedKernel.store(kernel ? int(*kernel) : NotForced, std::memory_order_relaxed);
-    return true;
+    return forced.Force(kernel, ShaKernelSupported);
 }
 
 const char* ShaKernelName(TShaKernel kernel) {
