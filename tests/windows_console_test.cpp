@@ -4,29 +4,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "WindowsProgram.h"
 #include "WindowsTempFolder.h"
 
 namespace {
 
 constexpr char Program[] = CHECKMD5_PROGRAM;
-
-std::wstring Widened(const std::string& utf8) {
-    std::wstring wide;
-    WideFromUtf8(utf8, wide);
-    return wide;
-}
-
-std::wstring CommandLineFor(const std::string& arguments) {
-    // The build's own path; in a cross build that is a Linux path, which Wine shows as drive Z:.
-    std::string program = Program;
-    if (program.front() == '/') program = "Z:" + program;
-    std::replace(program.begin(), program.end(), '/', '\\');
-    return L"\"" + Widened(program) + L"\" " + Widened(arguments);
-}
 
 // The names every row below stands for: one file each, and the check file listing them.
 const std::vector<std::string> Names = {"中文名.txt", "Ελληνικά.txt", "한국어.txt", "plain.txt"};
@@ -58,7 +44,7 @@ TEST(WindowsConsole, EveryNameShowsAsItIsWhateverTheCodePage) {
     ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen, &info));
     const SHORT firstRow = info.dwCursorPosition.Y;
 
-    std::wstring commandLine = CommandLineFor("-c sums.md5");
+    std::wstring commandLine = ProgramCommandLine(Program, {"-c", "sums.md5"});
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -92,36 +78,12 @@ TEST(WindowsConsole, EveryNameShowsAsItIsWhateverTheCodePage) {
 
 TEST(WindowsConsole, APipeGetsUtf8) {
     TTempFolder folder;
-    const std::string where = MakeFiles(folder);
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    ASSERT_TRUE(::CreatePipe(&readEnd, &writeEnd, &inherited, 0));
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::wstring commandLine = CommandLineFor("-c sums.md5");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process{};
-    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, Widened(where).c_str(), &startup, &process);
-    ::CloseHandle(writeEnd);
-    ASSERT_TRUE(started);
-    std::string bytes;
-    char piece[4096];
-    DWORD got = 0;
-    while (::ReadFile(readEnd, piece, sizeof piece, &got, nullptr) && got > 0) {
-        bytes.append(piece, got);
-    }
-    ::CloseHandle(readEnd);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
+    const TProgramRun run = RunProgram(Program, {"-c", "sums.md5"}, MakeFiles(folder));
 
     std::string expected;
     for (const std::string& name : Names) expected += name + ": OK\r\n";
-    EXPECT_EQ(bytes, expected);
+    // Every line on standard output, nothing on standard error.
+    EXPECT_EQ(run.out + run.err, expected);
 }
 
 }  // namespace

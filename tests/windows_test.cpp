@@ -19,6 +19,7 @@
 #include "FileAccess.h"
 #include "ResultsFile.h"
 #include "Session.h"
+#include "WindowsProgram.h"
 #include "WindowsTempFolder.h"
 #include "Wording.h"
 #include "md5.h"
@@ -27,14 +28,6 @@ namespace {
 
 constexpr std::size_t Chunk = TRun::ReadChunkSize;
 constexpr char InUse[] = "另一个程序正在使用此文件";
-
-std::wstring Widened(const std::string& utf8) {
-    std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                              static_cast<int>(wide.size()))));
-    return wide;
-}
 
 std::string ContentsOf(const std::string& path) {
     const HANDLE file = ::CreateFileW(Literal(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -470,66 +463,6 @@ TEST(WindowsResultsFile, ANameOutsideTheCodePageTurnsTheWholeFileToUtf8) {
 }
 
 #ifdef CHECKMD5_PROGRAM
-struct TProgramRun {
-    DWORD status = 0;
-    std::string out;
-    std::string err;
-};
-
-std::string Drained(HANDLE pipe) {
-    std::string bytes;
-    char piece[4096];
-    DWORD got = 0;
-    while (::ReadFile(pipe, piece, sizeof piece, &got, nullptr) && got > 0)
-        bytes.append(piece, got);
-    ::CloseHandle(pipe);
-    return bytes;
-}
-
-// Runs the program with the arguments and collects what it prints. The two pipes are drained one
-// after the other, which is safe for output that fits a pipe's buffer, as a few lines do.
-// Runs the program in the folder given, as a script run there would: names in a check file are
-// taken from the folder it runs in, as md5sum takes them.
-TProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& folder) {
-    // The build's own path; in a cross build that is a Linux path, which Wine shows as drive Z:.
-    std::string program = CHECKMD5_PROGRAM;
-    if (program.front() == '/') program = "Z:" + program;
-    std::replace(program.begin(), program.end(), '/', '\\');
-    std::wstring commandLine = L"\"" + Widened(program) + L"\"";
-    for (const std::string& argument : arguments) commandLine += L" \"" + Widened(argument) + L"\"";
-
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    HANDLE outRead, outWrite, errRead, errWrite;
-    Check(::CreatePipe(&outRead, &outWrite, &inherited, 0), "CreatePipe");
-    Check(::CreatePipe(&errRead, &errWrite, &inherited, 0), "CreatePipe");
-    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    PROCESS_INFORMATION process{};
-    const std::wstring workingFolder = Widened(folder);
-    const bool started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, workingFolder.c_str(), &startup, &process);
-    ::CloseHandle(outWrite);
-    ::CloseHandle(errWrite);
-    if (!started) {
-        ::CloseHandle(outRead);
-        ::CloseHandle(errRead);
-        Check(false, "CreateProcessW");
-    }
-    TProgramRun run;
-    run.out = Drained(outRead);
-    run.err = Drained(errRead);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::GetExitCodeProcess(process.hProcess, &run.status);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    return run;
-}
-
 // CheckMD5.exe --check over md5sum's check-file form, printing what md5sum -c prints.
 TEST(WindowsCommandLine, ChecksFilesAsMd5sumDoes) {
     enum class TListed { Right, Wrong, NotThere, HeldOpen };
@@ -566,7 +499,8 @@ TEST(WindowsCommandLine, ChecksFilesAsMd5sumDoes) {
         }
         folder.write("sums.md5", checkFile);
 
-        const TProgramRun run = RunProgram({"--check", "sums.md5"}, folder.path(""));
+        const TProgramRun run =
+            RunProgram(CHECKMD5_PROGRAM, {"--check", "sums.md5"}, folder.path(""));
         EXPECT_EQ(run.out, expected) << run.err;
         EXPECT_EQ(run.status, allRight ? 0u : 1u) << run.err;
     }

@@ -21,8 +21,17 @@ constexpr TAlgorithmFacts Table[] = {
     {TAlgorithm::Sha512, "SHA-512", "SHA512", "sha512sum", "sha512", 128, Sha512Names},
 };
 
-static_assert(std::size(Table) == 4 && Table[std::size_t(TAlgorithm::Sha512)].hexDigits ==
-                                           2 * DigestSize(TAlgorithm::Sha512));
+// FactsOf looks an algorithm up by its place, and the digests' lengths are the engines' own.
+constexpr bool TableFollowsTheEngines() {
+    for (std::size_t i = 0; i < std::size(Table); ++i) {
+        if (std::size_t(Table[i].algorithm) != i ||
+            Table[i].hexDigits != 2 * DigestSize(Table[i].algorithm)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(std::size(Table) == AlgorithmCount && TableFollowsTheEngines());
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -44,22 +44,41 @@ bool IsDriveAbsolute(const std::wstring& path) {
     return drive >= L'a' && drive <= L'z';
 }
 
-// Resolves "." and ".." by the text alone, as Windows does for a path without the prefix, and
-// drops empty components; the prefix asks the system to take the rest literally.
-std::wstring Joined(std::wstring root, const std::wstring& rest) {
-    std::vector<std::wstring> components;
+// The components of a path after its root, "." and ".." resolved by the text alone, as Windows
+// resolves a path without the \\?\ prefix, and empty ones dropped. A ".." with nothing before it
+// to take away stays where the path is relative, and goes where the root stops it.
+template <typename TChar>
+std::vector<std::basic_string_view<TChar>> ResolvedComponents(std::basic_string_view<TChar> rest,
+                                                              bool relative) {
+    using TView = std::basic_string_view<TChar>;
+    static constexpr TChar Dot[] = {'.', 0}, DotDot[] = {'.', '.', 0};
+    std::vector<TView> components;
     for (std::size_t start = 0; start <= rest.size();) {
-        std::size_t end = rest.find(L'\\', start);
-        if (end == std::wstring::npos) end = rest.size();
-        const std::wstring component = rest.substr(start, end - start);
-        if (component == L"..") {
-            if (!components.empty()) components.pop_back();
-        } else if (!component.empty() && component != L".") {
+        std::size_t end = rest.find(TChar('\\'), start);
+        if (end == TView::npos) end = rest.size();
+        const TView component = rest.substr(start, end - start);
+        if (component == DotDot) {
+            if (!components.empty() && components.back() != DotDot) {
+                components.pop_back();
+            } else if (relative) {
+                components.push_back(component);
+            }
+        } else if (!component.empty() && component != Dot) {
             components.push_back(component);
         }
         start = end + 1;
     }
-    for (const std::wstring& component : components) root += L'\\' + component;
+    return components;
+}
+
+// The root and the rest resolved, for the prefix, which asks the system to take the path
+// literally.
+std::wstring Joined(std::wstring root, const std::wstring& rest) {
+    const auto components = ResolvedComponents(std::wstring_view(rest), false);
+    for (const std::wstring_view component : components) {
+        root += L'\\';
+        root += component;
+    }
     // A drive's root folder needs its backslash: \\?\C: alone names the volume, not the folder.
     if (components.empty()) root += L'\\';
     return root;
@@ -184,24 +203,7 @@ std::string NormalPath(const std::string& path) {
         rest = 1;
     }
     const bool relative = root.empty() || (drive && root.size() == 2);
-
-    std::vector<std::string_view> components;
-    const std::string_view all(text);
-    for (std::size_t start = rest; start <= text.size();) {
-        std::size_t end = text.find('\\', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view component = all.substr(start, end - start);
-        if (component == "..") {
-            if (!components.empty() && components.back() != "..") {
-                components.pop_back();
-            } else if (relative) {
-                components.push_back(component);
-            }
-        } else if (!component.empty() && component != ".") {
-            components.push_back(component);
-        }
-        start = end + 1;
-    }
+    const auto components = ResolvedComponents(std::string_view(text).substr(rest), relative);
     std::string normal = root;
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (i > 0) normal += '\\';
