@@ -200,8 +200,6 @@ void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) 
     statusBeforeAdding_ = view_.statusText;
     buttons_.fill(false);
     buttons_[std::size_t(TCommand::Calculate)] = true;
-    view_.calculateText = Text(TTextId::StopButton);
-    view_.calculateToolTip = StopToolTip();
     view_.statusText = Text(TTextId::AddingFiles);
     show();
     face_.setFrameTimer(true);
@@ -355,8 +353,6 @@ void TWindowPolicy::finishAdding() {
         view_.statusText = Text(TTextId::FilesToCalculate, {std::to_string(count)});
         if (skipped_ > 0) view_.statusText += CountText(TTextId::Duplicates, skipped_);
     }
-    view_.calculateText = Text(TTextId::CalculateButton);
-    view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
     if (stopped) {
         showingVerdicts_ = false;
         showFigures(CountText(TTextId::AddStopped, added), false);

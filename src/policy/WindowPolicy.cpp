@@ -21,19 +21,26 @@ constexpr std::pair<TCommand, TAlgorithm> AlgorithmCommands[] = {
 
 TWindowPolicy::TWindowPolicy(IWindowFace& face, TSettings settings)
     : face_(face), settings_(std::move(settings)) {
-    view_.calculateText = Text(TTextId::CalculateButton);
-    view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
     view_.statusText = Text(TTextId::Ready);
     view_.figuresText = Text(TTextId::Welcome);
-    refreshEnabled();
+    refreshDerived();
 }
 
 void TWindowPolicy::show() {
-    refreshEnabled();
+    refreshDerived();
     face_.showView(view_);
 }
 
-void TWindowPolicy::refreshEnabled() {
+void TWindowPolicy::refreshDerived() {
+    // While a run or an add goes on, the Calculate button stops it.
+    if (busy()) {
+        view_.calculateText = Text(TTextId::StopButton);
+        view_.calculateToolTip = StopToolTip();
+    } else {
+        view_.calculateText = Text(TTextId::CalculateButton);
+        view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
+    }
+    view_.busyCursor = Calculating();
     std::array<bool, CommandCount>& enabled = view_.enabled;
     for (std::size_t i = 0; i < ButtonCount; ++i) enabled[i] = buttons_[i];
     const auto set = [&](TCommand command, bool on) { enabled[std::size_t(command)] = on; };

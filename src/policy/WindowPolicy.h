@@ -80,7 +80,7 @@ struct TWindowView {
     int currentBarMaximum = 100;
     int allBar = 0;
     int allBarMaximum = 100;
-    bool busyCursor = false;
+    bool busyCursor = false;  // while a run goes on
     // What each list has selected; the face selects it without taking it for the user's own.
     TSelection selectedFiles;
     TSelection selectedResults;
@@ -236,7 +236,9 @@ public:
 
 private:
     void show();
-    void refreshEnabled();
+    // What follows from the state: the commands that may be given, the Calculate button's
+    // caption and the cursor.
+    void refreshDerived();
     bool busy() const { return Calculating() || Adding(); }
     void addingFrame();
     void stopAdding();
