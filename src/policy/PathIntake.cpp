@@ -196,10 +196,7 @@ void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) 
     knownListed_ = false;
     addedBefore_ = session_.entries().size();
     skipped_ = 0;
-    buttonsBeforeAdding_ = buttons_;
     statusBeforeAdding_ = view_.statusText;
-    buttons_.fill(false);
-    buttons_[std::size_t(TCommand::Calculate)] = true;
     view_.statusText = Text(TTextId::AddingFiles);
     show();
     face_.setFrameTimer(true);
@@ -344,7 +341,6 @@ void TWindowPolicy::finishAdding() {
     const std::size_t added = count - addedBefore_;
     if (count == 0) {
         // Nothing listed, nothing to enable: the window is as it was before.
-        buttons_ = buttonsBeforeAdding_;
         view_.statusText = statusBeforeAdding_;
     } else {
         // Even with nothing added (a cancelled dialog), the buttons and the count are brought up

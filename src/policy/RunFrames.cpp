@@ -28,8 +28,6 @@ void TWindowPolicy::CalculateBtnClick() {
     // Called by the last worker: the face brings the end to its own thread.
     options.onEnded = [&face = face_] { face.wake(); };
     if (!session_.start(std::move(options))) return;
-    buttons_.fill(false);
-    buttons_[std::size_t(TCommand::Calculate)] = true;
     view_.currentBar = 0;
     // A bar whose minimum equals its maximum is drawn as busy forever; an empty list shows an
     // empty bar instead. Until every size is known, the bar counts files.
