@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -219,14 +220,14 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
 }
 
 // Fills %1 to %9; a % followed by anything else stands as it is.
-std::string Filled(std::string_view text, std::initializer_list<std::string_view> arguments) {
+std::string Filled(std::string_view text, std::span<const std::string_view> arguments) {
     std::string filled;
     filled.reserve(text.size() + 32);
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] == '%' && at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9') {
             const std::size_t index = std::size_t(text[at + 1] - '1');
             if (index < arguments.size()) {
-                filled += *(arguments.begin() + index);
+                filled += arguments[index];
                 ++at;
                 continue;
             }
@@ -273,7 +274,7 @@ const TCatalogueEntry& CatalogueEntry(TTextId id) { return Entries[std::size_t(i
 
 std::string TextIn(TLanguage language, TTextId id,
                    std::initializer_list<std::string_view> arguments) {
-    return Filled(TextOf(CatalogueEntry(id), language), arguments);
+    return Filled(TextOf(CatalogueEntry(id), language), {arguments.begin(), arguments.size()});
 }
 
 std::string Text(TTextId id, std::initializer_list<std::string_view> arguments) {
@@ -288,14 +289,9 @@ std::string CountText(TTextId id, std::size_t count,
                            ? entry.englishForOne
                            : TextOf(entry, language);
     const std::string number = std::to_string(count);
-    switch (moreArguments.size()) {
-        case 0: return Filled(text, {number});
-        case 1: return Filled(text, {number, moreArguments.begin()[0]});
-        case 2: return Filled(text, {number, moreArguments.begin()[0], moreArguments.begin()[1]});
-        default:
-            return Filled(text, {number, moreArguments.begin()[0], moreArguments.begin()[1],
-                                 moreArguments.begin()[2]});
-    }
+    std::vector<std::string_view> arguments{number};
+    arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+    return Filled(text, arguments);
 }
 
 int PlaceholderCount(std::string_view text) {

@@ -196,12 +196,7 @@ void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) 
     knownListed_ = false;
     addedBefore_ = session_.entries().size();
     skipped_ = 0;
-    buttonsBeforeAdding_ = buttons_;
     statusBeforeAdding_ = view_.statusText;
-    buttons_.fill(false);
-    buttons_[std::size_t(TCommand::Calculate)] = true;
-    view_.calculateText = Text(TTextId::StopButton);
-    view_.calculateToolTip = StopToolTip();
     view_.statusText = Text(TTextId::AddingFiles);
     show();
     face_.setFrameTimer(true);
@@ -214,12 +209,7 @@ void TWindowPolicy::Dropped(const std::string& uriList) {
     TDroppedPaths dropped = PathsFromUriList(uriList);
     if (!dropped.others.empty()) {
         std::string text = Text(TTextId::DropRefused);
-        for (std::size_t i = 0; i < dropped.others.size() && i < ItemsListed; ++i) {
-            // Appended in two steps: g++ 12 warns falsely about a "\n" + std::string.
-            text += '\n';
-            text += DisplayTextOf(dropped.others[i]);
-        }
-        if (dropped.others.size() > ItemsListed) text += "\n……";
+        AppendListed(text, dropped.others, dropped.others.size(), DisplayTextOf);
         showBox(TBoxKind::Information, text);
     }
     if (!dropped.paths.empty()) addPaths(std::move(dropped.paths));
@@ -314,13 +304,11 @@ void TWindowPolicy::takeAdded() {
         if (checkFile.problemCount == 0) continue;
         std::string text = CountText(TTextId::LinesNotUsed, checkFile.problemCount,
                                      {DisplayTextOf(NameOf(item.path))});
-        for (std::size_t i = 0; i < checkFile.problems.size() && i < ItemsListed; ++i) {
-            const TCheckProblem& problem = checkFile.problems[i];
-            text += '\n';
-            text += Text(TTextId::LineProblem,
-                         {std::to_string(problem.line), CheckProblemText(problem)});
-        }
-        if (checkFile.problemCount > ItemsListed) text += "\n……";
+        AppendListed(text, checkFile.problems, checkFile.problemCount,
+                     [](const TCheckProblem& problem) {
+                         return Text(TTextId::LineProblem,
+                                     {std::to_string(problem.line), CheckProblemText(problem)});
+                     });
         showBox(TBoxKind::Warning, text);
     }
     const std::size_t count = session_.entries().size();
@@ -346,7 +334,6 @@ void TWindowPolicy::finishAdding() {
     const std::size_t added = count - addedBefore_;
     if (count == 0) {
         // Nothing listed, nothing to enable: the window is as it was before.
-        buttons_ = buttonsBeforeAdding_;
         view_.statusText = statusBeforeAdding_;
     } else {
         // Even with nothing added (a cancelled dialog), the buttons and the count are brought up
@@ -355,8 +342,6 @@ void TWindowPolicy::finishAdding() {
         view_.statusText = Text(TTextId::FilesToCalculate, {std::to_string(count)});
         if (skipped_ > 0) view_.statusText += CountText(TTextId::Duplicates, skipped_);
     }
-    view_.calculateText = Text(TTextId::CalculateButton);
-    view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
     if (stopped) {
         showingVerdicts_ = false;
         showFigures(CountText(TTextId::AddStopped, added), false);
@@ -367,12 +352,11 @@ void TWindowPolicy::finishAdding() {
     show();
     if (unreadableCount > 0) {
         std::string text = Text(TTextId::FoldersUnreadable);
-        for (const TAdding::TUnreadable& folder : unreadable) {
-            text += '\n';
-            text += Text(TTextId::FolderReason,
-                         {DisplayTextOf(folder.folder), ReasonText(folder.error)});
-        }
-        if (unreadableCount > unreadable.size()) text += "\n……";
+        // The adding thread kept only the first ItemsListed.
+        AppendListed(text, unreadable, unreadableCount, [](const TAdding::TUnreadable& folder) {
+            return Text(TTextId::FolderReason,
+                        {DisplayTextOf(folder.folder), ReasonText(folder.error)});
+        });
         text += '\n';
         text += CountText(TTextId::FolderCount, unreadableCount);
         showBox(TBoxKind::Warning, text);

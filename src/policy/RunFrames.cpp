@@ -28,17 +28,12 @@ void TWindowPolicy::CalculateBtnClick() {
     // Called by the last worker: the face brings the end to its own thread.
     options.onEnded = [&face = face_] { face.wake(); };
     if (!session_.start(std::move(options))) return;
-    buttons_.fill(false);
-    buttons_[std::size_t(TCommand::Calculate)] = true;
-    view_.calculateText = Text(TTextId::StopButton);
-    view_.calculateToolTip = StopToolTip();
     view_.currentBar = 0;
     // A bar whose minimum equals its maximum is drawn as busy forever; an empty list shows an
     // empty bar instead. Until every size is known, the bar counts files.
     view_.allBarMaximum = int(std::max<std::size_t>(session_.entries().size(), 1));
     view_.allBar = 0;
     sizesKnown_ = false;
-    view_.busyCursor = true;
     view_.selectedFiles = TSelection::One(session_.entries().empty() ? -1 : 0);
     view_.selectedResults = {};
     view_.statusText = Text(TTextId::Calculating);
@@ -97,10 +92,7 @@ void TWindowPolicy::frame() {
 
 void TWindowPolicy::finishRun(const TSession::TUpdate& last) {
     face_.setFrameTimer(false);
-    view_.busyCursor = false;
     buttons_.fill(true);
-    view_.calculateText = Text(TTextId::CalculateButton);
-    view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
     showFigures(SummaryFigures(last.progress), true);
     const auto count = session_.entries().size();
     if (last.stopped) {

@@ -21,28 +21,38 @@ constexpr std::pair<TCommand, TAlgorithm> AlgorithmCommands[] = {
 
 TWindowPolicy::TWindowPolicy(IWindowFace& face, TSettings settings)
     : face_(face), settings_(std::move(settings)) {
-    view_.calculateText = Text(TTextId::CalculateButton);
-    view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
     view_.statusText = Text(TTextId::Ready);
     view_.figuresText = Text(TTextId::Welcome);
-    refreshEnabled();
+    refreshDerived();
 }
 
 void TWindowPolicy::show() {
-    refreshEnabled();
+    refreshDerived();
     face_.showView(view_);
 }
 
-void TWindowPolicy::refreshEnabled() {
+void TWindowPolicy::refreshDerived() {
+    // While a run or an add goes on, the Calculate button stops it.
+    if (busy()) {
+        view_.calculateText = Text(TTextId::StopButton);
+        view_.calculateToolTip = StopToolTip();
+    } else {
+        view_.calculateText = Text(TTextId::CalculateButton);
+        view_.calculateToolTip = ToolTipOf(ControlDescription(TControl::CalculateBtn));
+    }
+    view_.busyCursor = Calculating();
     std::array<bool, CommandCount>& enabled = view_.enabled;
-    for (std::size_t i = 0; i < ButtonCount; ++i) enabled[i] = buttons_[i];
-    const auto set = [&](TCommand command, bool on) { enabled[std::size_t(command)] = on; };
     const bool idle = !busy();
+    // While a run or an add goes on, only the button that stops it may be pressed.
+    for (std::size_t i = 0; i < ButtonCount; ++i) {
+        enabled[i] = idle ? buttons_[i] : i == std::size_t(TCommand::Calculate);
+    }
+    const auto set = [&](TCommand command, bool on) { enabled[std::size_t(command)] = on; };
     const std::size_t files = session_.entries().size();
     set(TCommand::Close, true);
     set(TCommand::Stop, !idle);
-    set(TCommand::AddFolder, buttons_[std::size_t(TCommand::Add)]);
-    set(TCommand::ImportCheckFile, buttons_[std::size_t(TCommand::Add)]);
+    set(TCommand::AddFolder, enabled[std::size_t(TCommand::Add)]);
+    set(TCommand::ImportCheckFile, enabled[std::size_t(TCommand::Add)]);
     // A pasted digest is one file's: with several selected, which one would be unclear.
     set(TCommand::CompareWithClipboard, idle && view_.selectedFiles.count() == 1);
     set(TCommand::CopyPath, !view_.selectedFiles.empty());

@@ -80,7 +80,7 @@ struct TWindowView {
     int currentBarMaximum = 100;
     int allBar = 0;
     int allBarMaximum = 100;
-    bool busyCursor = false;
+    bool busyCursor = false;  // while a run goes on
     // What each list has selected; the face selects it without taking it for the user's own.
     TSelection selectedFiles;
     TSelection selectedResults;
@@ -236,7 +236,9 @@ public:
 
 private:
     void show();
-    void refreshEnabled();
+    // What follows from the state: the commands that may be given, the Calculate button's
+    // caption and the cursor.
+    void refreshDerived();
     bool busy() const { return Calculating() || Adding(); }
     void addingFrame();
     void stopAdding();
@@ -262,8 +264,8 @@ private:
     TSettings settings_;
     TSession session_;
     TWindowView view_;
-    // Whether the six buttons may be pressed, by the table of moments they follow; enabled()
-    // adds the rest of the commands, which follow the selection.
+    // Whether the six buttons may be pressed while no run or add goes on, by the table of
+    // moments they follow; enabled() adds the rest of the commands, which follow the selection.
     std::array<bool, ButtonCount> buttons_{true, false, false, false, false, true};
     // The result list's rows: the results in list order, and after a stopped run also a row for
     // each file it did not come to, so that the lists stay side by side.
@@ -271,13 +273,12 @@ private:
     std::shared_ptr<TAdding> adding_;
     // While paths come in: the listed paths by the hash of their key (PathKey) and the listed
     // files by their identity, to list each file once however it is named; how many came in
-    // before, how many were already listed, and the window as it was.
+    // before, how many were already listed, and the first status panel as it was.
     std::unordered_multimap<std::size_t, std::size_t> knownPaths_;
     std::unordered_map<TFileIdentity, std::size_t, TFileIdentityHash> knownFiles_;
     bool knownListed_ = false;  // the entries listed before the add are in the two above
     std::size_t addedBefore_ = 0;
     std::size_t skipped_ = 0;
-    std::array<bool, ButtonCount> buttonsBeforeAdding_{};
     std::string statusBeforeAdding_;
     std::vector<std::pair<std::vector<std::string>, bool>> waitingPaths_;
     std::string proposedOpenPath_;

@@ -1,6 +1,7 @@
 #include "WindowTexts.h"
 
 #include "Algorithms.h"
+#include "CheckNames.h"
 
 std::string ErrorBoxText(std::string message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
@@ -8,11 +9,7 @@ std::string ErrorBoxText(std::string message) {
 }
 
 std::string NameOf(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t last = path.find_last_of("/\\");
-#else
-    const std::size_t last = path.rfind('/');
-#endif
+    const std::size_t last = LastSeparator(path);
     return last == std::string::npos ? path : path.substr(last + 1);
 }
 

@@ -5,16 +5,16 @@
 
 namespace {
 
-// The algorithm a digest of that many hexadecimal digits most likely belongs to.
-const char* AlgorithmByLength(std::size_t hexDigits) {
+// The algorithm a digest of that many hexadecimal digits most likely belongs to: one of the
+// table's, or SHA-224 or SHA-384, which the program does not check; empty: none.
+std::string_view AlgorithmByLength(std::size_t hexDigits) {
+    if (const std::optional<TAlgorithm> algorithm = AlgorithmOfHexDigits(hexDigits)) {
+        return FactsOf(*algorithm).name;
+    }
     switch (hexDigits) {
-        case 32: return "MD5";
-        case 40: return "SHA-1";
         case 56: return "SHA-224";
-        case 64: return "SHA-256";
         case 96: return "SHA-384";
-        case 128: return "SHA-512";
-        default: return nullptr;
+        default: return {};
     }
 }
 
@@ -78,12 +78,12 @@ std::string CheckProblemText(const TCheckProblem& problem) {
         case TCheckProblemKind::ResultsLineWithoutDigest:
             return Text(TTextId::ResultsLineWithoutDigest);
         case TCheckProblemKind::OtherDigest: {
-            const char* looksLike = AlgorithmByLength(problem.hexDigits);
+            const std::string_view looksLike = AlgorithmByLength(problem.hexDigits);
             if (!problem.algorithm) {
-                return Text(TTextId::OtherDigestUnsupported, {looksLike ? looksLike : "?"});
+                return Text(TTextId::OtherDigestUnsupported, {looksLike.empty() ? "?" : looksLike});
             }
             const std::string_view name = FactsOf(*problem.algorithm).name;
-            if (looksLike) return Text(TTextId::OtherDigestNamed, {name, looksLike});
+            if (!looksLike.empty()) return Text(TTextId::OtherDigestNamed, {name, looksLike});
             return Text(TTextId::OtherDigest, {name});
         }
     }
