@@ -435,10 +435,7 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
             if (described.control == TControl::CalculateBtn) {
                 facts.description = Wide(shown_.calculateToolTip);
             }
-            if (const char* key = KeyOf(described.command == TCommand::Quit ? TCommand::Close
-                                                                            : described.command)) {
-                facts.keyboardShortcut = Wide(key);
-            }
+            if (const char* key = ButtonKeyOf(described)) facts.keyboardShortcut = Wide(key);
             break;
         }
         case TRole::ProgressBar: {
