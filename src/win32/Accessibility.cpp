@@ -21,10 +21,6 @@
 
 namespace {
 
-TList ListOf(TControl list) {
-    return list == TControl::NeedCheckFileList ? TList::Files : TList::Results;
-}
-
 long RoleOf(TRole role) {
     switch (role) {
         case TRole::Picture: return ROLE_SYSTEM_GRAPHIC;
@@ -385,7 +381,7 @@ LRESULT AnswerAccessibleObject(TMD5Form& form, TControl control, WPARAM w, LPARA
 
 long TMD5Form::accessibleParts(TControl which) const {
     switch (ControlDescription(which).role) {
-        case TRole::List: return long(policy_.rowCount(ListOf(which)));
+        case TRole::List: return long(policy_.rowCount(ListOfControl(which)));
         case TRole::StatusBar: return long(StatusPanels().size());
         default: return 0;
     }
@@ -397,7 +393,7 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
     TAccessibleFacts facts;
     if (part > 0 && described.role == TRole::List) {
         const std::size_t row = std::size_t(part - 1);
-        const TDrawnRow drawn = drawnRow(ListOf(which), row);
+        const TDrawnRow drawn = drawnRow(ListOfControl(which), row);
         facts.name = drawn.text;
         if (drawn.toolTip != drawn.text) facts.description = drawn.toolTip;
         facts.role = ROLE_SYSTEM_LISTITEM;
