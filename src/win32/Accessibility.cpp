@@ -176,22 +176,10 @@ public:
         return fact(child, keys, &TMD5Form::TAccessibleFacts::keyboardShortcut);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        if (!role) return E_POINTER;
-        ::VariantInit(role);
-        long part = 0;
-        if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
-        role->vt = VT_I4;
-        role->lVal = form()->accessibleFacts(control_, part).role;
-        return S_OK;
+        return fact(child, role, &TMD5Form::TAccessibleFacts::role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        if (!state) return E_POINTER;
-        ::VariantInit(state);
-        long part = 0;
-        if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
-        state->vt = VT_I4;
-        state->lVal = form()->accessibleFacts(control_, part).state;
-        return S_OK;
+        return fact(child, state, &TMD5Form::TAccessibleFacts::state);
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override {
         if (!help) return E_POINTER;
@@ -344,6 +332,15 @@ private:
         long part = 0;
         if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
         return Answer(form()->accessibleFacts(control_, part).*which, out);
+    }
+    HRESULT fact(const VARIANT& child, VARIANT* out, long TMD5Form::TAccessibleFacts::*which) {
+        if (!out) return E_POINTER;
+        ::VariantInit(out);
+        long part = 0;
+        if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
+        out->vt = VT_I4;
+        out->lVal = form()->accessibleFacts(control_, part).*which;
+        return S_OK;
     }
 
     std::atomic<ULONG> references_{1};
