@@ -69,7 +69,6 @@ if [ ! -f build/windows/build.ninja ]; then
     -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_BENCHMARKS=OFF
 fi
 cmake --build build/windows --target win32_demo
-export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 source scripts/wine-prefix.sh
 trap 'kill $app $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work" "$drive"' EXIT
 drive="$WINEPREFIX/drive_c/下载"

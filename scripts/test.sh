@@ -24,9 +24,8 @@ cmake --build build/asan
 cmake --build build/release
 cmake --build build/windows
 
-# A Wine of its own under the build folder, made once (the registry is on disk only once the
-# server has gone), set up for Chinese text; the window's tests get an X display of their own.
-export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A Wine of its own under the build folder, set up for Chinese text; the window's tests get an X
+# display of their own.
 source scripts/wine-prefix.sh
 for display in $(seq 91 140); do
   [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ] || break
