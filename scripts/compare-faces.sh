@@ -10,13 +10,11 @@ out=${1:-/tmp/checkmd5-faces}
 language=${CHECKMD5_LANGUAGE:-zh}
 mkdir -p "$out"
 work=$(mktemp -d)
-display=:58
-Xvfb $display -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work" "${drive:-}"' EXIT
+source scripts/virtual-display.sh
+start_virtual_display 1280x1024x24
 export DISPLAY=$display
-sleep 1
+trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work" "${drive:-}"' EXIT
+source scripts/wine-prefix.sh
 
 # Five files, one damaged and one missing, and their published list.
 files="$work/下载"
@@ -70,7 +68,6 @@ qt=$!
 window=$(xdotool search --sync --onlyvisible --name 'MD5' | head -n 1)
 day qt "$window" 0 0 $qt
 
-source scripts/wine-prefix.sh
 drive="$WINEPREFIX/drive_c/下载"
 rm -rf "$drive"
 cp -r "$files" "$drive"

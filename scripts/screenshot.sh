@@ -10,13 +10,11 @@ scripts/build-app.sh
 work=/tmp/checkmd5-demo
 rm -rf "$work"
 mkdir -m 700 "$work" # the runtime folder the window meets its second starts in: private
-display=:57
-Xvfb $display -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
 app=
+source scripts/virtual-display.sh
+start_virtual_display 1024x768x24
 trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=$display
-sleep 1
 
 # A download checked against its published list: 40 files deep in folders with long names, two of
 # them damaged and one missing. Prints the check file's path.
@@ -69,7 +67,6 @@ if [ ! -f build/windows/build.ninja ]; then
     -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_BENCHMARKS=OFF
 fi
 cmake --build build/windows --target win32_demo
-export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 source scripts/wine-prefix.sh
 trap 'kill $app $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work" "$drive"' EXIT
 drive="$WINEPREFIX/drive_c/下载"

@@ -24,15 +24,11 @@ cmake --build build/asan
 cmake --build build/release
 cmake --build build/windows
 
-# A Wine of its own under the build folder, made once (the registry is on disk only once the
-# server has gone), set up for Chinese text; the window's tests get an X display of their own.
-export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A Wine of its own under the build folder, set up for Chinese text; the window's tests get an X
+# display of their own.
 source scripts/wine-prefix.sh
-for display in $(seq 91 140); do
-  [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ] || break
-done
-Xvfb :$display -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
+source scripts/virtual-display.sh
+start_virtual_display 1280x1024x24
 trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 
 export QT_QPA_PLATFORM=offscreen
@@ -42,9 +38,9 @@ ctest --test-dir build/release --output-on-failure -j2 || status=1
 # Wine's own background programs inherit the output of whatever starts them: started here first
 # (and waited for), with their output going nowhere, they never hold a test's pipe open.
 wineserver -p
-LANG=zh_CN.UTF-8 DISPLAY=:$display wine cmd /c exit >/dev/null 2>&1
-LANG=zh_CN.UTF-8 DISPLAY=:$display ctest --test-dir build/windows --output-on-failure -j2 || status=1
+LANG=zh_CN.UTF-8 DISPLAY=$display wine cmd /c exit >/dev/null 2>&1
+LANG=zh_CN.UTF-8 DISPLAY=$display ctest --test-dir build/windows --output-on-failure -j2 || status=1
 wineserver -k || true
 # The packages as users get them, the installer under a Wine prefix of the test's own.
-DISPLAY=:$display bash tests/package_test.sh || status=1
+DISPLAY=$display bash tests/package_test.sh || status=1
 exit $status

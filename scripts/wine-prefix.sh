@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Makes the Wine prefix at $WINEPREFIX ready for the Windows window, once: Chinese text drawn
-# (a zh_CN locale, and WenQuanYi Micro Hei for SimSun, the font Wine falls back to for Chinese)
-# and Wine drawing the window frames itself (with no window manager, closing a window would wait).
-# Sourced by test.sh and screenshot.sh; the Wine processes then run with LANG=zh_CN.UTF-8, or
-# en_US.UTF-8 for the window in English.
+# Sets up the Wine the Windows build runs under: a prefix of its own under the build folder
+# (build/windows/wineprefix), quiet, without Mono and Gecko; and makes it ready for the Windows
+# window, once (the registry is on disk only once the server has gone): Chinese text drawn (a
+# zh_CN locale, and WenQuanYi Micro Hei for SimSun, the font Wine falls back to for Chinese) and
+# Wine drawing the window frames itself (with no window manager, closing a window would wait).
+# Sourced from the repository's top folder by test.sh, screenshot.sh and compare-faces.sh; the
+# Wine processes then run with LANG=zh_CN.UTF-8, or en_US.UTF-8 for the window in English.
+export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # English too, for the window's tests in English: without a UTF-8 locale of that name, Wine
 # cannot spell file names beyond ASCII.

@@ -100,12 +100,9 @@ export WINEPREFIX=$work/wine WINEDEBUG=-all LANG=zh_CN.UTF-8
 # Wine would otherwise copy the shortcut and the associations into this machine's desktop menus.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ -z "${DISPLAY:-}" ]; then
-    for display in $(seq 91 140); do
-        [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ] || break
-    done
-    Xvfb :$display -screen 0 1024x768x24 >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=:$display
+    source scripts/virtual-display.sh
+    start_virtual_display 1024x768x24
+    export DISPLAY=$display
 fi
 wineboot --init >/dev/null 2>&1
 wineserver --wait

@@ -24,6 +24,7 @@
 
 #include "DesktopLanguage.h"
 #include "HowToPage.h"
+#include "Win32Text.h"
 #include "WindowTexts.h"
 #include "WindowsPath.h"
 #include "WindowsTempFolder.h"
@@ -36,12 +37,6 @@ constexpr char AbcDigest[] = "900150983cd24fb0d6963f7d28e17f72";
 constexpr char HelloDigest[] = "5d41402abc4b2a76b9719d911017c592";  // "hello"
 
 using enum TControl;
-
-std::wstring Wide(const std::string& utf8) {
-    std::wstring wide;
-    WideFromUtf8(utf8, wide);
-    return wide;
-}
 
 // A catalogue text as the window shows it.
 std::wstring Said(TTextId id, std::initializer_list<std::string_view> arguments = {}) {

@@ -194,12 +194,16 @@ const TControlDescription* ButtonFor(TCommand command) {
 
 std::string CaptionOf(const TControlDescription& control) { return Text(control.text); }
 
+const char* ButtonKeyOf(const TControlDescription& control) {
+    if (control.role != TRole::Button) return nullptr;
+    // The Quit button does what the window's own close does, whose key is Ctrl+Q.
+    return KeyOf(control.command == TCommand::Quit ? TCommand::Close : control.command);
+}
+
 std::string ToolTipOf(const TControlDescription& control) {
     if (control.toolTip == T::None) return {};
     const std::string tip = Text(control.toolTip);
-    if (control.role != TRole::Button) return tip;
-    // The Quit button does what the window's own close does, whose key is Ctrl+Q.
-    const char* key = KeyOf(control.command == TCommand::Quit ? TCommand::Close : control.command);
+    const char* key = ButtonKeyOf(control);
     return key ? Text(T::WithKey, {tip, key}) : tip;
 }
 

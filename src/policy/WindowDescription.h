@@ -89,6 +89,8 @@ const TControlDescription& ControlDescription(TControl control);
 // The control whose command it is (a button), or nullptr.
 const TControlDescription* ButtonFor(TCommand command);
 
+// The key that does what the button does (nullptr: none, or no button), which its tooltip names.
+const char* ButtonKeyOf(const TControlDescription& control);
 // A caption or a tooltip in the current language; a button's tooltip names its key.
 std::string CaptionOf(const TControlDescription& control);
 std::string ToolTipOf(const TControlDescription& control);

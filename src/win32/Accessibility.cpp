@@ -21,10 +21,6 @@
 
 namespace {
 
-TList ListOf(TControl list) {
-    return list == TControl::NeedCheckFileList ? TList::Files : TList::Results;
-}
-
 long RoleOf(TRole role) {
     switch (role) {
         case TRole::Picture: return ROLE_SYSTEM_GRAPHIC;
@@ -180,22 +176,10 @@ public:
         return fact(child, keys, &TMD5Form::TAccessibleFacts::keyboardShortcut);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        if (!role) return E_POINTER;
-        ::VariantInit(role);
-        long part = 0;
-        if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
-        role->vt = VT_I4;
-        role->lVal = form()->accessibleFacts(control_, part).role;
-        return S_OK;
+        return fact(child, role, &TMD5Form::TAccessibleFacts::role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        if (!state) return E_POINTER;
-        ::VariantInit(state);
-        long part = 0;
-        if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
-        state->vt = VT_I4;
-        state->lVal = form()->accessibleFacts(control_, part).state;
-        return S_OK;
+        return fact(child, state, &TMD5Form::TAccessibleFacts::state);
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override {
         if (!help) return E_POINTER;
@@ -349,6 +333,15 @@ private:
         if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
         return Answer(form()->accessibleFacts(control_, part).*which, out);
     }
+    HRESULT fact(const VARIANT& child, VARIANT* out, long TMD5Form::TAccessibleFacts::*which) {
+        if (!out) return E_POINTER;
+        ::VariantInit(out);
+        long part = 0;
+        if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
+        out->vt = VT_I4;
+        out->lVal = form()->accessibleFacts(control_, part).*which;
+        return S_OK;
+    }
 
     std::atomic<ULONG> references_{1};
     HWND window_;
@@ -385,7 +378,7 @@ LRESULT AnswerAccessibleObject(TMD5Form& form, TControl control, WPARAM w, LPARA
 
 long TMD5Form::accessibleParts(TControl which) const {
     switch (ControlDescription(which).role) {
-        case TRole::List: return long(policy_.rowCount(ListOf(which)));
+        case TRole::List: return long(policy_.rowCount(ListOfControl(which)));
         case TRole::StatusBar: return long(StatusPanels().size());
         default: return 0;
     }
@@ -397,7 +390,7 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
     TAccessibleFacts facts;
     if (part > 0 && described.role == TRole::List) {
         const std::size_t row = std::size_t(part - 1);
-        const TDrawnRow drawn = drawnRow(ListOf(which), row);
+        const TDrawnRow drawn = drawnRow(ListOfControl(which), row);
         facts.name = drawn.text;
         if (drawn.toolTip != drawn.text) facts.description = drawn.toolTip;
         facts.role = ROLE_SYSTEM_LISTITEM;
@@ -435,10 +428,7 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
             if (described.control == TControl::CalculateBtn) {
                 facts.description = Wide(shown_.calculateToolTip);
             }
-            if (const char* key = KeyOf(described.command == TCommand::Quit ? TCommand::Close
-                                                                            : described.command)) {
-                facts.keyboardShortcut = Wide(key);
-            }
+            if (const char* key = ButtonKeyOf(described)) facts.keyboardShortcut = Wide(key);
             break;
         }
         case TRole::ProgressBar: {

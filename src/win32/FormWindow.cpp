@@ -91,6 +91,10 @@ TControl TMD5Form::ListControl(TList list) {
     return list == TList::Files ? TControl::NeedCheckFileList : TControl::FileResultList;
 }
 
+TList TMD5Form::ListOfControl(TControl list) {
+    return list == TControl::NeedCheckFileList ? TList::Files : TList::Results;
+}
+
 RECT TMD5Form::placeOf(const TControlDescription& control) const {
     const TRect& at = control.place;
     return {scaled(at.left), scaled(at.top), scaled(at.left + at.width),
@@ -188,13 +192,9 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
             auto* header = reinterpret_cast<NMHDR*>(l);
             if (header->hwndFrom == toolTip_ && header->code == TTN_GETDISPINFOW) {
                 auto* info = reinterpret_cast<NMTTDISPINFOW*>(l);
-                const TControl list = ControlOfId(::GetDlgCtrlID(HWND(header->idFrom)));
-                const bool files = list == TControl::NeedCheckFileList;
-                const long row = tipRow_[files ? 0 : 1];
-                listTip_ =
-                    row >= 0
-                        ? drawnRow(files ? TList::Files : TList::Results, std::size_t(row)).toolTip
-                        : std::wstring();
+                const TList list = ListOfControl(ControlOfId(::GetDlgCtrlID(HWND(header->idFrom))));
+                const long row = tipRow_[std::size_t(list)];
+                listTip_ = row >= 0 ? drawnRow(list, std::size_t(row)).toolTip : std::wstring();
                 info->lpszText = listTip_.data();
                 return 0;
             }

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr TList ListOfControl(TControl control) {
-    return control == TControl::NeedCheckFileList ? TList::Files : TList::Results;
-}
-
 COLORREF ColourOf(TRowTone tone) {
     if (tone == TRowTone::Plain) return ::GetSysColor(COLOR_WINDOWTEXT);
     const TColour colour = ToneColour(tone);
@@ -206,7 +202,7 @@ void TMD5Form::followScroll(HWND scrolled) {
 void TMD5Form::updateListTip(HWND list, POINT at) {
     const TControl which = ControlOfId(::GetDlgCtrlID(list));
     const long row = rowAt(which, at);
-    long& shown = tipRow_[which == TControl::NeedCheckFileList ? 0 : 1];
+    long& shown = tipRow_[std::size_t(ListOfControl(which))];
     if (row == shown) return;
     shown = row;
     // A new row under the mouse: the tip says what that row says, from the next hover on.

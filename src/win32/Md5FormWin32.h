@@ -203,6 +203,7 @@ private:
     RECT placeOf(const TControlDescription& control) const;
     static TControl ControlOfId(int id);
     static TControl ListControl(TList list);
+    static TList ListOfControl(TControl list);
 
     TFormSeams seams_;
     HWND window_ = nullptr;
@@ -218,7 +219,7 @@ private:
     // changed under it.
     std::array<std::optional<TSelection>, 2> listSelection_;
     std::wstring listTip_;
-    long tipRow_[2] = {-1, -1};
+    long tipRow_[2] = {-1, -1};  // by TList: the row under the mouse; -1: none
     std::deque<TBox> boxes_;
     bool showingBox_ = false;
     TDialog pendingDialog_ = TDialog::None;
