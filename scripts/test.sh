@@ -3,19 +3,29 @@
 # and runs every test in both builds; then builds the program for Windows with MinGW-w64 and runs
 # its tests under Wine, the window's on a virtual display; then makes the packages
 # (scripts/package.sh) and tests them (tests/package_test.sh). Exits non-zero when anything fails.
+#
+#   scripts/test.sh --quick   the developer's loop: the optimised build alone, every test not
+#                             labelled slow, no Wine and no packages (what CI runs is the full one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
+
+configure() { # build-dir, extra cmake arguments...
+  local dir=$1; shift
+  [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "$@"
+}
+
+if [ "${1:-}" = --quick ]; then
+  configure build/release -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/release
+  QT_QPA_PLATFORM=offscreen exec ctest --test-dir build/release --output-on-failure -j2 -LE slow
+fi
 
 if ! command -v wine >/dev/null; then
   echo "Wine is not installed, so the Windows tests cannot run" >&2
   exit 1
 fi
 
-configure() { # build-dir, extra cmake arguments...
-  local dir=$1; shift
-  [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "$@"
-}
 configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHECKMD5_SANITIZE=ON -DCHECKMD5_BENCHMARKS=OFF
 configure build/release -DCMAKE_BUILD_TYPE=Release
 configure build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
