@@ -7,10 +7,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -644,6 +646,46 @@ TEST_F(PolicyTest, ACheckFileSavedAfterACheckKeepsTheExpectedDigests) {
     EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
     EXPECT_EQ(lastBoxText(),
               "1 个文件与预期的校验值不一致：校验文件中写入的是预期的值，不是这些文件现在的值。");
+}
+
+struct TPrinted {
+    int status = -1;
+    std::string out, err;
+};
+
+// The program's command line, run as a script runs it.
+TPrinted RunProgram(const TScratchDir& dir, const std::string& arguments) {
+    const std::string out = dir.path("program.out"), err = dir.path("program.err");
+    const int raw = std::system(
+        (std::string(CHECKMD5_PROGRAM) + " " + arguments + " >'" + out + "' 2>'" + err + "'")
+            .c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWhole(out), ReadWhole(err)};
+}
+
+// A results file saved after a check never passes a file that failed it: the command line,
+// checking it later, fails the altered file and misses the missing one, as the window did.
+TEST_F(PolicyTest, AResultsFileSavedAfterACheckFailsWhatFailed) {
+    const std::string good = dir.file("data 1.bin", "a"), altered = dir.file("data 2.bin", "b"),
+                      gone = dir.path("data 3.bin");
+    add({dir.file("SUMS.md5", std::string(OfA) + "  data 1.bin\n" + OfA + "  data 2.bin\n" + OfA +
+                                  "  data 3.bin\n")});
+    calculate();
+    const std::string results = dir.path("results.txt");
+    policy.saveTargetChosen(results, 0);
+    EXPECT_EQ(ReadWhole(results), std::string(OfA) + " --- " + good + "\r\n" + OfA + " --- " +
+                                      altered + "\r\n" + OfA + " --- " + gone + "\r\n");
+    EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
+    EXPECT_EQ(lastBoxText(),
+              "2 个文件没有通过校验：结果文件中为它们写入的是预期的校验值，不是这些文件现在的值。");
+
+    const TPrinted checked = RunProgram(dir, "-c '" + results + "'");
+    EXPECT_EQ(checked.out,
+              good + ": OK\n" + altered + ": FAILED\n" + gone + ": FAILED open or read\n");
+    EXPECT_EQ(checked.err, "CheckMD5: '" + gone +
+                               "': No such file or directory\n"
+                               "CheckMD5: WARNING: 1 listed file could not be read\n"
+                               "CheckMD5: WARNING: 1 computed checksum did NOT match\n");
+    EXPECT_EQ(checked.status, 1);
 }
 
 // ---- algorithms other than MD5

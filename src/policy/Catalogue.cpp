@@ -135,6 +135,12 @@ constexpr TCatalogueEntry Entries[] = {
     {SavedLeftOut, "%1 个文件没有校验值，没有写入校验文件。",
      "%1 files have no checksum and were left out of the check file.",
      "1 file has no checksum and was left out of the check file."},
+    {SavedFailedChecks,
+     "%1 个文件没有通过校验：结果文件中为它们写入的是预期的校验值，不是这些文件现在的值。",
+     "%1 files failed the check: the results file holds their expected checksums, not what "
+     "these files hold now.",
+     "1 file failed the check: the results file holds its expected checksum, not what the file "
+     "holds now."},
     {SaveFailed, "无法保存文件“%1”：%2", "Cannot save file \"%1\": %2"},
 
     {OpenTitle, "请选择需要计算的文件", "Choose the files to calculate"},

@@ -126,6 +126,7 @@ enum class TTextId : std::uint16_t {
     NoResultsYet,
     SavedMismatched,
     SavedLeftOut,
+    SavedFailedChecks,
     SaveFailed,
 
     // Dialogs
