@@ -9,8 +9,9 @@
 #include <winioctl.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cstdio>
 #include <cwchar>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,16 +52,23 @@ inline void RemoveTree(const std::wstring& folder) {
     ::RemoveDirectoryW(folder.c_str());
 }
 
-// Under the system's temporary folder.
+// Under the system's temporary folder, by a name no other folder there has. Wine hands out the
+// same process ids run after run, and an interrupted run leaves its folders behind: a name is
+// drawn at random, and drawn again while it is taken.
 class TTempFolder {
 public:
     TTempFolder() {
-        static std::atomic<int> count{0};
         wchar_t temp[MAX_PATH + 1];
         Check(::GetTempPathW(MAX_PATH + 1, temp) != 0, "GetTempPathW");
-        path_ = Utf8FromWide(temp, std::wcslen(temp)) + "checkmd5-test-" +
-                std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(count++);
-        Check(::CreateDirectoryW(Literal(path_).c_str(), nullptr), "CreateDirectoryW");
+        static std::mt19937_64 draw{std::random_device{}() ^ ::GetTickCount64()};
+        for (;;) {
+            char name[32];
+            std::snprintf(name, sizeof name, "checkmd5-test-%016llx",
+                          static_cast<unsigned long long>(draw()));
+            path_ = Utf8FromWide(temp, std::wcslen(temp)) + name;
+            if (::CreateDirectoryW(Literal(path_).c_str(), nullptr)) return;
+            Check(::GetLastError() == ERROR_ALREADY_EXISTS, "CreateDirectoryW");
+        }
     }
     ~TTempFolder() { RemoveTree(Literal(path_)); }
     TTempFolder(const TTempFolder&) = delete;

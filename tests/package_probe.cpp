@@ -1,14 +1,14 @@
 // The packaging test's hands under Wine: opens a check file as Explorer opens it after a double
 // click, and reads what the window then shows.
 //
-//   package_probe.exe FILE EXPECTED
+//   package_probe.exe FILE EXPECTED [--leave-open]
 //
 // Follows the user's classes (HKCU\Software\Classes: the file's extension names a ProgID, whose
 // shell\open\command is the command), puts FILE in place of %1, and starts that command line as
 // it stands. Then waits for a window of the started process to show EXPECTED in the first panel
 // of its status bar, prints the command and what the panel read, closes the window (WM_CLOSE)
-// and waits for the process to end. Exit status 0 when the panel read EXPECTED and the process
-// ended.
+// and waits for the process to end, unless told to leave it open. Exit status 0 when the panel
+// read EXPECTED and the process ended (or was left open).
 #include <windows.h>
 
 #include <string>
@@ -76,8 +76,9 @@ std::wstring FirstPanel(HWND statusBar) {
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
-    if (argc != 3) {
-        Print(L"usage: package_probe FILE EXPECTED");
+    const bool leaveOpen = argc == 4 && std::wstring(argv[3]) == L"--leave-open";
+    if (argc != 3 && !leaveOpen) {
+        Print(L"usage: package_probe FILE EXPECTED [--leave-open]");
         return 2;
     }
     const std::wstring file = argv[1];
@@ -110,6 +111,10 @@ int wmain(int argc, wchar_t* argv[]) {
         if (search.statusBar != nullptr) shown = FirstPanel(search.statusBar);
     }
     Print(L"status bar: " + shown);
+    if (leaveOpen) {
+        ::CloseHandle(started.hProcess);
+        return shown == expected ? 0 : 1;
+    }
     if (search.window != nullptr) ::PostMessageW(search.window, WM_CLOSE, 0, 0);
     const bool ended = ::WaitForSingleObject(started.hProcess, 30000) == WAIT_OBJECT_0;
     if (!ended) {

@@ -127,11 +127,12 @@ expect() { # what, actual, expected
     [ "$2" = "$3" ] || { echo "$1: \"$2\", expected \"$3\""; return 1; }
 }
 
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orlix.CheckMD5'
 installed() {
     wine "$(winepath -w "$setup")" /S || return 1
     [ -f "$(winepath -u "$program")" ] || { echo "no $program"; return 1; }
     grep -qaF "$program" "$shortcut" || { echo "no shortcut to $program"; return 1; }
-    local uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orlix.CheckMD5'
+    local uninstall=$uninstall_key
     expect DisplayName "$(registry "$uninstall" DisplayName)" "云杼 MD5校验工具" || return 1
     expect DisplayVersion "$(registry "$uninstall" DisplayVersion)" "$version" || return 1
     expect Publisher "$(registry "$uninstall" Publisher)" "云杼软件" || return 1
@@ -168,7 +169,34 @@ opened() {
 }
 check "a .md5 file opened as Explorer opens it shows its files in the window" opened
 
+# The program at work without its window (a check reading its list from a pipe) holds its files:
+# the uninstaller, run in place (_?=) so that its own status is seen rather than its copy's,
+# stops, says so in its status and keeps its entry.
+held() {
+    mkfifo "$work/list"
+    wine "$program" -c - <"$work/list" >/dev/null 2>&1 &
+    local checking=$!
+    # The list's writer: a process of its own, as Wine's background programs started meanwhile
+    # would keep a descriptor of this shell's open, and the check would never see the list end.
+    sleep 600 >"$work/list" &
+    local writer=$!
+    for _ in $(seq 1 150); do
+        pgrep -f 'CheckMD5.exe -c -' >/dev/null && break
+        sleep 0.2
+    done
+    local status=0
+    wine "$install_dir\\uninstall.exe" /S "_?=$install_dir" || status=$?
+    kill "$writer"
+    wait "$checking"
+    expect "the uninstaller's status" "$status" 2 || return 1
+    [ -f "$(winepath -u "$program")" ] || { echo "no $program"; return 1; }
+    [ -n "$(registry "$uninstall_key" UninstallString)" ] || { echo "no uninstall entry"; return 1; }
+}
+check "the uninstaller stops with status 2 while the program is in use without its window" held
+
 uninstalled() {
+    # With the window open, as a package manager may find it: the window is told to end.
+    wine "$work/package_probe.exe" 'C:\下载 文件\sums.md5' "待计算的文件总数:2" --leave-open || return 1
     # The uninstaller copies itself away, starts that copy and returns: wait for the files to go.
     wine "$install_dir\\uninstall.exe" /S || return 1
     local folder
@@ -186,6 +214,6 @@ uninstalled() {
         ! grep -iF "[Software\\\\Classes\\\\${name#\*}" "$WINEPREFIX/user.reg" || return 1
     done
 }
-check "the uninstaller leaves no file of ours and no key naming the program" uninstalled
+check "the uninstaller, with the window open, ends it and leaves no file of ours and no key naming the program" uninstalled
 
 [ $failures -eq 0 ]

@@ -7,10 +7,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -559,6 +561,27 @@ TEST_F(PolicyTest, AnUnusableCheckFileIsRefusedWithItsReason) {
     EXPECT_EQ(buttons(), "100001");
 }
 
+// b2sum's lists, by their name or their tags, are refused as BLAKE2's: their digests are as long
+// as SHA-512's, and read so they would call intact files damaged.
+TEST_F(PolicyTest, AListOfAnAlgorithmNotCheckedYetIsRefusedWithItsName) {
+    if (std::system("b2sum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no b2sum";
+    dir.file("data 1.bin", "a");
+    dir.file("data 3.bin", "c");
+    for (const char* list : {"b2sums.txt", "CHECKSUM"}) {
+        SCOPED_TRACE(list);
+        const std::string path = dir.path(list);
+        ASSERT_EQ(std::system(("cd '" + dir.path() + "' && b2sum " +
+                               (list == std::string("CHECKSUM") ? "--tag " : "") +
+                               "'data 1.bin' 'data 3.bin' >" + list)
+                                  .c_str()),
+                  0);
+        add({path});
+        EXPECT_EQ(lastBoxText(), "“" + path + "”：本程序还不支持 BLAKE2 校验文件.");
+        EXPECT_EQ(face.boxes.back().kind, TBoxKind::Error);
+        EXPECT_EQ(policy.rowCount(TList::Files), 0u);
+    }
+}
+
 TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
     const std::string a = dir.file("a", "a");
     add({a});
@@ -644,6 +667,46 @@ TEST_F(PolicyTest, ACheckFileSavedAfterACheckKeepsTheExpectedDigests) {
     EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
     EXPECT_EQ(lastBoxText(),
               "1 个文件与预期的校验值不一致：校验文件中写入的是预期的值，不是这些文件现在的值。");
+}
+
+struct TPrinted {
+    int status = -1;
+    std::string out, err;
+};
+
+// The program's command line, run as a script runs it.
+TPrinted RunProgram(const TScratchDir& dir, const std::string& arguments) {
+    const std::string out = dir.path("program.out"), err = dir.path("program.err");
+    const int raw = std::system(
+        (std::string(CHECKMD5_PROGRAM) + " " + arguments + " >'" + out + "' 2>'" + err + "'")
+            .c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWhole(out), ReadWhole(err)};
+}
+
+// A results file saved after a check never passes a file that failed it: the command line,
+// checking it later, fails the altered file and misses the missing one, as the window did.
+TEST_F(PolicyTest, AResultsFileSavedAfterACheckFailsWhatFailed) {
+    const std::string good = dir.file("data 1.bin", "a"), altered = dir.file("data 2.bin", "b"),
+                      gone = dir.path("data 3.bin");
+    add({dir.file("SUMS.md5", std::string(OfA) + "  data 1.bin\n" + OfA + "  data 2.bin\n" + OfA +
+                                  "  data 3.bin\n")});
+    calculate();
+    const std::string results = dir.path("results.txt");
+    policy.saveTargetChosen(results, 0);
+    EXPECT_EQ(ReadWhole(results), std::string(OfA) + " --- " + good + "\r\n" + OfA + " --- " +
+                                      altered + "\r\n" + OfA + " --- " + gone + "\r\n");
+    EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
+    EXPECT_EQ(lastBoxText(),
+              "2 个文件没有通过校验：结果文件中为它们写入的是预期的校验值，不是这些文件现在的值。");
+
+    const TPrinted checked = RunProgram(dir, "-c '" + results + "'");
+    EXPECT_EQ(checked.out,
+              good + ": OK\n" + altered + ": FAILED\n" + gone + ": FAILED open or read\n");
+    EXPECT_EQ(checked.err, "CheckMD5: '" + gone +
+                               "': No such file or directory\n"
+                               "CheckMD5: WARNING: 1 listed file could not be read\n"
+                               "CheckMD5: WARNING: 1 computed checksum did NOT match\n");
+    EXPECT_EQ(checked.status, 1);
 }
 
 // ---- algorithms other than MD5
@@ -906,6 +969,21 @@ TEST_F(PolicyTest, ClosingDuringARunAsksAndEndsOnceTheRunIsOver) {
     EXPECT_FALSE(face.frameTimer);
 }
 
+// The run ends while the close question is up: the program ends, as the user asked by closing,
+// without waiting for an answer that no longer matters, and with none of the run's boxes.
+TEST_F(PolicyTest, ARunEndingUnderTheCloseQuestionEndsTheProgram) {
+    add({dir.file("a", "a")});
+    policy.CalculateBtnClick();
+    policy.FormClose();
+    ASSERT_EQ(face.boxes.size(), 1u);
+    EXPECT_EQ(face.boxes[0].text, "正在计算，要停止并退出吗？");
+    runToEnd();
+    EXPECT_EQ(face.ended, 1);
+    EXPECT_EQ(face.boxes.size(), 1u) << lastBoxText();
+    policy.questionAnswered(false);  // the box's answer, should it come all the same
+    EXPECT_EQ(face.ended, 1);
+}
+
 TEST_F(PolicyTest, EachWayOfClosingEndsAnIdleWindowAndTheSessionsEndStopsARun) {
     const struct {
         const char* way;
@@ -960,17 +1038,15 @@ TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
     EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Awaiting) << "a digest to compare with";
     EXPECT_EQ(policy.row(TList::Files, 1).tone, TRowTone::Plain);
 
-    click(TList::Files, 0);
-    policy.CompareWithClipboard(OfB);
-    EXPECT_EQ(face.view.figuresText, "已用剪贴板中的值替换“a”原有的预期 MD5");
-    EXPECT_NE(policy.row(TList::Files, 0).toolTip.find(OfB), std::string::npos);
-
     click(TList::Files, 1);
-    face.clipboard = OfA;
+    face.clipboard = OfB;
     policy.perform(TCommand::CompareWithClipboard);  // Ctrl+V
     EXPECT_EQ(face.view.figuresText, "已设定“c”的预期 MD5，计算后即可比较");
     EXPECT_EQ(policy.row(TList::Files, 1).tone, TRowTone::Awaiting);
     EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+    policy.CompareWithClipboard(OfA);  // the user's own digest, corrected
+    EXPECT_EQ(face.view.figuresText, "已用剪贴板中的值替换“c”原有的预期 MD5");
+    EXPECT_NE(policy.row(TList::Files, 1).toolTip.find(OfA), std::string::npos);
 
     face.changedFiles.clear();
     calculate();
@@ -982,8 +1058,41 @@ TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
             [&](const TRowRange& range) { return range.first <= row && row <= range.last; }))
             << row;
     }
-    EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Mismatched);
+    EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Matched);
     EXPECT_EQ(policy.row(TList::Results, 1).tone, TRowTone::Matched);
+}
+
+// A digest from a check file is the published one: a paste on its row is compared with the file
+// (once digested with the pasted algorithm) or with it, and never takes its place.
+TEST_F(PolicyTest, APasteOnAPublishedDigestIsOnlyComparedWithIt) {
+    const std::string a = dir.file("a", "a");
+    add({dir.file("sums.md5", std::string(OfA) + "  a\n")});
+    const struct {
+        bool calculated;
+        std::string clipboard;
+        std::string answer;
+        std::string pasted;  // as the tooltip shows it
+    } cases[] = {
+        {false, OfA, "剪贴板中的值与校验文件中的相同", OfA},
+        {false, OfB, "剪贴板中的值与校验文件中的不同", OfB},
+        {false, Sha256OfA, "剪贴板中是 SHA-256 值，预期是 MD5", std::string("SHA256 ") + Sha256OfA},
+        {true, std::string(OfA) + "\n", "✓ 与剪贴板中的值一致", OfA},
+        {true, OfB, "✗ 与剪贴板中的值不一致", OfB},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.clipboard);
+        if (test.calculated && policy.session().resultCount() == 0) calculate();
+        face.boxes.clear();
+        click(TList::Files, 0);
+        face.clipboard = test.clipboard;
+        policy.perform(TCommand::CompareWithClipboard);
+        EXPECT_EQ(face.view.figuresText, test.answer);
+        EXPECT_EQ(face.view.figuresToolTip, "“a”：" + test.answer + "\n剪贴板：" + test.pasted +
+                                                "\n校验文件中的预期值没有改动");
+        EXPECT_EQ(policy.row(TList::Files, 0).toolTip, a + "\n预期 MD5：" + OfA);
+        EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+    }
+    EXPECT_EQ(policy.row(TList::Results, 0).text, std::string("✓ ") + OfA);
 }
 
 TEST_F(PolicyTest, AFolderIsWalkedWhateverItsName) {

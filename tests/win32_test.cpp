@@ -15,6 +15,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -1366,6 +1367,59 @@ TEST(Win32Program, ASecondStartHandsItsPathsToTheOpenWindow) {
     EXPECT_EQ(window.rows(TList::Files), (std::vector<std::wstring>{Wide(folder.path("相对.txt")),
                                                                     Wide(folder.path("b.txt"))}));
 #endif
+}
+#endif
+
+#ifdef CHECKMD5_WINDOW_PROGRAM
+// The program's visible windows, of processes other than this one.
+std::vector<HWND> ProgramWindows() {
+    std::vector<HWND> windows;
+    HWND found = nullptr;
+    while ((found = ::FindWindowExW(nullptr, found, ProgramWindowClass, nullptr))) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(found, &owner);
+        if (owner != ::GetCurrentProcessId() && ::IsWindowVisible(found)) windows.push_back(found);
+    }
+    return windows;
+}
+
+// Eight starts at once with a file each, as Explorer makes them for a selection of eight files:
+// seven hand their file over and end, and one window lists all eight, round after round.
+TEST(Win32Program, StartsAtOnceEndInOneWindowWithEveryFile) {
+    TTempFolder folder;
+    std::array<std::string, 8> files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i] = folder.write("file " + std::to_string(i + 1) + ".bin", std::to_string(i));
+    }
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::array<TProcess, 8> starts;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            ASSERT_TRUE(Start(CHECKMD5_WINDOW_PROGRAM, '"' + files[i] + '"', starts[i]));
+        }
+        const auto running = [&] {
+            std::vector<HANDLE> left;
+            for (const TProcess& start : starts) {
+                if (::WaitForSingleObject(start.info.hProcess, 0) != WAIT_OBJECT_0) {
+                    left.push_back(start.info.hProcess);
+                }
+            }
+            return left;
+        };
+        for (int tries = 0; tries < 1200 && running().size() > 1; ++tries) ::Sleep(50);
+        const std::vector<HANDLE> window = running();
+        ASSERT_EQ(window.size(), 1u);
+        for (const TProcess& start : starts) {
+            if (start.info.hProcess != window[0]) EXPECT_EQ(ExitStatusOf(start.info.hProcess), 0u);
+        }
+        ASSERT_NE(ProgramWindow(), nullptr);
+        EXPECT_EQ(ProgramWindows().size(), 1u);
+        const HWND list = ::GetDlgItem(ProgramWindow(), ControlId(NeedCheckFileList));
+        EXPECT_TRUE(WaitFor([&] { return ::SendMessageW(list, LB_GETCOUNT, 0, 0) == 8; }))
+            << ::SendMessageW(list, LB_GETCOUNT, 0, 0) << " files listed";
+        ::PostMessageW(ProgramWindow(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(ExitStatusOf(window[0]), 0u);
+    }
 }
 #endif
 

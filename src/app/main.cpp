@@ -31,6 +31,14 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& arguments
     return paths;
 }
 
+// For tests only: the window says on its standard output, a line each, every path it takes in,
+// at its start and from later starts.
+void PrintTakenForTests(const std::vector<std::string>& paths) {
+    if (!qEnvironmentVariableIsSet("CHECKMD5_TEST_PRINT_TAKEN")) return;
+    for (const std::string& path : paths) std::cout << path << '\n';
+    std::cout.flush();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -41,9 +49,10 @@ int main(int argc, char* argv[]) {
         return RunCommandLineOnStandardStreams(arguments);
     }
     // Where Qt cannot open the window it aborts the process; a user reads one line instead.
+    TDisplayProbe display(arguments);
     const std::string problem =
         CanShowWindow(arguments)
-            ? DisplayProblem(arguments)
+            ? display.problem()
             : "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)";
     if (!problem.empty()) {
         std::cerr << ProgramName << ": " << problem
@@ -51,6 +60,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication application(argc, argv);
+    display.release();
     // What Qt left of the arguments once it took its own: the paths to list.
     const std::vector<std::string> paths = AbsolutePaths(CommandLineArguments(argc, argv));
     SpeakTheDesktopsLanguage(application);
@@ -62,6 +72,7 @@ int main(int argc, char* argv[]) {
         paths,
         [&window](std::vector<std::string> handedOver) {
             if (window == nullptr) return;
+            PrintTakenForTests(handedOver);
             window->AddPathBytes(std::move(handedOver));
             window->raise();
             window->activateWindow();
@@ -72,6 +83,7 @@ int main(int argc, char* argv[]) {
     TMD5Form MD5Form;
     window = &MD5Form;
     MD5Form.show();
+    PrintTakenForTests(paths);
     if (!paths.empty()) MD5Form.AddPathBytes(paths);
     return application.exec();
 }

@@ -12,6 +12,10 @@
 // What stands in a results line for a result: the digest text, or the words for a failure.
 using TResultLineText = std::function<std::string(const TFileResult&)>;
 
+// An entry whose file failed its check (VerdictOf: Mismatched or Unreadable) is written with its
+// expected digest instead of lineText's, so that a check of the results file never passes it
+// while the file is as it was found.
+//
 // Every entry must have its result. Paths are written in the file system's own bytes, except on
 // Windows, where the whole file is in the system's ANSI code page (ResultsCodePage()), which
 // Windows programs read a text file in: GBK on Chinese Windows. There a path that code page

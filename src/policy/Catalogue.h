@@ -94,6 +94,12 @@ enum class TTextId : std::uint16_t {
     VerdictCountsFull,  // its tooltip
     PasteSet,
     PasteReplaced,
+    ClipboardMatchesFile,
+    ClipboardDiffersFromFile,
+    ClipboardMatchesListed,
+    ClipboardDiffersFromListed,
+    ClipboardOtherAlgorithm,
+    ClipboardComparedTip,
     SavedAsUtf8,
     CodePage,
     Hours,
@@ -126,6 +132,7 @@ enum class TTextId : std::uint16_t {
     NoResultsYet,
     SavedMismatched,
     SavedLeftOut,
+    SavedFailedChecks,
     SaveFailed,
 
     // Dialogs
@@ -144,6 +151,7 @@ enum class TTextId : std::uint16_t {
     CheckFileNotRegular,
     CheckFileUnreadable,
     CheckFileUnusable,
+    CheckFileUnsupported,
     UnknownLine,
     NoName,
     BadEscape,
@@ -154,6 +162,7 @@ enum class TTextId : std::uint16_t {
     OtherDigest,
     OtherDigestNamed,
     OtherDigestUnsupported,
+    UnsupportedLine,
     PasteNoText,
     PasteOtherDigestNamed,
     PasteOtherHex,

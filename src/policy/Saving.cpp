@@ -3,6 +3,7 @@
 #include "Algorithms.h"
 #include "CheckFile.h"
 #include "ResultsFile.h"
+#include "Verdict.h"
 #include "WindowPolicy.h"
 #include "WindowTexts.h"
 #include "Wording.h"
@@ -102,8 +103,18 @@ void TWindowPolicy::saveTargetChosen(const std::string& path, std::size_t filter
         showFigures(Text(TTextId::SavedAsUtf8, {encoding}), true);
         show();
     }
+    // Either file holds the expected digest of a file that failed its check, so that a later
+    // check does not pass it; the user hears so, since the rows show what the files hold now.
+    if (filter != CheckFileFilter) {
+        const TVerdictCounts verdicts = CountVerdicts(session_.entries());
+        mismatched = verdicts.mismatched + verdicts.unreadable;
+    }
     std::string notes;
-    if (mismatched > 0) notes = CountText(TTextId::SavedMismatched, mismatched);
+    if (mismatched > 0) {
+        notes = CountText(
+            filter == CheckFileFilter ? TTextId::SavedMismatched : TTextId::SavedFailedChecks,
+            mismatched);
+    }
     if (leftOut > 0) {
         if (!notes.empty()) notes += "\n";
         notes += CountText(TTextId::SavedLeftOut, leftOut);

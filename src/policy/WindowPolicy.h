@@ -193,14 +193,15 @@ public:
     void ImportCheckFileClick();
     void MD5LogoClick();
     // The text (the clipboard's) compared with the selected file: it becomes that file's
-    // expected digest.
+    // expected digest, unless the file has one from a check file, which it is only compared with.
     void CompareWithClipboard(const std::string& text);
     // The user changed a list's selection; the other list follows.
     void NeedCheckFileListClick(const TSelection& selection);
     void FileResultListClick(const TSelection& selection);
     // The window is asked to close (the Quit button, the title bar, the keyboard). The program
     // ends (IWindowFace::endProgram) unless a run goes on: then the user is asked whether to stop
-    // it, and the program ends once it is over.
+    // it, and the program ends once it is over; so it does when the run ends before the answer
+    // comes, and the question's answer is not waited for.
     void FormClose();
     // The desktop session is ending: a run is stopped without asking, and the program ends.
     void SessionEnding();
@@ -250,6 +251,7 @@ private:
     // look different (their result came, or went with a new run).
     void awaitingRowsChanged(std::size_t first, std::size_t end);
     void selectFiles(const TSelection& selection);
+    void compareWithPublished(const TEntry& entry, const TAnyDigest& pasted);
     void finishRun(const TSession::TUpdate& last);
     void reportRun(const TSession::TUpdate& last);
     void showFigures(const std::string& text, bool withToolTip);

@@ -34,8 +34,10 @@ bool HandOverToOpenWindow(const std::vector<std::string>& paths, const wchar_t* 
         DWORD owner = 0;
         ::GetWindowThreadProcessId(found, &owner);
         ::AllowSetForegroundWindow(owner);
+        // A window made a moment ago may not take messages yet, and would count as hung: it
+        // is waited for, as long as a window still coming up may take on a loaded machine.
         DWORD_PTR taken = FALSE;
-        if (::SendMessageTimeoutW(found, WM_COPYDATA, 0, LPARAM(&data), SMTO_ABORTIFHUNG, 10000,
+        if (::SendMessageTimeoutW(found, WM_COPYDATA, 0, LPARAM(&data), SMTO_NORMAL, 30000,
                                   &taken) &&
             taken) {
             return true;

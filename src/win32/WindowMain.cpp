@@ -40,9 +40,11 @@ int main(int argc, char* argv[]) {
     UseDesktopLanguage();
 
     // One window per user: a second start hands its paths to the open one and ends. Starts
-    // take turns here, so that two at once never both open a window.
+    // take turns here, so that two at once never both open a window. A turn ends once the start
+    // has handed over (bounded by the wait for the window's answer) or made its window: the
+    // wait for it needs no bound of its own, and one would let two starts decide at once.
     const HANDLE starting = ::CreateMutexW(nullptr, FALSE, L"Local\\CheckMD5.Window.Starting");
-    const bool turn = starting && ::WaitForSingleObject(starting, 10000) != WAIT_TIMEOUT;
+    const bool turn = starting && ::WaitForSingleObject(starting, INFINITE) != WAIT_FAILED;
     const auto endTurn = [&] {
         if (turn) ::ReleaseMutex(starting);
         if (starting) ::CloseHandle(starting);

@@ -33,14 +33,22 @@ std::string_view PlatformOf(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::string DisplayProblem(const std::vector<std::string>& arguments) {
-    if (PlatformOf(arguments) != "xcb") return {};
+TDisplayProbe::TDisplayProbe(const std::vector<std::string>& arguments) {
+    if (PlatformOf(arguments) != "xcb") return;
     int screen = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (opened) return {};
+    connection_ = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection_) == 0) return;
+    release();
     const std::string_view display = Environment("DISPLAY");
-    if (display.empty()) return "no display to open the window on (DISPLAY is unset)";
-    return "cannot open the display \"" + std::string(display) + "\" (DISPLAY)";
+    problem_ = display.empty()
+                   ? "no display to open the window on (DISPLAY is unset)"
+                   : "cannot open the display \"" + std::string(display) + "\" (DISPLAY)";
+}
+
+TDisplayProbe::~TDisplayProbe() { release(); }
+
+void TDisplayProbe::release() {
+    // Even a connection that failed is to be freed.
+    if (connection_ != nullptr) xcb_disconnect(connection_);
+    connection_ = nullptr;
 }

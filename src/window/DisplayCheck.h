@@ -6,7 +6,26 @@
 #include <string>
 #include <vector>
 
-// Empty when the display opens, or when Qt will not use X11 (Wayland, offscreen, ...); otherwise
-// why not, as one line without the program's name. arguments: main's, after the program's name
-// (Qt's "-platform NAME" among them).
-std::string DisplayProblem(const std::vector<std::string>& arguments);
+struct xcb_connection_t;
+
+class TDisplayProbe {
+public:
+    // arguments: main's, after the program's name (Qt's "-platform NAME" among them).
+    explicit TDisplayProbe(const std::vector<std::string>& arguments);
+    ~TDisplayProbe();
+    TDisplayProbe(const TDisplayProbe&) = delete;
+    TDisplayProbe& operator=(const TDisplayProbe&) = delete;
+
+    // Empty when the display opens, or when Qt will not use X11 (Wayland, offscreen, ...);
+    // otherwise why not, as one line without the program's name.
+    const std::string& problem() const { return problem_; }
+
+    // Lets the display go, once Qt holds a connection of its own. An X server with no other
+    // client (a bare Xvfb, a kiosk) resets when its last client leaves, and a start beside this
+    // one would then find no display: until Qt is connected, the probe stays connected.
+    void release();
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    std::string problem_;
+};

@@ -2,7 +2,9 @@
 // the same display and ends, as "Open with" from a file manager expects; a start on another
 // display (another X server, another session) opens a window of its own there. The two meet on a
 // local socket that only this user can reach, and each side checks that the other is this user
-// before it hands anything over or takes anything in.
+// before it hands anything over or takes anything in. Starts made at once (a file manager starts
+// one per selected file) take turns under a lock beside the socket, so that they end in one
+// window holding every file.
 #pragma once
 
 #include <QObject>
@@ -21,10 +23,11 @@ public:
     // Listens for later starts; received gets the paths each one hands over. If another window
     // is listening already, handedOver() is true instead, once the paths have reached it.
     TSingleInstance(const std::vector<std::string>& paths, TReceiver received, QObject* parent);
+    ~TSingleInstance() override;
 
     bool handedOver() const { return handedOver_; }
 
-    // The socket's name, by the display: in the user's own runtime folder where there is one,
+    // The socket's path, by the display: in the user's own runtime folder where there is one,
     // else in the shared temporary folder with the user's id in it.
     static QString ServerName();
     // The display the window shows on, as a name: ":0" for DISPLAY=":0.0" as for ":0".
