@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
 #include "Arguments.h"
+#include "Auditor.h"
 #include "Checker.h"
+#include "Printer.h"
+#include "Updater.h"
 
 namespace {
 
@@ -52,7 +55,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
             return 1;
         case TParsed::Run: break;
     }
-    if (options.checkFiles.empty()) options.checkFiles.push_back("-");
+    if (options.checkFiles.empty() && options.mode != TMode::Audit) {
+        options.checkFiles.push_back("-");
+    }
+    switch (options.mode) {
+        case TMode::Print: return TPrinter(options, out, err, in).print(options.checkFiles) ? 0 : 1;
+        case TMode::Audit: return TAuditor(options, out, err).audit(options.checkFiles, in) ? 0 : 1;
+        case TMode::Update: return UpdateCheckFile(options, out, err) ? 0 : 1;
+        case TMode::Check:
+        case TMode::None: break;
+    }
 
     TChecker checker(options, out, err);
     bool allMatched = true;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Whether a window can be shown at all: only with a display (DISPLAY or WAYLAND_DISPLAY) or a Qt
+// platform of one's choice (QT_QPA_PLATFORM, -platform); without one Qt would abort.
+bool CanShowWindow(const std::vector<std::string>& arguments);
+
 // Empty when the display opens, or when Qt will not use X11 (Wayland, offscreen, ...); otherwise
 // why not, as one line without the program's name. arguments: main's, after the program's name
 // (Qt's "-platform NAME" among them).
