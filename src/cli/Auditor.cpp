@@ -87,7 +87,7 @@ bool TAuditor::walk() {
             if (const std::optional<std::size_t> moved = moves_.take(result.digest)) {
                 missing_[*moved].moved = true;
                 ++counts_.moved;
-                if (printing_) out_ << MovedLine(missing_[*moved].name, path);
+                if (printing_) out_ << MovedLine(missing_[*moved].name, PathAsWritten(path));
                 return;
             }
         }
@@ -127,7 +127,7 @@ bool TAuditor::walk() {
 
 void TAuditor::newFile(const std::string& path) {
     ++counts_.added;
-    if (printing_) out_ << PrintedName(path) << ": NEW\n";
+    if (printing_) out_ << PrintedName(PathAsWritten(path)) << ": NEW\n";
 }
 
 void TAuditor::summarize() const {

@@ -119,8 +119,9 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
                     allAdded = false;
                     return;
                 }
-                AppendCheckLine(added, entry.result.digest, PathAsWritten(entry.path), form);
-                out << PrintedName(entry.path) << ": ADDED\n";
+                const std::string name = PathAsWritten(entry.path);
+                AppendCheckLine(added, entry.result.digest, name, form);
+                out << PrintedName(name) << ": ADDED\n";
             },
             [&] { out.flush(); });
         batch.clear();
