@@ -43,9 +43,10 @@ seconds() {  # COMMAND: whole-process wall time, in the data folder, output thro
   end=$(date +%s.%N)
   awk "BEGIN { print $end - $start }"
 }
-# Medians of each command over the rounds; then "ratio" of the reference's (the last) to ours.
+# Each command's median over the rounds, printed and kept in m, in the order given.
+m=()
 compare() {  # LABEL COMMAND [LABEL COMMAND]...
-  local -a labels=() commands=() medians=()
+  local -a labels=() commands=()
   while [ $# -gt 0 ]; do labels+=("$1") commands+=("$2"); shift 2; done
   local -A times=()
   for round in $(seq 1 "$rounds"); do
@@ -59,11 +60,14 @@ compare() {  # LABEL COMMAND [LABEL COMMAND]...
     done
     echo "$line"
   done
+  m=()
   for i in "${!commands[@]}"; do
-    medians[$i]=$(printf '%s\n' ${times[$i]} | median)
-    printf 'median: %s %.3f s\n' "${labels[$i]}" "${medians[$i]}"
+    m[$i]=$(printf '%s\n' ${times[$i]} | median)
+    printf 'median: %s %.3f s\n' "${labels[$i]}" "${m[$i]}"
   done
-  echo "${medians[@]}"
+}
+ratio() {  # TEXT EXPRESSION
+  awk "BEGIN { printf \"ratio %s: %.3f\\n\", \"$1\", $2 }"
 }
 
 case "$scenario" in
@@ -72,26 +76,20 @@ case "$scenario" in
     refs=("xargs -P2 md5sum" "find tree -type f -print0 | xargs -0 -P2 md5sum")
     command -v rhash >/dev/null && refs+=("rhash -r --md5" "rhash -r --md5 tree")
     command -v md5deep >/dev/null && refs+=("md5deep -r" "md5deep -r tree")
-    result=$(compare "CheckMD5 -p -r" "'$checkmd5' -p -r tree" "${refs[@]}" | tee /dev/stderr | tail -1)
-    read -r -a m <<< "$result"
+    compare "CheckMD5 -p -r" "'$checkmd5' -p -r tree" "${refs[@]}"
     fastest=$(printf '%s\n' "${m[@]:1}" | sort -g | head -1)
-    awk -v ours="${m[0]}" -v theirs="$fastest" \
-      'BEGIN { printf "ratio fastest reference / CheckMD5 -p -r time: %.2f\n", theirs / ours }' ;;
+    ratio "fastest reference / CheckMD5 -p -r time" "$fastest / ${m[0]}" ;;
   big)
     mkdir "$tree"
     for i in $(seq -w 1 64); do head -c 32M /dev/urandom > "$tree/file$i.bin"; done
-    result=$(compare "CheckMD5 -p" "'$checkmd5' -p tree/*" "md5sum" "md5sum tree/*" | tee /dev/stderr | tail -1)
-    read -r -a m <<< "$result"
-    awk -v ours="${m[0]}" -v theirs="${m[1]}" \
-      'BEGIN { printf "ratio md5sum / CheckMD5 -p time: %.2f\n", theirs / ours }' ;;
+    compare "CheckMD5 -p" "'$checkmd5' -p tree/*" "md5sum" "md5sum tree/*"
+    ratio "md5sum / CheckMD5 -p time" "${m[1]} / ${m[0]}" ;;
   audit)
     small_tree
     "$checkmd5" -p -r tree > "$data/tree.md5"
-    result=$(compare "CheckMD5 --audit -r" "'$checkmd5' --audit -r tree.md5 --root tree" \
-                     "CheckMD5 -c" "'$checkmd5' -c tree.md5" | tee /dev/stderr | tail -1)
-    read -r -a m <<< "$result"
-    awk -v ours="${m[0]}" -v theirs="${m[1]}" \
-      'BEGIN { printf "ratio --audit / -c time: %.3f\n", ours / theirs }' ;;
+    compare "CheckMD5 --audit -r" "'$checkmd5' --audit -r tree.md5 --root tree" \
+            "CheckMD5 -c" "'$checkmd5' -c tree.md5"
+    ratio "--audit / -c time" "${m[0]} / ${m[1]}" ;;
   update)
     small_tree
     "$checkmd5" -p -r tree > "$data/tree.md5"
@@ -113,11 +111,9 @@ PY
     echo "bytes read: --update $(read_bytes "$checkmd5" --update -r list.md5 --root tree)" \
          "(the list $(stat -c %s "$data/tree.md5"), the 10 new files 40960)," \
          "full -p -r $(read_bytes "$checkmd5" -p -r tree)"
-    result=$(compare "CheckMD5 --update -r" "cp tree.md5 list.md5 && '$checkmd5' --update -r list.md5 --root tree" \
-                     "CheckMD5 -p -r" "'$checkmd5' -p -r tree" | tee /dev/stderr | tail -1)
-    read -r -a m <<< "$result"
-    awk -v ours="${m[0]}" -v theirs="${m[1]}" \
-      'BEGIN { printf "ratio --update / full print time: %.3f\n", ours / theirs }' ;;
+    compare "CheckMD5 --update -r" "cp tree.md5 list.md5 && '$checkmd5' --update -r list.md5 --root tree" \
+            "CheckMD5 -p -r" "'$checkmd5' -p -r tree"
+    ratio "--update / full print time" "${m[0]} / ${m[1]}" ;;
   memory)
     mkdir "$tree"
     for folder in $(seq 0 999); do mkdir "$tree/$folder"; done

@@ -827,6 +827,25 @@ TEST(CommandLineTest, PrintsEachLineAsSoonAsItIsDone) {
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
     }
 }
+
+// A write that fails part way (here past a file-size limit, which holds for root too, and for the
+// capture of standard error as well) leaves the check file as it was, and nothing beside it.
+TEST(CommandLineTest, AFailedUpdateLeavesTheOldCheckFile) {
+    TScratchDir dir("cli_test");
+    std::string old;
+    for (int i = 0; i < 20; ++i) {
+        old += Empty + "  listed " + std::to_string(i) + "\n";
+        dir.file("listed " + std::to_string(i), "");
+    }
+    dir.file("SUMS.md5", old);
+    for (int i = 0; i < 10; ++i) dir.file("new " + std::to_string(i), "");
+    const TPrinted updated = RunShell(dir, "ulimit -f 1; trap '' XFSZ; {P} --update SUMS.md5");
+    EXPECT_EQ(updated.status, 1);
+    EXPECT_NE(updated.err.find("CheckMD5: SUMS.md5: File too large\n"), std::string::npos)
+        << updated.err;
+    EXPECT_EQ(Contents(dir.path("SUMS.md5")), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 31);
+}
 #endif  // CHECKMD5_PROGRAM
 
 }  // namespace

@@ -108,7 +108,8 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
     TRunOptions run = CommandLineRunOptions();
     run.algorithm = algorithm;
     TStreamedRun batch(run);
-    std::string added;
+    // The new lines, and what is printed of them once they are written.
+    std::string added, printed;
     bool allAdded = true;
     const auto runBatch = [&] {
         batch.run(
@@ -121,9 +122,9 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
                 }
                 const std::string name = PathAsWritten(entry.path);
                 AppendCheckLine(added, entry.result.digest, name, form);
-                out << PrintedName(name) << ": ADDED\n";
+                printed += PrintedName(name) + ": ADDED\n";
             },
-            [&] { out.flush(); });
+            [] {});
         batch.clear();
     };
     TTreeWalk tree;
@@ -165,5 +166,6 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
         err << Prefix << ShellQuoted(checkFile) << ": " << EnglishReason(error) << '\n';
         return false;
     }
+    out << printed;
     return allAdded;
 }
