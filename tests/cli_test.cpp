@@ -490,6 +490,203 @@ TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
     }
 }
 
+// -p against the tool that prints the same digests: each case names the tool and md5sum's own
+// arguments; ours are the same after "-p" (and "-a" for the other tools).
+struct TPrintCase {
+    const char* label;
+    const char* tool;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> arguments;
+    std::string input = {};
+};
+
+// Names that print as they are, that md5sum escapes, and that are not UTF-8.
+const std::vector<std::pair<std::string, std::string>> Names = {
+    {"plain.txt", "a"},        {"with space", "b"},   {"back\\slash", ""},
+    {"new\nline", "c"},        {"cr\rname", ""},      {"中文 名.txt", "d"},
+    {"bad\xE9z", "e"},         {"\xD6\xD0\xCE\xC4", ""}, {"-dash", "f"}};
+
+std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> With(std::vector<std::string> first, const std::vector<std::string>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+TEST(CommandLineTest, PrintsDigestsAsTheToolsPrintThem) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "coreutils is not installed";
+    const std::vector<std::string> names = With({"--"}, NamesOf(Names));
+    const TPrintCase cases[] = {
+        {"names of every kind", "md5sum", Names, names},
+        {"--tag", "md5sum", Names, With({"--tag"}, names)},
+        {"-z", "md5sum", Names, With({"-z"}, names)},
+        {"--tag -z", "md5sum", Names, With({"--tag", "-z"}, names)},
+        {"-b marks binary", "md5sum", Names, With({"-b"}, names)},
+        {"-b then -t", "md5sum", Names, With({"-b", "-t"}, names)},
+        {"SHA-1", "sha1sum", Names, names},
+        {"SHA-256 --tag", "sha256sum", Names, With({"--tag"}, names)},
+        {"SHA-512 -z", "sha512sum", Names, With({"-z"}, names)},
+        {"standard input, named and not", "md5sum", {{"a", "x"}}, {"a", "-", "a"}, "piped\n"},
+        {"standard input alone", "md5sum", {}, {}, "piped\n"},
+        {"a missing file and a folder among the rest",
+         "md5sum",
+         {{"a", "x"}, {"folder/", ""}},
+         {"a", "missing", "folder", "with space", "a"}},
+        {"a device", "md5sum", {}, {"/dev/null"}},
+        {"--tag with -t after it", "md5sum", {{"a", ""}}, {"--tag", "-t", "a"}},
+        {"--status when printing", "md5sum", {{"a", ""}}, {"--status", "a"}},
+    };
+    for (const TPrintCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        TScratchDir dir("cli_test");
+        for (const auto& [name, bytes] : test.files) dir.file(name, bytes);
+        const TPrinted theirs = RunMd5sum(dir, test.arguments, test.input, test.tool);
+        std::vector<std::string> ours = {"-p"};
+        if (std::string(test.tool) != "md5sum") {
+            ours = {"-p", "-a", std::string(test.tool).substr(0, std::string(test.tool).size() - 3)};
+        }
+        const TPrinted printed = RunOurs(dir, With(ours, test.arguments), test.input);
+        EXPECT_EQ(printed.out, theirs.out);
+        EXPECT_EQ(printed.err, theirs.err);
+        EXPECT_EQ(printed.status, theirs.status);
+    }
+}
+
+// -r: arguments in order; in each folder its names in byte order, a subfolder's files where its
+// name falls; the same at any number of workers.
+TEST(CommandLineTest, WalksFoldersInOneOrder) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
+    TScratchDir dir("cli_test");
+    for (const char* name : {"top/B", "top/a-b", "top/a/x", "top/a/y/z", "top/b", "top/c d",
+                             "top/中文", "top/sub/q", "other"}) {
+        dir.file(name, name);
+    }
+    dir.file("top/empty folder/", "");
+    // "top/a-b" is named twice, once by the walk and once by itself; md5sum prints what it is
+    // given, each time.
+    const std::vector<std::string> walked = {"top/B",   "top/a/x", "top/a/y/z", "top/a-b",
+                                             "top/b",   "top/c d", "top/sub/q", "top/中文",
+                                             "other",   "top/a-b"};
+    const TPrinted expected = RunMd5sum(dir, walked, "");
+    ASSERT_EQ(expected.status, 0);
+    for (const char* workers : {"1", "2", "7"}) {
+        SCOPED_TRACE(workers);
+        ::setenv("CHECKMD5_WORKERS", workers, 1);
+        const TPrinted printed = RunOurs(dir, {"-pr", "top", "other", "top/a-b"});
+        ::unsetenv("CHECKMD5_WORKERS");
+        EXPECT_EQ(printed.out, expected.out);
+        EXPECT_EQ(printed.err, "");
+        EXPECT_EQ(printed.status, 0);
+    }
+}
+
+// The audit of one tree that changed in every way a tree can since its check file was made.
+TEST(CommandLineTest, AuditsATreeAgainstItsCheckFile) {
+    TScratchDir dir("cli_test");
+    const std::vector<std::pair<std::string, std::string>> before = {
+        {"a", "one"},      {"b", "two"},    {"sub/c", "three"}, {"d1", "dup"}, {"d2", "dup"},
+        {"empty", ""},     {"kept", "same"}, {"gone", "gone"},  {"sub/deep/e", "four"}};
+    for (const auto& [name, bytes] : before) dir.file(name, bytes);
+    ASSERT_EQ(RunOurs(dir, {"-p", "-r", "."}).status, 0);
+    const std::string list = RunOurs(dir, {"-p", "-r", "."}).out;
+    // Listed twice: reported once.
+    dir.file("SUMS.md5", list + list.substr(0, list.find('\n') + 1));
+    // Changed, deleted, renamed (two of the same content, and a third copy: the first two in the
+    // walk's order are the moves), deleted empty, added, added empty.
+    dir.file("a", "one, changed");
+    fs::remove(dir.path("gone"));
+    fs::rename(dir.path("sub/c"), dir.path("sub/c renamed"));
+    fs::rename(dir.path("d1"), dir.path("z1"));
+    fs::rename(dir.path("d2"), dir.path("sub/z2"));
+    dir.file("sub/z3", "dup");
+    fs::remove(dir.path("empty"));
+    dir.file("empty too", "");
+    dir.file("new", "new");
+
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"--audit", "-r", "SUMS.md5"},
+         1,
+         "./a: FAILED\n./b: OK\n./kept: OK\n./sub/deep/e: OK\n"
+         "empty too: NEW\nnew: NEW\n./sub/c: MOVED to sub/c renamed\n./d1: MOVED to sub/z2\n"
+         "./d2: MOVED to sub/z3\nz1: NEW\n"
+         "./empty: FAILED open or read\n./gone: FAILED open or read\n",
+         "CheckMD5: ./empty: No such file or directory\nCheckMD5: ./gone: No such file or "
+         "directory\nCheckMD5: WARNING: 1 computed checksum did NOT match\nCheckMD5: WARNING: 2 "
+         "listed files are missing\nCheckMD5: WARNING: 3 listed files were moved\nCheckMD5: "
+         "WARNING: 3 files are new, listed in no check file\n"},
+        {{"--audit", "SUMS.md5", "--quiet"},
+         1,
+         "./a: FAILED\nempty too: NEW\nnew: NEW\n./d1: MOVED to z1\n"
+         "./d2: FAILED open or read\n./empty: FAILED open or read\n./gone: FAILED open or read\n"
+         "./sub/c: FAILED open or read\n",
+         "CheckMD5: ./d2: No such file or directory\nCheckMD5: ./empty: No such file or directory\n"
+         "CheckMD5: ./gone: No such file or directory\nCheckMD5: ./sub/c: No such file or "
+         "directory\nCheckMD5: WARNING: 1 computed checksum did NOT match\nCheckMD5: WARNING: 4 "
+         "listed files are missing\nCheckMD5: WARNING: 1 listed file was moved\nCheckMD5: "
+         "WARNING: 2 files are new, listed in no check file\n"},
+        {{"--audit", "--status", "-r", "SUMS.md5"},
+         1,
+         "",
+         "CheckMD5: ./empty: No such file or directory\nCheckMD5: ./gone: No such file or "
+         "directory\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.arguments[1]);
+        const TPrinted audited = RunOurs(dir, test.arguments);
+        EXPECT_EQ(audited.out, test.out);
+        EXPECT_EQ(audited.err, test.err);
+        EXPECT_EQ(audited.status, test.status);
+    }
+}
+
+// An unchanged tree passes, and new files are not even read while nothing is missing.
+TEST(CommandLineTest, AnUnchangedTreePassesItsAudit) {
+    TScratchDir dir("cli_test");
+    dir.file("a", "one");
+    dir.file("sub/b", "two");
+    dir.file("SUMS", RunOurs(dir, {"-p", "-r", "--tag", "a", "sub"}).out);
+    EXPECT_EQ(RunOurs(dir, {"--audit", "-r", "SUMS"}).out, "a: OK\nsub/b: OK\n");
+    EXPECT_EQ(RunOurs(dir, {"--audit", "-r", "SUMS"}).status, 0);
+    dir.file("unreadable", "x");
+    fs::permissions(dir.path("unreadable"), fs::perms::none);
+    const TPrinted audited = RunOurs(dir, {"--audit", "--quiet", "-r", "SUMS", "--root", "."});
+    EXPECT_EQ(audited.out, "./unreadable: NEW\n");
+    EXPECT_EQ(audited.status, 1);
+}
+
+TEST(CommandLineTest, UpdatesACheckFileWithTheNewFilesOnly) {
+    TScratchDir dir("cli_test");
+    dir.file("a", "one");
+    dir.file("gone", "x");
+    const std::string old = "# made by hand\r\n" + RunOurs(dir, {"-p", "--tag", "-a", "sha256", "a", "gone"}).out;
+    dir.file("SHA256SUMS", old);
+    fs::remove(dir.path("gone"));
+    // Listed but unreadable: never read, so never a failure.
+    fs::permissions(dir.path("a"), fs::perms::none);
+    dir.file("new\nline", "n");
+    dir.file("sub/b c", "b");
+    const TPrinted updated = RunOurs(dir, {"--update", "-r", "SHA256SUMS"});
+    EXPECT_EQ(updated.status, 0);
+    EXPECT_EQ(updated.out, "\\new\\nline: ADDED\nsub/b c: ADDED\n");
+    EXPECT_EQ(updated.err,
+              "CheckMD5: gone: No such file or directory\n"
+              "CheckMD5: WARNING: 1 listed file is missing; its line is kept\n");
+    const std::string printed =
+        RunOurs(dir, {"-p", "--tag", "-a", "sha256", "new\nline", "sub/b c"}).out;
+    EXPECT_EQ(Contents(dir.path("SHA256SUMS")), old + printed);
+    // Up to date: nothing to add, nothing written.
+    EXPECT_EQ(RunOurs(dir, {"--update", "-r", "SHA256SUMS"}).out, "");
+    EXPECT_EQ(Contents(dir.path("SHA256SUMS")), old + printed);
+}
+
 TEST(CommandLineTest, TellsAWindowStartFromTheCommandLine) {
     const struct {
         std::vector<std::string> arguments;
@@ -657,6 +854,25 @@ TEST(CommandLineTest, PrintsEachLineAsSoonAsItIsDone) {
         EXPECT_EQ(out, test.out);
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
     }
+}
+
+// A write that fails part way (here past a file-size limit, which holds for root too, and for the
+// capture of standard error as well) leaves the check file as it was, and nothing beside it.
+TEST(CommandLineTest, AFailedUpdateLeavesTheOldCheckFile) {
+    TScratchDir dir("cli_test");
+    std::string old;
+    for (int i = 0; i < 20; ++i) {
+        old += Empty + "  listed " + std::to_string(i) + "\n";
+        dir.file("listed " + std::to_string(i), "");
+    }
+    dir.file("SUMS.md5", old);
+    for (int i = 0; i < 10; ++i) dir.file("new " + std::to_string(i), "");
+    const TPrinted updated = RunShell(dir, "ulimit -f 1; trap '' XFSZ; {P} --update SUMS.md5");
+    EXPECT_EQ(updated.status, 1);
+    EXPECT_NE(updated.err.find("CheckMD5: SUMS.md5: File too large\n"), std::string::npos)
+        << updated.err;
+    EXPECT_EQ(Contents(dir.path("SUMS.md5")), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 31);
 }
 #endif  // CHECKMD5_PROGRAM
 

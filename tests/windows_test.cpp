@@ -505,6 +505,46 @@ TEST(WindowsCommandLine, ChecksFilesAsMd5sumDoes) {
         EXPECT_EQ(run.status, allRight ? 0u : 1u) << run.err;
     }
 }
+
+// -p -r prints the names with forward slashes, in byte order of their UTF-8; a folder named
+// outside the ANSI code page is a folder ("Is a directory") without -r.
+TEST(WindowsCommandLine, PrintsDigestsAndWalksFolders) {
+    TTempFolder folder;
+    const std::string outside = "Ωμέγα 中文";  // in no single ANSI code page
+    // In the order printed.
+    const std::vector<std::string> names = {"B.txt", "a\\z", "a\\" + outside + ".bin", "b c"};
+    std::string expected;
+    std::uint32_t seed = 60;
+    for (std::string name : names) {
+        const std::string bytes = RandomBytes(1000, seed++);
+        folder.write("tree\\" + name, bytes);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        expected += DigestOf(bytes) + "  tree/" + name + "\r\n";
+    }
+    folder.makeFolder(outside);
+    TProgramRun run = RunProgram(CHECKMD5_PROGRAM, {"-p", "-r", "tree"}, folder.path(""));
+    EXPECT_EQ(run.out, expected) << run.err;
+    EXPECT_EQ(run.status, 0u);
+    run = RunProgram(CHECKMD5_PROGRAM, {"-p", outside}, folder.path(""));
+    EXPECT_EQ(run.err, "CheckMD5: '" + outside + "': Is a directory\r\n");
+    EXPECT_EQ(run.status, 1u);
+}
+
+// Names compared as Windows compares them: a listed name that differs from the file's only in
+// case is that file, not a missing one and a new one.
+TEST(WindowsCommandLine, AuditsATreeWithNamesInAnyCase) {
+    TTempFolder folder;
+    const std::string photo = RandomBytes(2000, 70), moved = RandomBytes(2000, 71);
+    folder.write("Photo.JPG", photo);
+    folder.write("sub\\moved.jpg", moved);
+    folder.write("new.jpg", "new");
+    folder.write("sums.md5", DigestOf(photo) + "  photo.jpg\n" + DigestOf(moved) + "  old.jpg\n");
+    const TProgramRun run =
+        RunProgram(CHECKMD5_PROGRAM, {"--audit", "-r", "sums.md5"}, folder.path(""));
+    EXPECT_EQ(run.out, "photo.jpg: OK\r\nnew.jpg: NEW\r\nold.jpg: MOVED to sub/moved.jpg\r\n")
+        << run.err;
+    EXPECT_EQ(run.status, 1u);
+}
 #endif  // CHECKMD5_PROGRAM
 
 TEST(WindowsReasons, SystemWordsStandInASentence) {

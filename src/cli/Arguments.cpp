@@ -1,8 +1,7 @@
-// md5sum's options (see Arguments.h), and whether the arguments and the display are for the window.
+// md5sum's options (see Arguments.h), and whether the arguments are for the window.
 #include "Arguments.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -10,18 +9,23 @@
 
 namespace {
 
-// md5sum's long options, in the order its messages list them.
+// The long options, in the order md5sum's messages list them.
 enum class TLong {
     Algorithm,
+    Audit,
     Binary,
     Check,
     Help,
     IgnoreMissing,
+    Print,
     Quiet,
+    Recursive,
+    Root,
     Status,
     Strict,
     Tag,
     Text,
+    Update,
     Version,
     Warn,
     Zero
@@ -32,15 +36,20 @@ struct TLongOption {
 };
 constexpr TLongOption LongOptions[] = {
     {"algorithm", TLong::Algorithm},
+    {"audit", TLong::Audit},
     {"binary", TLong::Binary},
     {"check", TLong::Check},
     {"help", TLong::Help},
     {"ignore-missing", TLong::IgnoreMissing},
+    {"print", TLong::Print},
     {"quiet", TLong::Quiet},
+    {"recursive", TLong::Recursive},
+    {"root", TLong::Root},
     {"status", TLong::Status},
     {"strict", TLong::Strict},
     {"tag", TLong::Tag},
     {"text", TLong::Text},
+    {"update", TLong::Update},
     {"version", TLong::Version},
     {"warn", TLong::Warn},
     {"zero", TLong::Zero},
@@ -60,17 +69,29 @@ std::string InvalidAlgorithm(const std::string& name) {
 
 TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& options,
                        std::string& message) {
+    const auto setMode = [&](TMode mode) {
+        if (options.mode != TMode::None && options.mode != mode) options.modeTwice = true;
+        options.mode = mode;
+    };
     const auto apply = [&](TLong option) {
         switch (option) {
-            case TLong::Algorithm: break;
-            case TLong::Binary:
-            case TLong::Text: options.binaryOrText = true; break;
-            case TLong::Check: options.check = true; break;
+            case TLong::Algorithm:
+            case TLong::Root: break;
+            case TLong::Binary: options.binary = true; break;
+            case TLong::Text: options.binary = false; break;
+            case TLong::Check: setMode(TMode::Check); break;
+            case TLong::Print: setMode(TMode::Print); break;
+            case TLong::Audit: setMode(TMode::Audit); break;
+            case TLong::Update: setMode(TMode::Update); break;
+            case TLong::Recursive: options.recursive = true; break;
             case TLong::IgnoreMissing: options.ignoreMissing = true; break;
             case TLong::Quiet: options.verbosity = TVerbosity::Quiet; break;
             case TLong::Status: options.verbosity = TVerbosity::Status; break;
             case TLong::Strict: options.strict = true; break;
-            case TLong::Tag: options.tag = true; break;
+            case TLong::Tag:
+                options.tag = true;
+                options.binary = true;
+                break;
             case TLong::Warn: options.verbosity = TVerbosity::Warn; break;
             case TLong::Zero: options.zero = true; break;
             case TLong::Help: return TParsed::Help;
@@ -85,11 +106,16 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
         return options.algorithm.has_value();
     };
     bool optionsEnded = false;
-    bool algorithmNext = false;
+    bool algorithmNext = false, rootNext = false;
     for (const std::string& argument : arguments) {
         if (algorithmNext) {
             algorithmNext = false;
             if (!takeAlgorithm(argument)) return TParsed::Wrong;
+            continue;
+        }
+        if (rootNext) {
+            rootNext = false;
+            options.root = argument;
             continue;
         }
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -122,6 +148,14 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
                     message += std::string(" '--") + option->name + "'";
                 return TParsed::Wrong;
             }
+            if (matches[0]->option == TLong::Root) {
+                if (equals == std::string::npos) {
+                    rootNext = true;
+                } else {
+                    options.root = argument.substr(equals + 1);
+                }
+                continue;
+            }
             if (matches[0]->option == TLong::Algorithm) {
                 if (equals == std::string::npos) {
                     algorithmNext = true;
@@ -151,6 +185,8 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
             }
             static constexpr std::pair<char, TLong> Letters[] = {{'b', TLong::Binary},
                                                                  {'c', TLong::Check},
+                                                                 {'p', TLong::Print},
+                                                                 {'r', TLong::Recursive},
                                                                  {'t', TLong::Text},
                                                                  {'w', TLong::Warn},
                                                                  {'z', TLong::Zero}};
@@ -170,28 +206,49 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
                          : "option '--algorithm' requires an argument";
         return TParsed::Wrong;
     }
-    // What md5sum refuses once every option is in, in the order it looks.
-    if (options.check) {
+    if (rootNext) {
+        message = "option '--root' requires an argument";
+        return TParsed::Wrong;
+    }
+    const bool tree = options.mode == TMode::Audit || options.mode == TMode::Update;
+    const char* onlyWhenChecking = options.ignoreMissing                    ? "--ignore-missing"
+                                   : options.verbosity == TVerbosity::Quiet ? "--quiet"
+                                   : options.verbosity == TVerbosity::Status ? "--status"
+                                   : options.verbosity == TVerbosity::Warn   ? "--warn"
+                                   : options.strict                          ? "--strict"
+                                                                             : nullptr;
+    // What md5sum refuses once every option is in, in the order it looks; then this program's own.
+    if (options.modeTwice) {
+        message = "give only one of -c, -p, --audit and --update";
+    } else if (options.mode == TMode::Check || tree) {
         if (options.zero)
             message = "the --zero option is not supported when verifying checksums";
         else if (options.tag)
             message = "the --tag option is meaningless when verifying checksums";
-        else if (options.binaryOrText)
+        else if (options.binary)
             message = "the --binary and --text options are meaningless when verifying checksums";
+        else if (options.mode == TMode::Check && options.recursive)
+            message = "the --recursive option is meaningful only with -p, --audit and --update";
+        else if (options.mode == TMode::Audit && options.ignoreMissing)
+            message = "the --ignore-missing option is meaningless in an audit";
+        else if (options.mode == TMode::Update && onlyWhenChecking)
+            message = std::string("the ") + onlyWhenChecking + " option is meaningless in an update";
+        else if (options.mode == TMode::Update && options.checkFiles.size() != 1)
+            message = "--update takes one check file";
+        else if (options.mode == TMode::Audit && options.checkFiles.empty())
+            message = "--audit takes the check files to audit against";
+    } else if (onlyWhenChecking) {
+        message = std::string("the ") + onlyWhenChecking +
+                  " option is meaningful only when verifying checksums";
+    } else if (options.mode == TMode::Print) {
+        if (options.tag && options.binary == false) message = "--tag does not support --text mode";
     } else {
-        const char* onlyWhenChecking = options.ignoreMissing                    ? "--ignore-missing"
-                                       : options.verbosity == TVerbosity::Quiet ? "--quiet"
-                                       : options.verbosity == TVerbosity::Status ? "--status"
-                                       : options.verbosity == TVerbosity::Warn   ? "--warn"
-                                       : options.strict                          ? "--strict"
-                                                                                 : nullptr;
-        if (onlyWhenChecking) {
-            message = std::string("the ") + onlyWhenChecking +
-                      " option is meaningful only when verifying checksums";
-        } else {
-            // md5sum would print digests here; this program only checks them.
-            message = "nothing to do: give -c and the check files to check";
-        }
+        // md5sum would print digests here; this program asks for -p, since its bare arguments
+        // are for the window.
+        message = "nothing to do: give -c to check files, or -p to print their digests";
+    }
+    if (message.empty() && options.root && !tree) {
+        message = "the --root option is meaningful only with --audit and --update";
     }
     return message.empty() ? TParsed::Run : TParsed::Wrong;
 }
@@ -205,17 +262,4 @@ bool IsWindowStart(const std::vector<std::string>& arguments) {
         }
     }
     return true;
-}
-
-bool CanShowWindow(const std::vector<std::string>& arguments) {
-#if defined(__linux__)
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return std::find(arguments.begin(), arguments.end(), "-platform") != arguments.end();
-#else
-    (void)arguments;
-    return true;
-#endif
 }

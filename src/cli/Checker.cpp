@@ -1,50 +1,36 @@
 #include "Checker.h"
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 
+#include "CheckWords.h"
 #include "FailureWording.h"
 #include "FileAccess.h"
 #include "ShellQuoting.h"
 
 namespace {
 
-// A name on an OK or FAILED line: as it stands, unless it holds a newline that would break the
-// line; then md5sum marks the line with a leading backslash and escapes the name.
-std::string PrintedName(const std::string& name) {
-    if (name.find('\n') == std::string::npos) return name;
-    std::string printed = "\\";
-    printed += EscapedName(name);
-    return printed;
-}
-
 // The window says the same, in its catalogue's words.
 std::string NotSupported(std::string_view algorithm) {
     return std::string(algorithm) + " check files are not supported\n";
 }
 
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + ' ' + (count == 1 ? one : many);
-}
-
 }  // namespace
 
 void TChecker::item(TCheckItem&& item) {
-    ++items_;
+    ++totals_.items;
     lastAlgorithm_ = item.expected.algorithm;
-    if (!item.name.empty()) names_.emplace_back(session_.entries().size(), std::move(item.name));
-    session_.append(std::move(item.path), item.expected);
+    if (listener_ && !listener_->listed(item)) return;
+    if (!item.name.empty()) names_.emplace_back(batch_.entries().size(), std::move(item.name));
+    batch_.append(std::move(item.path), item.expected);
 }
 
 void TChecker::problem(const TCheckProblem& problem) {
-    ++badLineCount_;
+    ++totals_.badLines;
     if (problem.algorithm) lastAlgorithm_ = problem.algorithm;
     if (unsupported_.empty()) unsupported_ = problem.unsupported;
     if (options_.verbosity == TVerbosity::Warn) {
-        badLines_.push_back({session_.entries().size(), problem.line, lastAlgorithm_});
+        badLines_.push_back({batch_.entries().size(), problem.line, lastAlgorithm_});
     }
 }
 
@@ -54,8 +40,8 @@ std::string_view TChecker::warningTag(std::optional<TAlgorithm> lineAlgorithm) c
     // first file the lines after it name; else MD5, as md5sum says.
     std::optional<TAlgorithm> algorithm = options_.algorithm ? options_.algorithm : named_;
     if (!algorithm) algorithm = lineAlgorithm;
-    if (!algorithm && !session_.entries().empty()) {
-        algorithm = session_.entries().front().expected->algorithm;
+    if (!algorithm && !batch_.entries().empty()) {
+        algorithm = batch_.entries().front().expected->algorithm;
     }
     return FactsOf(algorithm.value_or(TAlgorithm::Md5)).tag;
 }
@@ -71,57 +57,38 @@ void TChecker::warnUpTo(std::size_t index) {
 
 void TChecker::report(std::size_t index) {
     warnUpTo(index);
-    const TEntry& entry = session_.entries()[index];
+    const TEntry& entry = batch_.entries()[index];
     const std::string* listed = &entry.path;
     if (nextName_ < names_.size() && names_[nextName_].first == index) {
         listed = &names_[nextName_++].second;
     }
-    if (entry.result.outcome == TOutcome::Missing && options_.ignoreMissing) return;
+    if (entry.result.outcome == TOutcome::Missing &&
+        (options_.ignoreMissing || (listener_ && listener_->missing(entry, *listed)))) {
+        return;
+    }
     const bool printing = options_.verbosity != TVerbosity::Status;
     if (entry.result.outcome != TOutcome::Digested) {
-        ++unreadable_;
+        ++totals_.unreadable;
         err_ << prefix_ << ShellQuoted(*listed) << ": " << FailureText(entry) << '\n';
         if (printing) out_ << PrintedName(*listed) << ": FAILED open or read\n";
         return;
     }
     if (entry.result.digest != *entry.expected) {
-        ++mismatched_;
+        ++totals_.mismatched;
         if (printing) out_ << PrintedName(*listed) << ": FAILED\n";
         return;
     }
-    ++matched_;
+    ++totals_.matched;
     if (printing && options_.verbosity != TVerbosity::Quiet) {
         out_ << PrintedName(*listed) << ": OK\n";
     }
 }
 
 void TChecker::runBatch() {
-    if (!session_.entries().empty()) {
-        // Woken when the run ends, so that the next batch follows at once; in between, a look
-        // every few milliseconds prints what is done.
-        std::mutex lock;
-        std::condition_variable woken;
-        bool ended = false;
-        TRunOptions run;
-        run.lookAtSizes = false;
-        run.onEnded = [&] {
-            const std::lock_guard guard(lock);
-            ended = true;
-            woken.notify_one();
-        };
-        session_.start(std::move(run));
-        for (;;) {
-            const TSession::TUpdate update = session_.poll();
-            for (std::size_t i = update.firstNewResult; i < session_.resultCount(); ++i) report(i);
-            if (update.firstNewResult < session_.resultCount()) flush();
-            if (update.ended) break;
-            std::unique_lock guard(lock);
-            woken.wait_for(guard, std::chrono::milliseconds(2), [&] { return ended; });
-        }
-    }
+    batch_.run([this](std::size_t index) { report(index); }, [this] { flush(); });
     warnUpTo(static_cast<std::size_t>(-1));
     flush();
-    session_.clear();
+    batch_.clear();
     names_.clear();
     badLines_.clear();
     nextName_ = nextBadLine_ = 0;
@@ -130,7 +97,7 @@ void TChecker::runBatch() {
 bool TChecker::check(const std::string& checkFile, std::istream& in) {
     const bool piped = checkFile == "-";
     quotedCheckFile_ = ShellQuoted(piped ? "standard input" : checkFile);
-    items_ = badLineCount_ = mismatched_ = unreadable_ = matched_ = 0;
+    totals_ = {};
     const TCheckFileKind kind = piped ? TCheckFileKind{} : CheckFileKindOf(checkFile);
     named_ = kind.algorithm;
     lastAlgorithm_.reset();
@@ -178,8 +145,8 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
         parser.feed(std::string_view(piece_.data(), got));
         // A pipe or a terminal that has nothing more for now: what came so far is checked
         // before waiting for more, as md5sum checks each line as it comes.
-        const bool waiting = got < piece_.size() && !session_.entries().empty();
-        if (waiting || session_.entries().size() >= BatchItems ||
+        const bool waiting = got < piece_.size() && !batch_.entries().empty();
+        if (waiting || batch_.full() ||
             badLines_.size() >= BatchBadLines) {
             runBatch();
         }
@@ -192,34 +159,34 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
         return false;
     }
 
-    if (items_ == 0) {
+    if (totals_.items == 0) {
         err_ << prefix_ << quotedCheckFile_ << ": "
              << (unsupported_.empty() ? std::string("no properly formatted checksum lines found\n")
                                       : NotSupported(unsupported_));
         return false;
     }
-    if (options_.verbosity != TVerbosity::Status) {
-        if (badLineCount_ != 0) {
-            err_ << prefix_ << "WARNING: " << Counted(badLineCount_, "line is", "lines are")
+    if (options_.verbosity != TVerbosity::Status && !listener_) {
+        if (totals_.badLines != 0) {
+            err_ << prefix_ << "WARNING: " << Counted(totals_.badLines, "line is", "lines are")
                  << " improperly formatted\n";
         }
-        if (unreadable_ != 0) {
+        if (totals_.unreadable != 0) {
             err_ << prefix_ << "WARNING: "
-                 << Counted(unreadable_, "listed file could not", "listed files could not")
+                 << Counted(totals_.unreadable, "listed file could not", "listed files could not")
                  << " be read\n";
         }
-        if (mismatched_ != 0) {
+        if (totals_.mismatched != 0) {
             err_ << prefix_
-                 << "WARNING: " << Counted(mismatched_, "computed checksum", "computed checksums")
+                 << "WARNING: " << Counted(totals_.mismatched, "computed checksum", "computed checksums")
                  << " did NOT match\n";
         }
         // md5sum counts a file as verified only when it matched, so a check of files that all
         // FAILED says this too.
-        if (options_.ignoreMissing && matched_ == 0) {
+        if (options_.ignoreMissing && totals_.matched == 0) {
             err_ << prefix_ << quotedCheckFile_ << ": no file was verified\n";
         }
     }
     flush();
-    return mismatched_ == 0 && unreadable_ == 0 && !(options_.strict && badLineCount_ != 0) &&
-           !(options_.ignoreMissing && matched_ == 0);
+    return totals_.mismatched == 0 && totals_.unreadable == 0 && !(options_.strict && totals_.badLines != 0) &&
+           !(options_.ignoreMissing && totals_.matched == 0);
 }

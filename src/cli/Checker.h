@@ -13,7 +13,7 @@
 #include "Arguments.h"
 #include "CheckFile.h"
 #include "CommandLine.h"
-#include "Session.h"
+#include "StreamedRun.h"
 
 // Checks check files one after the other, as md5sum -c does, printing each line as soon as it
 // and every line before it are done. The lines are read in pieces and run in batches, so that
@@ -21,17 +21,42 @@
 // takes no more memory than one of thousands.
 class TChecker final : public TCheckFileParser::TSink {
 public:
-    TChecker(const TOptions& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err), piece_(PieceSize) {}
+    // What an audit does beyond the check: it keeps each listed file once, and holds the missing
+    // ones back, as they may turn out to have moved.
+    class TListener {
+    public:
+        // False: the file is listed already, and this line is passed over.
+        virtual bool listed(const TCheckItem& item) = 0;
+        // True: the listener takes the missing file over, and the check says nothing of it.
+        virtual bool missing(const TEntry& entry, const std::string& listedName) = 0;
+
+    protected:
+        ~TListener() = default;
+    };
+
+    // What one check file came to.
+    struct TTotals {
+        std::size_t items = 0, badLines = 0, mismatched = 0, unreadable = 0, matched = 0;
+    };
+
+    // With a listener, the totals are the caller's to tell: the check prints none.
+    TChecker(const TOptions& options, std::ostream& out, std::ostream& err,
+             TListener* listener = nullptr)
+        : options_(options),
+          out_(out),
+          err_(err),
+          listener_(listener),
+          piece_(PieceSize),
+          batch_(CommandLineRunOptions()) {}
 
     // True when the check file was read and everything it lists matched.
     bool check(const std::string& checkFile, std::istream& in);
+    // Of the last check file.
+    const TTotals& totals() const { return totals_; }
 
 private:
-    // Reads of this size keep the system calls few; a batch this large keeps every worker busy
-    // for long stretches while its bookkeeping stays a few megabytes.
+    // Reads of this size keep the system calls few.
     static constexpr std::size_t PieceSize = 64 * 1024;
-    static constexpr std::size_t BatchItems = 16 * 1024;
     static constexpr std::size_t BatchBadLines = 64 * 1024;
 
     void item(TCheckItem&& item) override;
@@ -49,6 +74,7 @@ private:
     const TOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
+    TListener* const listener_;
     const std::string prefix_ = std::string(ProgramName) + ": ";
     std::vector<char> piece_;
     // md5sum decides the spacing once for all the check files of a run, not once per file.
@@ -56,7 +82,7 @@ private:
 
     // The batch: the entries to run, the listed names that differ from the entries' paths, and
     // (with --warn) the lines that name no file, each with the count of entries before it.
-    TSession session_;
+    TStreamedRun batch_;
     std::vector<std::pair<std::size_t, std::string>> names_;
     struct TBadLine {
         std::size_t entriesBefore, line;
@@ -67,7 +93,7 @@ private:
 
     // The check file's totals, the algorithm its name implies and the last one a line named.
     std::string quotedCheckFile_;
-    std::size_t items_ = 0, badLineCount_ = 0, mismatched_ = 0, unreadable_ = 0, matched_ = 0;
+    TTotals totals_;
     std::optional<TAlgorithm> named_, lastAlgorithm_;
     // The first algorithm not checked yet that a line's tag named: with no usable line, the
     // check file is refused as one of it.

@@ -1,20 +1,39 @@
 #include "CommandLine.h"
 
 #include "Arguments.h"
+#include "Auditor.h"
 #include "Checker.h"
+#include "Printer.h"
+#include "Updater.h"
 
 namespace {
 
 constexpr char HelpText[] =
     "Usage: CheckMD5 -c [OPTION]... [FILE]...\n"
+    "       CheckMD5 -p [-a TYPE] [-r] [--tag] [-z] [-b|-t] [FILE|FOLDER]...\n"
+    "       CheckMD5 --audit [-r] [--quiet|--status] CHECKFILE... [--root FOLDER]\n"
+    "       CheckMD5 --update [-r] CHECKFILE [--root FOLDER]\n"
     "       CheckMD5 [FILE]...    (opens the window)\n"
     "Checks files against the MD5, SHA-1, SHA-256 or SHA-512 digests that check files\n"
     "list, as md5sum -c, sha256sum -c or cksum -c does, without a window. With no FILE,\n"
     "or when FILE is -, the check file is read from standard input.\n"
     "\n"
     "  -a, --algorithm=TYPE  take only lines of TYPE (md5, sha1, sha256, sha512),\n"
-    "                          as cksum -a TYPE does\n"
+    "                          as cksum -a TYPE does; with -p, print digests of TYPE\n"
     "  -c, --check           check the files that the check FILEs list\n"
+    "  -p, --print           print the files' digests, as md5sum FILE... prints them\n"
+    "  -r, --recursive       with -p, walk the FOLDERs; with --audit and --update,\n"
+    "                          the tree's subfolders too\n"
+    "      --audit           check what the CHECKFILEs list, and name the tree's files\n"
+    "                          they do not list (NEW) and the missing files that\n"
+    "                          turn up under another name (MOVED)\n"
+    "      --update          add a line to CHECKFILE for each file of the tree it\n"
+    "                          does not list, reading none of the files it lists\n"
+    "      --root=FOLDER     the tree of --audit and --update (the current folder)\n"
+    "      --tag             with -p, print BSD-style lines: MD5 (FILE) = digest\n"
+    "  -b, --binary          with -p, mark each line with '*', as md5sum -b does\n"
+    "  -t, --text            with -p, no mark (the default)\n"
+    "  -z, --zero            with -p, end each line with NUL, names as they are\n"
     "      --ignore-missing  pass over listed files that do not exist\n"
     "      --quiet           print only the files that failed\n"
     "      --status          print nothing; only the exit status tells\n"
@@ -36,6 +55,19 @@ constexpr char HelpText[] =
     "printed, and the exit status, follow md5sum -c: 0 when every listed file\n"
     "matched, 1 otherwise, and for arguments that make no sense.\n"
     "\n"
+    "-p -r walks each FOLDER in a fixed order: the arguments in order, in each folder\n"
+    "its names in byte order, a subfolder's files where its name falls; symbolic\n"
+    "links to folders are not followed. An audit prints the listed files' lines as\n"
+    "-c does, then \"name: NEW\" and \"old: MOVED to new\" in the walk's order, then\n"
+    "the missing files; new files are read only when a listed file is missing, and\n"
+    "an empty file is never taken for a moved one. Its exit status is 0 only when\n"
+    "every listed file matched and nothing is missing, moved or new.\n"
+    "\n"
+    "Examples:\n"
+    "  CheckMD5 -p -r Photos > Photos.md5                   make a check file\n"
+    "  CheckMD5 --audit -r Photos.md5 --root Photos         a month later: what changed\n"
+    "  CheckMD5 --update -r Photos.md5 --root Photos        add the new photos to it\n"
+    "\n"
     "On Windows a console shows every name as it is, whatever its code page; a pipe\n"
     "or a file gets UTF-8.\n";
 
@@ -54,7 +86,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
             return 1;
         case TParsed::Run: break;
     }
-    if (options.checkFiles.empty()) options.checkFiles.push_back("-");
+    if (options.checkFiles.empty() && options.mode != TMode::Audit) {
+        options.checkFiles.push_back("-");
+    }
+    switch (options.mode) {
+        case TMode::Print: return TPrinter(options, out, err, in).print(options.checkFiles) ? 0 : 1;
+        case TMode::Audit: return TAuditor(options, out, err).audit(options.checkFiles, in) ? 0 : 1;
+        case TMode::Update: return UpdateCheckFile(options, out, err) ? 0 : 1;
+        case TMode::Check:
+        case TMode::None: break;
+    }
 
     TChecker checker(options, out, err);
     bool allMatched = true;

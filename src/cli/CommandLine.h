@@ -23,11 +23,6 @@ int RunCommandLineOnStandardStreams(const std::vector<std::string>& arguments);
 // with Qt's own "-platform NAME" among them. Anything else is for the command line.
 bool IsWindowStart(const std::vector<std::string>& arguments);
 
-// Whether a window can be shown at all: on Linux only with a display (DISPLAY or
-// WAYLAND_DISPLAY) or a Qt platform of one's choice (QT_QPA_PLATFORM, -platform); without one
-// Qt would abort.
-bool CanShowWindow(const std::vector<std::string>& arguments);
-
 // main()'s arguments after the program's name, as the file system's bytes: on Windows taken
 // from the wide command line and turned into UTF-8, since argv there holds the ANSI code page.
 std::vector<std::string> CommandLineArguments(int argc, char* argv[]);

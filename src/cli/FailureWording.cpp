@@ -3,16 +3,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+
+#include "FolderWalk.h"
 
 std::string FailureText(const TEntry& entry) {
     switch (entry.result.outcome) {
         case TOutcome::Missing: return std::strerror(ENOENT);
-        case TOutcome::NotRegular: {
-            std::error_code ignored;
-            if (std::filesystem::is_directory(entry.path, ignored)) return std::strerror(EISDIR);
+        case TOutcome::NotRegular:
+            // Asked of the system through the core, which hands Windows the path in UTF-16: the
+            // standard library would hand it the UTF-8 bytes as the ANSI code page.
+            if (KindOfPointedPath(entry.path) == TPointedKind::Folder) return std::strerror(EISDIR);
             return "Not a regular file";
-        }
         case TOutcome::Changed: return "file changed as we read it";
         default: return EnglishReason(entry.result.error);
     }

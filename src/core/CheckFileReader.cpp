@@ -248,13 +248,6 @@ TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder,
     return result;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t last = LastSeparator(path);
-    if (last == std::string::npos) return {};
-    if (last == 0) return "/";
-    return path.substr(0, last);
-}
-
 TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReading& reading) {
     TCheckFile result;
     const auto fail = [&](TCheckFileFailure failure, std::uint32_t error = 0) {

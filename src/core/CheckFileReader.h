@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CheckLine.h"
+#include "PathForm.h"
 
 struct TCheckItem {
     std::string
@@ -121,6 +122,3 @@ TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReadi
 // separator, GBK bytes that may be the file system's own), the one that exists is taken.
 TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder,
                           const TLineAlgorithm& algorithm = {});
-
-// The folder part of a path, without the last separator; empty for a bare name.
-std::string FolderOf(const std::string& path);

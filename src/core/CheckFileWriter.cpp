@@ -59,6 +59,36 @@ std::string EscapedName(std::string_view name) {
     return escaped;
 }
 
+void AppendCheckLine(std::string& text, const TAnyDigest& digest, std::string_view name,
+                     const TLineForm& form) {
+    const bool escaped =
+        form.end != TLineForm::Nul && name.find_first_of("\\\n\r") != std::string_view::npos;
+    if (escaped) text += '\\';
+    const auto appendName = [&] {
+        if (escaped) {
+            text += EscapedName(name);
+        } else {
+            text += name;
+        }
+    };
+    if (form.tagged) {
+        text += FactsOf(digest.algorithm).tag;
+        text += " (";
+        appendName();
+        text += ") = ";
+        text += AnyDigestToText(digest);
+    } else {
+        text += AnyDigestToText(digest);
+        text += form.binary ? " *" : "  ";
+        appendName();
+    }
+    switch (form.end) {
+        case TLineForm::Lf: text += '\n'; break;
+        case TLineForm::CrLf: text += "\r\n"; break;
+        case TLineForm::Nul: text += '\0'; break;
+    }
+}
+
 std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string& checkFileFolder,
                            std::size_t& leftOut, std::size_t* mismatched) {
     leftOut = 0;
@@ -72,21 +102,7 @@ std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string
             continue;
         }
         if (mismatched != nullptr && VerdictOf(entry) == TVerdict::Mismatched) ++*mismatched;
-        const std::string name = NameFor(entry.path, checkFileFolder);
-        const bool escaped = name.find_first_of("\\\n\r") != std::string::npos;
-        if (escaped) bytes += '\\';
-        if (tagged) {
-            bytes += FactsOf(digest->algorithm).tag;
-            bytes += " (";
-            bytes += escaped ? EscapedName(name) : name;
-            bytes += ") = ";
-            bytes += AnyDigestToText(*digest);
-        } else {
-            bytes += AnyDigestToText(*digest);
-            bytes += "  ";
-            bytes += escaped ? EscapedName(name) : name;
-        }
-        bytes += '\n';
+        AppendCheckLine(bytes, *digest, NameFor(entry.path, checkFileFolder), {.tagged = tagged});
     }
     return bytes;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,22 @@
 // md5sum's escape for a name on a line of its own: \\ for a backslash, \n for a newline, \r
 // for a carriage return. A line that carries an escaped name starts with a backslash.
 std::string EscapedName(std::string_view name);
+
+// How a check line is written, as md5sum, sha256sum, ... write them.
+struct TLineForm {
+    bool tagged = false;  // "MD5 (name) = digest", as with --tag; else "digest  name"
+    bool binary = false;  // untagged: "digest *name", as with -b
+    enum TEnd : std::uint8_t {
+        Lf,
+        CrLf,  // where a list written so is added to
+        Nul,   // as with -z: the name as it is, never escaped
+    } end = Lf;
+};
+
+// Appends one line: the name escaped (and the line marked with a leading backslash) where it holds
+// a backslash, a newline or a carriage return, except with Nul.
+void AppendCheckLine(std::string& text, const TAnyDigest& digest, std::string_view name,
+                     const TLineForm& form = {});
 
 // The algorithms of the digests a check file over the entries holds, in the table's order.
 std::vector<TAlgorithm> CheckFileAlgorithms(const std::vector<TEntry>& entries);

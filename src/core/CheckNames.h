@@ -1,6 +1,6 @@
-// Names on check lines and the paths they stand for, where the systems differ: what makes a name
-// absolute, what separates folders, how a check file spells a path, and which reading of a name
-// a list means. Each system's part is in CheckNamesPosix.cpp or CheckNamesWindows.cpp.
+// Names on check lines and the paths they stand for, where the systems differ: which reading of a
+// name a list means (what makes a name absolute and how a check file spells a path are the path
+// helpers', PathForm.h). Each system's part is in CheckNamesPosix.cpp or CheckNamesWindows.cpp.
 #pragma once
 
 #include <algorithm>
@@ -10,16 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "PathForm.h"
+
 class TGbkText;
-
-// A name taken as it stands rather than against a folder.
-bool IsAbsoluteName(std::string_view name);
-
-// Where the last folder separator of a path is; npos for a bare name.
-std::size_t LastSeparator(const std::string& path);
-
-// A path as a check file spells it.
-std::string PathAsWritten(std::string path);
 
 inline std::string WithSlashes(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');

@@ -8,12 +8,6 @@
 #include "FileAccess.h"
 #include "TextDecoding.h"
 
-bool IsAbsoluteName(std::string_view name) { return !name.empty() && name[0] == '/'; }
-
-std::size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
-
-std::string PathAsWritten(std::string path) { return path; }
-
 namespace {
 
 // Which paths exist, answered from one listing per folder: a check file names thousands of

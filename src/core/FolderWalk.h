@@ -18,6 +18,8 @@ struct TWalkListener {
     // A folder below (or at) the start that could not be listed, with the system's error code;
     // the walk goes on with the rest.
     std::function<void(const std::string& folder, std::uint32_t error)> unreadable;
+    // Off: only the folder's own files, none of its subfolders'.
+    bool subfolders = true;
 };
 
 // Walks the folder depth first. Links to folders are not followed (so no loop of links can hold

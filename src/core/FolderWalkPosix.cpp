@@ -57,7 +57,7 @@ void Walk(const std::string& folder, const TWalkListener& listener, const std::a
                                              : DT_FIFO;
         }
         if (type == DT_DIR) {
-            Walk(path, listener, stop);
+            if (listener.subfolders) Walk(path, listener, stop);
         } else if (type == DT_REG) {
             listener.file(std::move(path));
         } else if (type == DT_LNK) {

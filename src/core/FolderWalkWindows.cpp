@@ -53,7 +53,7 @@ void Walk(const std::string& folder, const TWalkListener& listener, const std::a
         const bool link = entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT;
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             // Junctions and links to folders are not followed.
-            if (!link) Walk(path, listener, stop);
+            if (!link && listener.subfolders) Walk(path, listener, stop);
         } else if (!(entry.attributes & FILE_ATTRIBUTE_DEVICE)) {
             listener.file(std::move(path));
         }

@@ -7,3 +7,34 @@ std::string NormalPath(const std::string& path) { return path; }
 std::string PathKey(const std::string& path) { return path; }
 
 bool SamePath(const std::string& a, const std::string& b) { return a == b; }
+
+std::string PlainPath(const std::string& path) {
+    std::string plain;
+    plain.reserve(path.size());
+    if (!path.empty() && path[0] == '/') plain = '/';
+    for (std::size_t at = 0; at < path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view part = std::string_view(path).substr(at, end - at);
+        if (!part.empty() && part != ".") {
+            if (!plain.empty() && plain.back() != '/') plain += '/';
+            plain += part;
+        }
+        at = end + 1;
+    }
+    if (plain.empty()) return path.empty() ? path : ".";
+    return plain;
+}
+
+bool IsAbsoluteName(std::string_view name) { return !name.empty() && name[0] == '/'; }
+
+std::size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
+
+std::string JoinedPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::string PathAsWritten(std::string path) { return path; }
+
+std::string PathOfFileUrl(std::string urlPath) { return urlPath; }

@@ -3,14 +3,9 @@
 #include <cstdio>
 
 #include "FileAccess.h"
+#include "PathForm.h"
 
 namespace {
-
-#ifdef _WIN32
-constexpr char Separator = '\\';
-#else
-constexpr char Separator = '/';
-#endif
 
 bool IsPlain(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -42,17 +37,17 @@ std::string FileUrlOf(const std::string& path) {
 
 std::string HowToPageAddress(const std::string& programFolder, TLanguage language) {
     if (programFolder.empty()) return {};
-    const std::string folder = programFolder + Separator;
     const std::string places[] = {
-        folder + ".." + Separator + "share" + Separator + "checkmd5" + Separator + "guide",
-        folder + "guide",
+        JoinedPath(JoinedPath(JoinedPath(JoinedPath(programFolder, ".."), "share"), "checkmd5"),
+                   "guide"),
+        JoinedPath(programFolder, "guide"),
     };
     const TLanguage other =
         language == TLanguage::English ? TLanguage::Chinese : TLanguage::English;
     for (const TLanguage wanted : {language, other}) {
         for (const std::string& place : places) {
-            const std::string page = place + Separator + "index." +
-                                     LanguageFileSuffix(wanted) + ".html";
+            const std::string page =
+                JoinedPath(place, "index." + std::string(LanguageFileSuffix(wanted)) + ".html");
             if (ProbePath(page).kind == TPathKind::Regular) return FileUrlOf(page);
         }
     }

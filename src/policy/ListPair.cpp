@@ -224,16 +224,15 @@ std::string TWindowPolicy::copyText(TCopy what) const {
              ++row) {
             const TEntry& entry = session_.entries()[row];
             if (entry.result.outcome != TOutcome::Digested) continue;
-            const std::string digest = AnyDigestToText(entry.result.digest);
             if (what == TCopy::Digest) {
-                addLine(digest);
+                addLine(AnyDigestToText(entry.result.digest));
                 continue;
             }
-            // As the digest's tool writes the line (md5sum, sha256sum, ...): a name that would
-            // break it is escaped, and the line marked.
-            const bool escaped = entry.path.find_first_of("\\\n\r") != std::string::npos;
-            addLine((escaped ? "\\" : "") + digest + "  " +
-                    (escaped ? EscapedName(entry.path) : entry.path));
+            // As the digest's tool writes the line (md5sum, sha256sum, ...), without its end.
+            std::string line;
+            AppendCheckLine(line, entry.result.digest, entry.path);
+            line.pop_back();
+            addLine(line);
         }
     }
     return text;

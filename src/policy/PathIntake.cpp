@@ -19,12 +19,9 @@
 // check file on a slow share, must not hold up the window. The policy takes the paths in at its
 // frames. Shared with that thread, so that letting go of an add never waits for it.
 struct TWindowPolicy::TAdding {
-    // What tells whether a path is listed already, worked out here rather than on the window's
-    // thread: the hash of its key, and the identity of the file it names, where it names one.
-    struct TSameness {
-        std::size_t key = 0;
-        std::optional<TFileIdentity> file;
-    };
+    // What tells whether a path is listed already is worked out here rather than on the window's
+    // thread.
+    using TSameness = TPathSameness;
     struct TItem {
         std::string path;
         std::optional<TCheckFile> checkFile;  // with a check file: what it lists
@@ -41,7 +38,7 @@ struct TWindowPolicy::TAdding {
     std::atomic<std::size_t> found{0};
     // The paths listed before the add, copied for this thread: the list grows meanwhile.
     std::vector<std::string> listedPaths;
-    TFileIdentities identities;  // this thread's own
+    TSamenessProbe probe;  // this thread's own
 
     std::mutex lock;  // guards what follows
     // The sameness of the paths listed before, in list order; ready before the first item.
@@ -56,9 +53,7 @@ struct TWindowPolicy::TAdding {
     // turns of the lock, not a hundred thousand.
     std::vector<TItem> batch;
 
-    TSameness samenessOf(const std::string& path) {
-        return {std::hash<std::string>()(PathKey(path)), identities.of(path)};
-    }
+    TSameness samenessOf(const std::string& path) { return probe.of(path); }
 
     void push(TItem item) {
         // The paths a folder's walk gives are in the normal form once the folder is.
@@ -191,8 +186,7 @@ void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) 
     adding_->wake = [&face = face_] { face.wake(); };
     adding_->listedPaths.reserve(session_.entries().size());
     for (const TEntry& entry : session_.entries()) adding_->listedPaths.push_back(entry.path);
-    knownPaths_.clear();
-    knownFiles_.clear();
+    known_.clear();
     knownListed_ = false;
     addedBefore_ = session_.entries().size();
     skipped_ = 0;
@@ -251,29 +245,11 @@ void TWindowPolicy::takeAdded() {
     }
     // The same file twice among the entries listed before (a hard link made since) is left as
     // it is: the first of them stands for both.
-    for (std::size_t i = 0; i < listedBefore.size(); ++i) {
-        knownPaths_.emplace(listedBefore[i].key, i);
-        if (listedBefore[i].file) knownFiles_.emplace(*listedBefore[i].file, i);
-    }
+    for (std::size_t i = 0; i < listedBefore.size(); ++i) known_.add(listedBefore[i], i);
     // Listed already by the same name as the file system takes it, or as the same file.
-    const auto listed = [&](const std::string& path,
-                            const TAdding::TSameness& same) -> std::optional<std::size_t> {
-        const auto [first, last] = knownPaths_.equal_range(same.key);
-        for (auto candidate = first; candidate != last; ++candidate) {
-            if (SamePath(session_.entries()[candidate->second].path, path)) {
-                return candidate->second;
-            }
-        }
-        if (same.file) {
-            if (const auto file = knownFiles_.find(*same.file); file != knownFiles_.end()) {
-                return file->second;
-            }
-        }
-        return std::nullopt;
-    };
     const auto append = [&](std::string path, const TAdding::TSameness& same,
                             const std::optional<TAnyDigest>& expected) {
-        if (const std::optional<std::size_t> index = listed(path, same)) {
+        if (const std::optional<std::size_t> index = known_.find(path, same)) {
             // Listed already: a check file's digest is still taken, so that the file is checked.
             if (expected) {
                 session_.setExpected(*index, *expected);
@@ -283,8 +259,7 @@ void TWindowPolicy::takeAdded() {
             }
             return;
         }
-        knownPaths_.emplace(same.key, session_.entries().size());
-        if (same.file) knownFiles_.emplace(*same.file, session_.entries().size());
+        known_.add(same, session_.entries().size());
         session_.append(std::move(path), expected);
     };
     const std::size_t before = session_.entries().size();
@@ -326,8 +301,7 @@ void TWindowPolicy::finishAdding() {
         unreadable.swap(adding->unreadable);
         unreadableCount = adding->unreadableCount;
     }
-    knownPaths_ = {};
-    knownFiles_ = {};
+    known_.clear();
     face_.setFrameTimer(false);
 
     const std::size_t count = session_.entries().size();

@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::size_t CheckFileFilter = 1;  // the save dialog's second filter
 
-#ifdef _WIN32
-constexpr char Separator = '\\';
-#else
-constexpr char Separator = '/';
-#endif
-
 // The name's extension, where it is that of one of the filters: its dot's place, else npos.
 std::size_t FilterExtensionAt(const std::string& name, const std::vector<TFileFilter>& filters) {
     for (const TFileFilter& filter : filters) {
@@ -67,7 +61,7 @@ void TWindowPolicy::SaveBtnClick() {
             std::string(WindowDescription().proposedSaveName) + '.' + question.filters[0].extension;
         const std::string folder =
             session_.entries().empty() ? std::string() : FolderOf(session_.entries()[0].path);
-        question.proposedPath = folder.empty() ? name : folder + Separator + name;
+        question.proposedPath = JoinedPath(folder, name);
     }
     face_.askForSaveTarget(question);
 }

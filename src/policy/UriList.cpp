@@ -1,5 +1,7 @@
 #include "UriList.h"
 
+#include "PathForm.h"
+
 namespace {
 
 int HexValue(char digit) {
@@ -50,15 +52,7 @@ TDroppedPaths PathsFromUriList(std::string_view uriList) {
             std::string_view rest = line.substr(7);
             if (StartsWithIgnoringCase(rest, "localhost/")) rest.remove_prefix(9);
             if (rest.starts_with('/')) {
-                std::string path = PercentDecoded(rest);
-#ifdef _WIN32
-                // file:///C:/folder/name
-                if (path.size() >= 3 && path[2] == ':') path.erase(0, 1);
-                for (char& c : path) {
-                    if (c == '/') c = '\\';
-                }
-#endif
-                dropped.paths.push_back(std::move(path));
+                dropped.paths.push_back(PathOfFileUrl(PercentDecoded(rest)));
                 continue;
             }
         }

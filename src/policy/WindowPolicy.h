@@ -15,11 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "FileIdentity.h"
+#include "FileIndex.h"
 #include "Session.h"
 #include "WindowDescription.h"
 
@@ -273,12 +272,12 @@ private:
     // each file it did not come to, so that the lists stay side by side.
     std::size_t resultRows_ = 0;
     std::shared_ptr<TAdding> adding_;
-    // While paths come in: the listed paths by the hash of their key (PathKey) and the listed
-    // files by their identity, to list each file once however it is named; how many came in
-    // before, how many were already listed, and the first status panel as it was.
-    std::unordered_multimap<std::size_t, std::size_t> knownPaths_;
-    std::unordered_map<TFileIdentity, std::size_t, TFileIdentityHash> knownFiles_;
-    bool knownListed_ = false;  // the entries listed before the add are in the two above
+    // While paths come in: the listed files, to list each file once however it is named; how
+    // many came in before, how many were already listed, and the first status panel as it was.
+    TFileIndex known_{[this](std::size_t index) -> const std::string& {
+        return session_.entries()[index].path;
+    }};
+    bool knownListed_ = false;  // the entries listed before the add are in known_
     std::size_t addedBefore_ = 0;
     std::size_t skipped_ = 0;
     std::string statusBeforeAdding_;

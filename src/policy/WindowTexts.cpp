@@ -1,16 +1,10 @@
 #include "WindowTexts.h"
 
 #include "Algorithms.h"
-#include "CheckNames.h"
 
 std::string ErrorBoxText(std::string message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
     return message;
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t last = LastSeparator(path);
-    return last == std::string::npos ? path : path.substr(last + 1);
 }
 
 TFileFilter Filter(TTextId name, std::vector<std::string> patterns, std::string extension) {

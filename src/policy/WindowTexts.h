@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PathForm.h"
 #include "WindowPolicy.h"
 
 // How many failures, unusable lines or refused drops a box names before it says "……".
@@ -25,9 +26,6 @@ void AppendListed(std::string& text, const TItems& items, std::size_t total, TDe
 // The error box's text: the message with a full stop added when its last character sorts after
 // "." (a letter, a digit, a Chinese character), so that a sentence never ends bare.
 std::string ErrorBoxText(std::string message);
-
-// The last part of a path, after its last separator.
-std::string NameOf(const std::string& path);
 
 // A dialog's filter: its name in the current language with its patterns after it, as
 // "文本文件 (*.txt)".

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -32,6 +33,13 @@ std::string_view PlatformOf(const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
+
+bool CanShowWindow(const std::vector<std::string>& arguments) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!Environment(variable).empty()) return true;
+    }
+    return std::find(arguments.begin(), arguments.end(), "-platform") != arguments.end();
+}
 
 TDisplayProbe::TDisplayProbe(const std::vector<std::string>& arguments) {
     if (PlatformOf(arguments) != "xcb") return;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Whether a window can be shown at all: only with a display (DISPLAY or WAYLAND_DISPLAY) or a Qt
+// platform of one's choice (QT_QPA_PLATFORM, -platform); without one Qt would abort.
+bool CanShowWindow(const std::vector<std::string>& arguments);
+
 struct xcb_connection_t;
 
 class TDisplayProbe {

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The command line over folder trees, against the tools a user would otherwise reach for, whole
+# processes timed from start to end, over files read again right before each round (so that both
+# sides read from the page cache). Medians, the ratio last.
+#
+# Usage: bench/folders_bench.sh SCENARIO [rounds]    (BUILD_DIR overrides build/bench)
+#   small   CheckMD5 -p -r over 40,000 files of 4 KiB in 40 folders, against the fastest of
+#           find -print0 | xargs -0 -P2 md5sum, rhash -r --md5 and md5deep -r (those installed)
+#   big     CheckMD5 -p over 64 files of 32 MiB, against md5sum
+#   audit   CheckMD5 --audit -r of the unchanged 40,000 files, against CheckMD5 -c of its list
+#   update  CheckMD5 --update -r adding 10 files to a list of the 40,000, against a full -p -r;
+#           with the bytes each read (rchar of /proc/PID/io)
+#   memory  peak memory of -p -r and of --audit -r over 1,000,000 empty files, per file
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build/bench}
+scenario=${1:?scenario: small, big, audit, update or memory}
+rounds=${2:-5}
+if [ -z "${BUILD_DIR:-}" ]; then
+  scripts/deps.sh test
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_TESTS=OFF >/dev/null
+fi
+cmake --build "$build_dir" --target CheckMD5 >/dev/null
+checkmd5=$(realpath "$build_dir/src/app/CheckMD5")
+
+data=$(mktemp -d /tmp/folders_bench.XXXXXX)
+trap 'rm -rf "$data"' EXIT
+tree=$data/tree
+
+small_tree() {  # 40 folders of 1,000 files of 4 KiB
+  mkdir "$tree"
+  for folder in $(seq -w 0 39); do
+    mkdir "$tree/d$folder"
+    head -c $((1000 * 4096)) /dev/urandom | split -b 4096 -a 3 -d - "$tree/d$folder/f"
+  done
+}
+warm() { find "$tree" -type f -print0 | xargs -0 cat > /dev/null; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+seconds() {  # COMMAND: whole-process wall time, in the data folder, output thrown away
+  local start end
+  start=$(date +%s.%N)
+  (cd "$data" && bash -c "$1" > /dev/null 2>&1) || true
+  end=$(date +%s.%N)
+  awk "BEGIN { print $end - $start }"
+}
+# Each command's median over the rounds, printed and kept in m, in the order given.
+m=()
+compare() {  # LABEL COMMAND [LABEL COMMAND]...
+  local -a labels=() commands=()
+  while [ $# -gt 0 ]; do labels+=("$1") commands+=("$2"); shift 2; done
+  local -A times=()
+  for round in $(seq 1 "$rounds"); do
+    local line="round $round:"
+    for i in "${!commands[@]}"; do
+      warm
+      local t
+      t=$(seconds "${commands[$i]}")
+      times[$i]+="$t "
+      line+=" ${labels[$i]} $t s;"
+    done
+    echo "$line"
+  done
+  m=()
+  for i in "${!commands[@]}"; do
+    m[$i]=$(printf '%s\n' ${times[$i]} | median)
+    printf 'median: %s %.3f s\n' "${labels[$i]}" "${m[$i]}"
+  done
+}
+ratio() {  # TEXT EXPRESSION
+  awk "BEGIN { printf \"ratio %s: %.3f\\n\", \"$1\", $2 }"
+}
+
+case "$scenario" in
+  small)
+    small_tree
+    refs=("xargs -P2 md5sum" "find tree -type f -print0 | xargs -0 -P2 md5sum")
+    command -v rhash >/dev/null && refs+=("rhash -r --md5" "rhash -r --md5 tree")
+    command -v md5deep >/dev/null && refs+=("md5deep -r" "md5deep -r tree")
+    compare "CheckMD5 -p -r" "'$checkmd5' -p -r tree" "${refs[@]}"
+    fastest=$(printf '%s\n' "${m[@]:1}" | sort -g | head -1)
+    ratio "fastest reference / CheckMD5 -p -r time" "$fastest / ${m[0]}" ;;
+  big)
+    mkdir "$tree"
+    for i in $(seq -w 1 64); do head -c 32M /dev/urandom > "$tree/file$i.bin"; done
+    compare "CheckMD5 -p" "'$checkmd5' -p tree/*" "md5sum" "md5sum tree/*"
+    ratio "md5sum / CheckMD5 -p time" "${m[1]} / ${m[0]}" ;;
+  audit)
+    small_tree
+    "$checkmd5" -p -r tree > "$data/tree.md5"
+    compare "CheckMD5 --audit -r" "'$checkmd5' --audit -r tree.md5 --root tree" \
+            "CheckMD5 -c" "'$checkmd5' -c tree.md5"
+    ratio "--audit / -c time" "${m[0]} / ${m[1]}" ;;
+  update)
+    small_tree
+    "$checkmd5" -p -r tree > "$data/tree.md5"
+    cp "$data/tree.md5" "$data/list.md5"
+    mkdir "$tree/new"
+    for i in $(seq 0 9); do head -c 4096 /dev/urandom > "$tree/new/n$i"; done
+    # rchar of a process that has ended but is not yet reaped.
+    read_bytes() {  # COMMAND...
+      python3 - "$@" <<'PY'
+import os, subprocess, sys
+child = subprocess.Popen(sys.argv[1:], cwd=os.environ["DATA"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)
+io = dict(line.split(": ") for line in open(f"/proc/{child.pid}/io").read().splitlines())
+child.wait()
+print(io["rchar"])
+PY
+    }
+    export DATA=$data
+    echo "bytes read: --update $(read_bytes "$checkmd5" --update -r list.md5 --root tree)" \
+         "(the list $(stat -c %s "$data/tree.md5"), the 10 new files 40960)," \
+         "full -p -r $(read_bytes "$checkmd5" -p -r tree)"
+    compare "CheckMD5 --update -r" "cp tree.md5 list.md5 && '$checkmd5' --update -r list.md5 --root tree" \
+            "CheckMD5 -p -r" "'$checkmd5' -p -r tree"
+    ratio "--update / full print time" "${m[0]} / ${m[1]}" ;;
+  memory)
+    mkdir "$tree"
+    for folder in $(seq 0 999); do mkdir "$tree/$folder"; done
+    (cd "$tree" && seq 0 999999 | awk '{ print $1 % 1000 "/" $1 }' | xargs touch)
+    peak() {  # COMMAND...: maximum resident set size in bytes
+      (cd "$data" && /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ { print $NF * 1024 }')
+    }
+    "$checkmd5" -p -r tree > "$data/tree.md5"
+    print=$(peak "$checkmd5" -p -r tree)
+    audit=$(peak "$checkmd5" --audit -r --quiet tree.md5 --root tree)
+    awk -v print="$print" -v audit="$audit" 'BEGIN {
+      printf "peak: -p -r %.0f MB, --audit -r %.0f MB\n", print / 1e6, audit / 1e6
+      printf "bytes per file: -p -r %.0f, --audit -r %.0f\n", print / 1e6, audit / 1e6
+    }' ;;
+  *) echo "unknown scenario $scenario" >&2; exit 2 ;;
+esac

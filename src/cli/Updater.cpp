@@ -1,0 +1,171 @@
+#include "Updater.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "CheckFile.h"
+#include "CheckWords.h"
+#include "CommandLine.h"
+#include "FailureWording.h"
+#include "FileAccess.h"
+#include "SaveFile.h"
+#include "ShellQuoting.h"
+#include "StreamedRun.h"
+#include "TreeAudit.h"
+
+namespace {
+
+const std::string Prefix = std::string(ProgramName) + ": ";
+
+// The text of line number `line` (from 1), without its line feed.
+std::string_view LineOf(std::string_view bytes, std::size_t line) {
+    for (std::size_t at = 0, number = 1; at <= bytes.size(); ++number) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        if (number == line) return bytes.substr(at, end - at);
+        at = end + 1;
+    }
+    return {};
+}
+
+// The form of a line as the check file writes it: tagged or not, with the binary mark or not,
+// ended by CR LF or LF.
+TLineForm FormOf(std::string_view line) {
+    TLineForm form;
+    if (!line.empty() && line.back() == '\r') form.end = TLineForm::CrLf;
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start != std::string_view::npos && line[start] == '\\') ++start;
+    const auto hex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    if (start >= line.size() || !hex(line[start])) {
+        form.tagged = true;
+        return form;
+    }
+    std::size_t end = start;
+    while (end < line.size() && hex(line[end])) ++end;
+    form.binary = line.substr(end).starts_with(" *");
+    return form;
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes, std::ostream& err) {
+    TInputFile file;
+    const TOpenOutcome opened = file.open(path);
+    if (opened != TOpenOutcome::Opened) {
+        err << Prefix << ShellQuoted(path) << ": "
+            << (opened == TOpenOutcome::Missing      ? std::strerror(ENOENT)
+                : opened == TOpenOutcome::NotRegular ? "not a regular file"
+                                                     : EnglishReason(file.systemError()))
+            << '\n';
+        return false;
+    }
+    std::vector<char> piece(1u << 20);
+    for (std::size_t got = 0;;) {
+        if (!file.readSome(piece.data(), piece.size(), got)) {
+            err << Prefix << ShellQuoted(path) << ": " << EnglishReason(file.systemError()) << '\n';
+            return false;
+        }
+        if (got == 0) return true;
+        bytes.append(piece.data(), got);
+    }
+}
+
+}  // namespace
+
+bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string& checkFile = options.checkFiles.front();
+    std::string bytes;
+    if (!ReadWhole(checkFile, bytes, err)) return false;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        err << Prefix << ShellQuoted(checkFile)
+            << ": a UTF-16 check file is not added to; save it as UTF-8 first\n";
+        return false;
+    }
+    // Names taken from the current folder, as -c takes them.
+    const TLineAlgorithm lineAlgorithm{options.algorithm, CheckFileKindOf(checkFile).algorithm};
+    const TCheckFile listed = ParseCheckFile(bytes, "", lineAlgorithm);
+
+    // New lines as the last listed line is written; for a list with none, as md5sum writes.
+    TLineForm form;
+    TAlgorithm algorithm =
+        options.algorithm.value_or(lineAlgorithm.named.value_or(TAlgorithm::Md5));
+    if (!listed.items.empty()) {
+        const TCheckItem& last = listed.items.back();
+        form = FormOf(LineOf(bytes, last.line));
+        algorithm = last.expected.algorithm;
+    }
+
+    TListedFiles files;
+    files.leaveOut(checkFile);
+    std::vector<const TCheckItem*> items;  // each listed file's first line
+    for (const TCheckItem& item : listed.items) {
+        if (files.add(item.path)) items.push_back(&item);
+    }
+    std::vector<bool> met(items.size());
+
+    TRunOptions run = CommandLineRunOptions();
+    run.algorithm = algorithm;
+    TStreamedRun batch(run);
+    // The new lines, and what is printed of them once they are written.
+    std::string added, printed;
+    bool allAdded = true;
+    const auto runBatch = [&] {
+        batch.run(
+            [&](std::size_t index) {
+                const TEntry& entry = batch.entries()[index];
+                if (entry.result.outcome != TOutcome::Digested) {
+                    err << Prefix << ShellQuoted(entry.path) << ": " << FailureText(entry) << '\n';
+                    allAdded = false;
+                    return;
+                }
+                const std::string name = PathAsWritten(entry.path);
+                AppendCheckLine(added, entry.result.digest, name, form);
+                printed += PrintedName(name) + ": ADDED\n";
+            },
+            [] {});
+        batch.clear();
+    };
+    TTreeWalk tree;
+    tree.root = options.root.value_or("");
+    tree.subfolders = options.recursive;
+    tree.met = [&](std::size_t index) { met[index] = true; };
+    tree.unlisted = [&](std::string path) {
+        batch.append(std::move(path));
+        if (batch.full()) runBatch();
+    };
+    tree.unreadable = [&](const std::string& folder, std::uint32_t error) {
+        err << Prefix << ShellQuoted(folder) << ": " << EnglishReason(error) << '\n';
+        allAdded = false;
+    };
+    WalkTree(tree, files);
+    runBatch();
+
+    // A listed file the walk did not meet may lie outside the tree: only those are looked at.
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (met[i] || ProbePath(items[i]->path).kind != TPathKind::Missing) continue;
+        ++missing;
+        err << Prefix << ShellQuoted(items[i]->listedName()) << ": " << std::strerror(ENOENT)
+            << '\n';
+    }
+    if (missing != 0) {
+        err << Prefix << "WARNING: "
+            << Counted(missing, "listed file is missing; its line is",
+                       "listed files are missing; their lines are")
+            << " kept\n";
+    }
+    if (added.empty()) return allAdded;
+    // A last line without its line feed gets one, so that the first new line is a line.
+    if (!bytes.empty() && bytes.back() != '\n') {
+        bytes += form.end == TLineForm::CrLf ? "\r\n" : "\n";
+    }
+    bytes += added;
+    if (const std::uint32_t error = WriteFileWholeOrNothing(checkFile, bytes)) {
+        err << Prefix << ShellQuoted(checkFile) << ": " << EnglishReason(error) << '\n';
+        return false;
+    }
+    out << printed;
+    return allAdded;
+}

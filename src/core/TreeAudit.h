@@ -1,0 +1,100 @@
+// A folder tree held against the check files that list it: which listed files are there, which
+// files of the tree no list names (new), and which new file is a missing one moved (its digest is
+// the one the missing file ought to have). The command line's audit and update, and the window,
+// tell a tree's state through these pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FileIndex.h"
+#include "any_digest.h"
+
+// What became of one file, listed or found.
+enum class TAuditOutcome : std::uint8_t {
+    Ok,          // listed, there, and its digest is the one listed
+    Failed,      // listed, there, and changed
+    Missing,     // listed, and nothing is there
+    Unreadable,  // listed, there, and could not be read
+    New,         // in the tree, and no list names it
+    Moved,       // listed and missing; a new file holds what it ought to hold
+};
+
+struct TAuditCounts {
+    std::size_t ok = 0, failed = 0, missing = 0, unreadable = 0, added = 0, moved = 0;
+
+    std::size_t& operator[](TAuditOutcome outcome);
+    // Every listed file is there as listed, and the tree holds nothing else.
+    bool clean() const {
+        return failed == 0 && missing == 0 && unreadable == 0 && added == 0 && moved == 0;
+    }
+};
+
+// The files that check files list, each once however it is named: by the name the file system
+// takes it for and, should a path not be listed by name, by the file it is (a hard link, an 8.3
+// name). Identities are looked at only then, so that a tree that holds only its listed files
+// costs no look at any file.
+class TListedFiles {
+public:
+    TListedFiles();
+
+    // Lists the path; false when it is listed already by that name.
+    bool add(const std::string& path);
+    std::size_t size() const { return paths_.size(); }
+    // A file that belongs to no tree's content: the check files themselves.
+    void leaveOut(const std::string& path);
+
+    enum class TFound { Listed, LeftOut, Unlisted };
+    // Whether the path names a listed file (then *index is its) or one left out.
+    TFound find(const std::string& path, std::size_t* index = nullptr);
+
+private:
+    void lookAtIdentities();
+
+    std::vector<std::string> paths_;  // in the plain form (PlainPath) the index compares
+    TFileIndex index_;
+    std::vector<std::string> leftOut_;
+    std::vector<std::optional<TFileIdentity>> leftOutFiles_;
+    std::optional<TSamenessProbe> probe_;  // once identities are looked at
+};
+
+struct TTreeWalk {
+    // The tree's folder; empty: the current folder, whose files are then named without "./".
+    std::string root;
+    bool subfolders = true;
+    // Each file of the tree no list names, in the walk's order (FolderWalk.h).
+    std::function<void(std::string path)> unlisted;
+    // The index of each listed file the walk meets (some may be met twice: a hard link).
+    std::function<void(std::size_t index)> met;
+    std::function<void(const std::string& folder, std::uint32_t error)> unreadable;
+};
+
+void WalkTree(const TTreeWalk& walk, TListedFiles& listed);
+
+// The missing files that a new file may turn out to be: each by the digest it ought to have. An
+// empty file is never taken for a move: every empty file has the same digest.
+class TMoves {
+public:
+    // id: the caller's, handed back by take().
+    void addMissing(std::size_t id, const TAnyDigest& expected);
+    bool empty() const { return waiting_.empty(); }
+    // The algorithms a new file is to be digested with, in the table's order.
+    std::vector<TAlgorithm> algorithms() const;
+    // The first missing file (in the order added) still waiting whose digest this is; it is no
+    // longer waiting.
+    std::optional<std::size_t> take(const TAnyDigest& digest);
+
+private:
+    struct TLess {
+        bool operator()(const TAnyDigest& a, const TAnyDigest& b) const {
+            return a.algorithm != b.algorithm ? a.algorithm < b.algorithm : a.bytes < b.bytes;
+        }
+    };
+    std::map<TAnyDigest, std::deque<std::size_t>, TLess> waiting_;
+};
