@@ -98,6 +98,16 @@ public:
     bool unchangedAndNamedBy(const std::string& path);
     void close();
 
+#ifndef _WIN32
+    // For opens made elsewhere, many in one call (FileRing): the flags open() opens with, and
+    // the open's result, a descriptor or minus the error code, taken as open() takes its own.
+    static int OpenFlags();
+    TOpenOutcome adoptOpened(int result);
+    int descriptor() const { return descriptor_; }
+    // Hands the descriptor over to be closed elsewhere.
+    int releaseDescriptor();
+#endif
+
     // The system's error code (errno, or GetLastError on Windows) of the last failure; 0 when it
     // was a change to the file by someone else.
     std::uint32_t systemError() const { return error_; }
@@ -114,6 +124,7 @@ private:
 #ifndef _WIN32
     // Opens the path with the flags given and looks at what it opened.
     TOpenOutcome openDescriptor(const std::string& path, int flags, struct stat& status);
+    TOpenOutcome adoptDescriptor(int result, struct stat& status);
 #endif
 
 #ifdef _WIN32

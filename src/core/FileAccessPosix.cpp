@@ -1,3 +1,5 @@
+#include "FileAccess.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,8 +14,6 @@
 #include <map>
 #include <mutex>
 
-#include "FileAccess.h"
-
 namespace {
 
 TFileStamp StampOf(const struct stat& status) {
@@ -27,6 +27,15 @@ TFileStamp StampOf(const struct stat& status) {
 }
 
 bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// A descriptor, or minus the error code, as a batch of opens hands them back too.
+int OpenRetrying(const std::string& path, int flags) {
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), flags);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor < 0 ? -errno : descriptor;
+}
 
 // strerror() may share one buffer between threads; strerror_r comes in two flavours, and the
 // overloads below take whichever this C library declares.
@@ -90,17 +99,17 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 TOpenOutcome TInputFile::openDescriptor(const std::string& path, int flags, struct stat& status) {
+    return adoptDescriptor(OpenRetrying(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | flags), status);
+}
+
+TOpenOutcome TInputFile::adoptDescriptor(int result, struct stat& status) {
     close();
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | flags);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
-        if (IsMissing(errno)) return TOpenOutcome::Missing;
-        failWithSystemError(errno);
+    if (result < 0) {
+        if (IsMissing(-result)) return TOpenOutcome::Missing;
+        failWithSystemError(static_cast<unsigned long>(-result));
         return TOpenOutcome::Failed;
     }
-    descriptor_ = descriptor;
+    descriptor_ = result;
     if (::fstat(descriptor_, &status) != 0) {
         failWithSystemError(errno);
         close();
@@ -109,11 +118,19 @@ TOpenOutcome TInputFile::openDescriptor(const std::string& path, int flags, stru
     return TOpenOutcome::Opened;
 }
 
-TOpenOutcome TInputFile::open(const std::string& path) {
+int TInputFile::OpenFlags() {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, and one may have been put at this
     // path since it was probed.
+    return O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+}
+
+TOpenOutcome TInputFile::open(const std::string& path) {
+    return adoptOpened(OpenRetrying(path, OpenFlags()));
+}
+
+TOpenOutcome TInputFile::adoptOpened(int result) {
     struct stat status;
-    if (const TOpenOutcome outcome = openDescriptor(path, O_NONBLOCK, status);
+    if (const TOpenOutcome outcome = adoptDescriptor(result, status);
         outcome != TOpenOutcome::Opened) {
         return outcome;
     }
@@ -137,6 +154,12 @@ TOpenOutcome TInputFile::open(const std::string& path) {
 
     opened_ = StampOf(status);
     return TOpenOutcome::Opened;
+}
+
+int TInputFile::releaseDescriptor() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
 }
 
 TOpenOutcome TInputFile::openStream(const std::string& path) {

@@ -1,0 +1,138 @@
+// The ring on Linux: io_uring, through liburing.
+#include <fcntl.h>
+#include <liburing.h>
+
+#include <cerrno>
+#include <deque>
+#include <vector>
+
+#include "FileRing.h"
+
+namespace {
+
+// What a completion was for, in its user data: reads carry the caller's tag, below both marks.
+constexpr std::uint64_t CloseMark = ~std::uint64_t{0};
+constexpr std::uint64_t OpenMark = std::uint64_t{1} << 63;
+
+class TUring final : public TFileRing {
+public:
+    ~TUring() override {
+        // Reads still queued write into the caller's buffers, and closes still queued hold
+        // descriptors: both are seen through before the ring goes.
+        if (!made_) return;
+        while (inFlight_ > 0) take(wait());
+        ::io_uring_queue_exit(&ring_);
+    }
+
+    // Null when the system will not give a ring, or gives one without the operations used here
+    // (opens and closes came in Linux 5.6).
+    static std::unique_ptr<TUring> Make(unsigned depth) {
+        std::unique_ptr<TUring> ring(new TUring);
+        if (::io_uring_queue_init(depth, &ring->ring_, 0) != 0) return nullptr;
+        ring->made_ = true;
+        io_uring_probe* probe = ::io_uring_get_probe_ring(&ring->ring_);
+        const bool usable = probe != nullptr &&
+                            ::io_uring_opcode_supported(probe, IORING_OP_OPENAT) &&
+                            ::io_uring_opcode_supported(probe, IORING_OP_READ) &&
+                            ::io_uring_opcode_supported(probe, IORING_OP_CLOSE);
+        ::io_uring_free_probe(probe);
+        if (!usable) return nullptr;
+        return ring;
+    }
+
+    bool readsAhead() const override { return true; }
+
+    void open(std::span<TInputFile* const> files, std::span<const std::string* const> paths,
+              std::span<TOpenOutcome> outcomes) override {
+        results_.assign(files.size(), 0);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            io_uring_sqe* entry = entryFor(OpenMark | i);
+            ::io_uring_prep_openat(entry, AT_FDCWD, paths[i]->c_str(), TInputFile::OpenFlags(), 0);
+        }
+        // The opens come back in any order, among closes and reads queued before them.
+        for (std::size_t waiting = files.size(); waiting > 0;) {
+            const io_uring_cqe completion = wait();
+            if (completion.user_data != CloseMark && (completion.user_data & OpenMark) != 0) {
+                results_[completion.user_data & ~OpenMark] = completion.res;
+                --waiting;
+                continue;
+            }
+            take(completion);
+        }
+        // What makes the open this program's own (the look at what was opened, the lock, the
+        // read-ahead advice) is done by the file, as after an open of its own.
+        for (std::size_t i = 0; i < files.size(); ++i)
+            outcomes[i] = files[i]->adoptOpened(results_[i]);
+    }
+
+    void queueRead(TInputFile& file, void* buffer, std::size_t length, std::int64_t offset,
+                   std::uint64_t tag) override {
+        io_uring_sqe* entry = entryFor(tag);
+        ::io_uring_prep_read(entry, file.descriptor(), buffer, static_cast<unsigned>(length),
+                             static_cast<std::uint64_t>(offset));
+    }
+
+    TDone next() override {
+        while (done_.empty()) take(wait());
+        const TDone done = done_.front();
+        done_.pop_front();
+        return done;
+    }
+
+    void close(TInputFile& file) override {
+        const int descriptor = file.releaseDescriptor();
+        if (descriptor < 0) return;
+        ::io_uring_prep_close(entryFor(CloseMark), descriptor);
+    }
+
+private:
+    TUring() = default;
+
+    // A free entry; when all are taken, those filled so far go to the system first.
+    io_uring_sqe* entryFor(std::uint64_t data) {
+        io_uring_sqe* entry = ::io_uring_get_sqe(&ring_);
+        while (entry == nullptr) {
+            ::io_uring_submit(&ring_);
+            entry = ::io_uring_get_sqe(&ring_);
+        }
+        ::io_uring_sqe_set_data64(entry, data);
+        ++inFlight_;
+        return entry;
+    }
+
+    // Submits what is queued and takes the next completion, waiting for one if none is there.
+    io_uring_cqe wait() {
+        io_uring_cqe* completion = nullptr;
+        // One call both submits and waits. Its failures (a signal, a full completion queue) pass
+        // once completions are taken, so it is simply made again.
+        while (::io_uring_sq_ready(&ring_) > 0 || ::io_uring_peek_cqe(&ring_, &completion) != 0) {
+            ::io_uring_submit_and_wait(&ring_, 1);
+        }
+        const io_uring_cqe copy = *completion;
+        ::io_uring_cqe_seen(&ring_, completion);
+        --inFlight_;
+        return copy;
+    }
+
+    // A completion other than an open's: a read's is kept for next(); a close's needs nothing.
+    void take(const io_uring_cqe& completion) {
+        if (completion.user_data == CloseMark || (completion.user_data & OpenMark) != 0) return;
+        TDone done{completion.user_data, 0, 0};
+        if (completion.res >= 0) {
+            done.got = static_cast<std::size_t>(completion.res);
+        } else {
+            done.error = static_cast<std::uint32_t>(-completion.res);
+        }
+        done_.push_back(done);
+    }
+
+    io_uring ring_{};
+    bool made_ = false;
+    std::size_t inFlight_ = 0;  // entries handed out whose completions have not been taken
+    std::deque<TDone> done_;
+    std::vector<int> results_;
+};
+
+}  // namespace
+
+std::unique_ptr<TFileRing> MakeSystemRing(unsigned depth) { return TUring::Make(depth); }
