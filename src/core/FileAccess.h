@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,35 @@ enum class TPathKind {
 
 struct TPathProbe {
     TPathKind kind = TPathKind::Unknown;
-    std::uint64_t device = 0;  // the file system it lies on, for IsOnRotatingDisk
+    std::uint64_t device = 0;  // the file system it lies on, for DiskFactsOf
     std::int64_t size = 0;     // of a regular file
 };
 
 TPathProbe ProbePath(const std::string& path);
 
-// True when the device is a spinning disk, where two files read at once make the head seek back
-// and forth. Where the system does not say, false.
-bool IsOnRotatingDisk(std::uint64_t device);
+// What the system tells of the disk under a file system.
+struct TDiskFacts {
+    // The disk pays for seeking: a spinning one (Linux: its queue/rotational, a partition's
+    // being its disk's; Windows: the volume's seek penalty). Empty where the system does not say.
+    std::optional<bool> seeks;
+};
+// Asked once per device. CHECKMD5_DISK=spinning or =solid says it instead of the system: for
+// tests, and for virtual disks, which often call themselves spinning whatever lies below.
+TDiskFacts DiskFactsOf(std::uint64_t device);
+
+// How the files on a disk are read.
+struct TReadingPlan {
+    // One file at a time comes from the disk; the others read only what is in memory already
+    // and wait for their turn.
+    bool oneAtATime = false;
+    // The turn goes to the file that lies first on the disk (the lowest file number, which file
+    // systems hand out roughly in the order of the disk), not to the first in the list.
+    bool inDiskOrder = false;
+};
+// Two files read at once from a spinning disk take longer than one after the other, as the head
+// seeks back and forth between them; other tools' users see ten to a hundred times slower runs.
+// A disk that says nothing is taken for a solid-state one, whose files are best read side by side.
+TReadingPlan PlanReading(const TDiskFacts& facts);
 
 enum class TOpenOutcome { Opened, Missing, NotRegular, Failed };
 
@@ -77,6 +98,8 @@ public:
     // The size found at open. Only a guide: some files say 0 and have content (procfs, sysfs),
     // and the reads go on to the file's real end whatever the size said.
     std::int64_t size() const { return opened_.size; }
+    // Which file it is on its file system (POSIX: the inode number), as found at open.
+    std::uint64_t fileId() const { return opened_.fileId; }
     // Fills the buffer with up to length bytes; filled < length only where the file ended (a read
     // returned nothing). False when a read fails.
     bool read(void* buffer, std::size_t length, std::size_t& filled);

@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <mutex>
 
 namespace {
 
@@ -49,19 +47,6 @@ std::string SystemText(int error) {
     return MessageFrom(strerror_r(error, buffer, sizeof buffer), buffer);
 }
 
-bool ReadRotationalFlag(std::uint64_t device) {
-    // /sys/dev/block/M:m is the disk or one of its partitions; a partition's queue is its
-    // disk's, one folder up.
-    const std::string base =
-        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
-        std::ifstream flag(base + queue);
-        char value = 0;
-        if (flag >> value) return value == '1';
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string SystemErrorText(unsigned long error) { return SystemText(static_cast<int>(error)); }
@@ -76,14 +61,17 @@ TPathProbe ProbePath(const std::string& path) {
             static_cast<std::int64_t>(status.st_size)};
 }
 
-bool IsOnRotatingDisk(std::uint64_t device) {
-    // Asked once per device: a run over many files on the same disk asks for each of them.
-    static std::mutex lock;
-    static std::map<std::uint64_t, bool> known;
-    const std::lock_guard guard(lock);
-    const auto found = known.find(device);
-    if (found != known.end()) return found->second;
-    return known[device] = ReadRotationalFlag(device);
+TDiskFacts SystemDiskFacts(std::uint64_t device) {
+    // /sys/dev/block/M:m is the disk or one of its partitions; a partition's queue is its
+    // disk's, one folder up.
+    const std::string base =
+        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+        std::ifstream flag(base + queue);
+        char value = 0;
+        if (flag >> value) return {value == '1'};
+    }
+    return {};
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {

@@ -1,6 +1,7 @@
 // The ring on Linux: io_uring, through liburing.
 #include <fcntl.h>
 #include <liburing.h>
+#include <sys/uio.h>
 
 #include <cerrno>
 #include <deque>
@@ -66,10 +67,11 @@ public:
     }
 
     void queueRead(TInputFile& file, void* buffer, std::size_t length, std::int64_t offset,
-                   std::uint64_t tag) override {
+                   std::uint64_t tag, bool cachedOnly) override {
         io_uring_sqe* entry = entryFor(tag);
         ::io_uring_prep_read(entry, file.descriptor(), buffer, static_cast<unsigned>(length),
                              static_cast<std::uint64_t>(offset));
+        if (cachedOnly) entry->rw_flags = RWF_NOWAIT;
     }
 
     TDone next() override {
@@ -117,9 +119,11 @@ private:
     // A completion other than an open's: a read's is kept for next(); a close's needs nothing.
     void take(const io_uring_cqe& completion) {
         if (completion.user_data == CloseMark || (completion.user_data & OpenMark) != 0) return;
-        TDone done{completion.user_data, 0, 0};
+        TDone done{completion.user_data, 0, 0, false};
         if (completion.res >= 0) {
             done.got = static_cast<std::size_t>(completion.res);
+        } else if (completion.res == -EAGAIN || completion.res == -EOPNOTSUPP) {
+            done.needsDisk = true;  // with RWF_NOWAIT: on the disk, or the system cannot tell
         } else {
             done.error = static_cast<std::uint32_t>(-completion.res);
         }

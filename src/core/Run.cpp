@@ -115,7 +115,9 @@ struct TChunkRead {
     std::int64_t offset = 0;
     std::size_t filled = 0;  // of the chunk so far
     std::uint32_t error = 0;
-    bool done = false;  // no read of it is queued
+    bool cachedOnly = false;  // read only from memory: its file waits for the disk's turn
+    bool needsDisk = false;   // the rest is on the disk
+    bool done = false;        // no read of it is queued
 };
 
 // One file a worker has in flight, with everything needed to read it a piece at a time.
@@ -125,7 +127,7 @@ struct TInFlight {
     std::string path;
     TAlgorithm algorithm = TAlgorithm::Md5;
     TPathProbe probe;
-    bool spinning = false;
+    TReadingPlan plan;
     TInputFile file;
     TAnyContext context;
     std::int64_t size = 0;
@@ -163,7 +165,8 @@ bool Take(TShared& run, TInFlight& slot, std::size_t index) {
     } else {
         slot.probe = ProbePath(slot.path);
     }
-    slot.spinning = slot.probe.kind == TPathKind::Regular && IsOnRotatingDisk(slot.probe.device);
+    slot.plan = slot.probe.kind == TPathKind::Regular ? PlanReading(DiskFactsOf(slot.probe.device))
+                                                      : TReadingPlan{};
     return true;
 }
 
@@ -263,13 +266,8 @@ public:
         while (!run_.stopRequested()) {
             takeFiles();
             if (active_.empty()) break;
-            for (TInFlight* slot : active_) {
-                if (slot->spinning) readSpinning(*slot);
-            }
             queueReads();
-            for (TInFlight* slot : active_) {
-                if (!slot->spinning) settle(*slot);
-            }
+            settleAll();
             feedWholeBlocks();
             // Files that ended first, so that a hook holding up one file never holds up the
             // results of the files read beside it.
@@ -369,20 +367,34 @@ private:
         return chunk;
     }
 
+    // A file waits for the disk's turn if it reads one at a time and another file has it.
+    bool waitsForDisk(const TInFlight& slot) const {
+        return slot.plan.oneAtATime && diskOwner_ != &slot;
+    }
+
     void queueChunk(TInFlight& slot) {
         const std::size_t chunk = takeChunk();
-        reads_[chunk] = {&slot, slot.nextOffset, 0, 0, false};
+        reads_[chunk] = {&slot, slot.nextOffset, 0, 0, waitsForDisk(slot), false, false};
         slot.nextOffset += static_cast<std::int64_t>(TRun::ReadChunkSize);
         slot.chunks.push_back(chunk);
-        ring_->queueRead(slot.file, buffers_[chunk].bytes, TRun::ReadChunkSize,
-                         reads_[chunk].offset, chunk);
+        queueRest(chunk);
+    }
+
+    // Queues the read of what the chunk still lacks.
+    void queueRest(std::size_t chunk) {
+        TChunkRead& read = reads_[chunk];
+        read.done = false;
+        ring_->queueRead(read.owner->file, buffers_[chunk].bytes + read.filled,
+                         TRun::ReadChunkSize - read.filled,
+                         read.offset + static_cast<std::int64_t>(read.filled), chunk,
+                         read.cachedOnly);
     }
 
     // Every file's next chunk, then chunks further on while some are free, a file at a time in
     // list order. Enough stay free for the files that fill the lanes left empty.
     void queueReads() {
         for (TInFlight* slot : active_) {
-            if (!slot->spinning && slot->chunks.empty()) queueChunk(*slot);
+            if (slot->chunks.empty()) queueChunk(*slot);
         }
         if (!ring_->readsAhead()) return;
         const std::size_t reserve = capacity_ - active_.size();
@@ -390,7 +402,7 @@ private:
             queued = false;
             for (TInFlight* slot : active_) {
                 if (free_.size() <= reserve) return;
-                if (slot->spinning || slot->nextOffset >= slot->size) continue;
+                if (waitsForDisk(*slot) || slot->nextOffset >= slot->size) continue;
                 queueChunk(*slot);
                 queued = true;
             }
@@ -407,26 +419,57 @@ private:
         }
         read.error = done.error;
         read.filled += done.got;
+        read.needsDisk = done.needsDisk;
         // A read may bring less than asked before the file's end (a network file system). Only
         // one that brings nothing ends the file, or one that ends where the file's size at the
         // open says, which the look at the file after the last read vouches for.
         const std::int64_t end = read.offset + static_cast<std::int64_t>(read.filled);
-        if (done.error == 0 && done.got != 0 && read.filled < TRun::ReadChunkSize &&
-            end != read.owner->size) {
-            ring_->queueRead(read.owner->file, buffers_[done.tag].bytes + read.filled,
-                             TRun::ReadChunkSize - read.filled, end, done.tag);
+        if (done.error == 0 && !done.needsDisk && done.got != 0 &&
+            read.filled < TRun::ReadChunkSize && end != read.owner->size) {
+            queueRest(done.tag);
             return;
         }
         read.done = true;
     }
 
-    // Waits for the file's next chunk.
+    // Waits for every file's next chunk. Where files read one at a time, the first that finds
+    // its chunk on the disk takes the disk's turn, in the order of the disk where the plan says
+    // so; the files after it keep what they have and wait.
+    void settleAll() {
+        settling_.assign(active_.begin(), active_.end());
+        if (std::any_of(settling_.begin(), settling_.end(),
+                        [](const TInFlight* slot) { return slot->plan.inDiskOrder; })) {
+            std::stable_sort(settling_.begin(), settling_.end(),
+                             [](const TInFlight* a, const TInFlight* b) {
+                                 return std::pair(a->probe.device, a->file.fileId()) <
+                                        std::pair(b->probe.device, b->file.fileId());
+                             });
+        }
+        for (TInFlight* slot : settling_) settle(*slot);
+    }
+
     void settle(TInFlight& slot) {
         const std::size_t chunk = slot.chunks.front();
-        while (!reads_[chunk].done) complete(ring_->next());
+        TChunkRead& read = reads_[chunk];
+        for (;;) {
+            while (!read.done) complete(ring_->next());
+            if (!read.needsDisk) break;
+            if (diskOwner_ != nullptr && diskOwner_ != &slot) {
+                slot.ready = false;
+                slot.readFailed = false;
+                return;
+            }
+            if (diskOwner_ == nullptr) {
+                diskTurn_.lock();
+                diskOwner_ = &slot;
+            }
+            read.cachedOnly = false;
+            read.needsDisk = false;
+            queueRest(chunk);
+        }
         slot.buffer = buffers_[chunk].bytes;
-        slot.filled = reads_[chunk].filled;
-        slot.readError = reads_[chunk].error;
+        slot.filled = read.filled;
+        slot.readError = read.error;
         slot.readFailed = slot.readError != 0;
         slot.ready = !slot.readFailed;
     }
@@ -437,42 +480,6 @@ private:
         reads_[slot.chunks.front()].owner = nullptr;
         free_.push_back(slot.chunks.front());
         slot.chunks.pop_front();
-    }
-
-    // Fills the slot's chunk up to its whole size, or to the file's end, by plain reads.
-    //
-    // Two files read at once from a spinning disk take longer than one after the other, as the
-    // head seeks back and forth between them. What is in memory already moves no head, so a file
-    // there is read like any other until a read would have to wait for the disk; then it takes
-    // the disk's one turn and keeps it to its end. Other files of this worker that need the disk
-    // meanwhile keep what they have and wait, while the rest read on.
-    void readSpinning(TInFlight& slot) {
-        if (slot.chunks.empty()) {
-            slot.chunks.push_back(takeChunk());
-            reads_[slot.chunks.front()] = {&slot, 0, 0, 0, true};
-        }
-        slot.buffer = buffers_[slot.chunks.front()].bytes;
-        slot.ready = false;
-        std::size_t more = 0;
-        bool ended = true;
-        if (slot.spinning && diskOwner_ != &slot) {
-            ended = false;
-            slot.readFailed = !slot.file.readCached(slot.buffer + slot.filled,
-                                                    TRun::ReadChunkSize - slot.filled, more, ended);
-        } else {
-            slot.readFailed =
-                !slot.file.read(slot.buffer + slot.filled, TRun::ReadChunkSize - slot.filled, more);
-        }
-        slot.filled += more;
-        slot.readError = slot.readFailed ? slot.file.systemError() : 0;
-        if (slot.readFailed || slot.filled == TRun::ReadChunkSize || ended) {
-            slot.ready = !slot.readFailed;
-            return;
-        }
-        if (diskOwner_ != nullptr) return;
-        diskTurn_.lock();
-        diskOwner_ = &slot;
-        readSpinning(slot);
     }
 
     // Only whole blocks go through the lanes, of one algorithm and the same count at a time: the
@@ -578,6 +585,7 @@ private:
     std::vector<TInFlight*> active_;  // in list order
     std::vector<TInFlight*> idle_;
     std::vector<TInFlight*> opening_;
+    std::vector<TInFlight*> settling_;
     std::vector<TInputFile*> files_;
     std::vector<const std::string*> paths_;
     std::vector<TOpenOutcome> outcomes_;
