@@ -33,6 +33,10 @@ struct TPathProbe {
 };
 
 TPathProbe ProbePath(const std::string& path);
+#ifndef _WIN32
+// The same from a look made elsewhere: its result, 0 or minus the error code, and what it saw.
+TPathProbe ProbeFromLook(int result, const struct stat& status);
+#endif
 
 // What the system tells of the disk under a file system.
 struct TDiskFacts {
@@ -122,10 +126,13 @@ public:
     void close();
 
 #ifndef _WIN32
-    // For opens made elsewhere, many in one call (FileRing): the flags open() opens with, and
-    // the open's result, a descriptor or minus the error code, taken as open() takes its own.
+    // For opens and looks made elsewhere, many in one call (FileRing), taken as this file takes
+    // its own: the flags open() opens with; an open's result, a descriptor or minus the error
+    // code, with the look at what it opened if one was made with it; the result of the last
+    // look at the path, 0 or minus the error code, with what it saw.
     static int OpenFlags();
-    TOpenOutcome adoptOpened(int result);
+    TOpenOutcome adoptOpened(int result, const struct stat* look = nullptr);
+    bool unchangedAndNamedBy(int result, const struct stat& status);
     int descriptor() const { return descriptor_; }
     // Hands the descriptor over to be closed elsewhere.
     int releaseDescriptor();
@@ -147,7 +154,7 @@ private:
 #ifndef _WIN32
     // Opens the path with the flags given and looks at what it opened.
     TOpenOutcome openDescriptor(const std::string& path, int flags, struct stat& status);
-    TOpenOutcome adoptDescriptor(int result, struct stat& status);
+    TOpenOutcome adoptDescriptor(int result, struct stat& status, const struct stat* look);
 #endif
 
 #ifdef _WIN32

@@ -53,9 +53,11 @@ std::string SystemErrorText(unsigned long error) { return SystemText(static_cast
 
 TPathProbe ProbePath(const std::string& path) {
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0) {
-        return {IsMissing(errno) ? TPathKind::Missing : TPathKind::Unknown, 0};
-    }
+    return ProbeFromLook(::stat(path.c_str(), &status) != 0 ? -errno : 0, status);
+}
+
+TPathProbe ProbeFromLook(int result, const struct stat& status) {
+    if (result < 0) return {IsMissing(-result) ? TPathKind::Missing : TPathKind::Unknown, 0};
     if (!S_ISREG(status.st_mode)) return {TPathKind::NotRegular, 0};
     return {TPathKind::Regular, static_cast<std::uint64_t>(status.st_dev),
             static_cast<std::int64_t>(status.st_size)};
@@ -87,10 +89,12 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 TOpenOutcome TInputFile::openDescriptor(const std::string& path, int flags, struct stat& status) {
-    return adoptDescriptor(OpenRetrying(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | flags), status);
+    return adoptDescriptor(OpenRetrying(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | flags), status,
+                           nullptr);
 }
 
-TOpenOutcome TInputFile::adoptDescriptor(int result, struct stat& status) {
+TOpenOutcome TInputFile::adoptDescriptor(int result, struct stat& status,
+                                         const struct stat* look) {
     close();
     if (result < 0) {
         if (IsMissing(-result)) return TOpenOutcome::Missing;
@@ -98,7 +102,9 @@ TOpenOutcome TInputFile::adoptDescriptor(int result, struct stat& status) {
         return TOpenOutcome::Failed;
     }
     descriptor_ = result;
-    if (::fstat(descriptor_, &status) != 0) {
+    if (look != nullptr) {
+        status = *look;
+    } else if (::fstat(descriptor_, &status) != 0) {
         failWithSystemError(errno);
         close();
         return TOpenOutcome::Failed;
@@ -116,9 +122,9 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     return adoptOpened(OpenRetrying(path, OpenFlags()));
 }
 
-TOpenOutcome TInputFile::adoptOpened(int result) {
+TOpenOutcome TInputFile::adoptOpened(int result, const struct stat* look) {
     struct stat status;
-    if (const TOpenOutcome outcome = adoptDescriptor(result, status);
+    if (const TOpenOutcome outcome = adoptDescriptor(result, status, look);
         outcome != TOpenOutcome::Opened) {
         return outcome;
     }
@@ -248,9 +254,11 @@ bool TInputFile::unchangedAndNamedBy(const std::string& path) {
     // A look at the path gives the identity, size and time of whatever it names now: the same as
     // at the open only if it is the same file, unchanged, which is what the two looks tell.
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0) {
-        return IsMissing(errno) ? failByChange() : failWithSystemError(errno);
-    }
+    return unchangedAndNamedBy(::stat(path.c_str(), &status) != 0 ? -errno : 0, status);
+}
+
+bool TInputFile::unchangedAndNamedBy(int result, const struct stat& status) {
+    if (result < 0) return IsMissing(-result) ? failByChange() : failWithSystemError(-result);
     if (StampOf(status) != opened_) return failByChange();
     return true;
 }

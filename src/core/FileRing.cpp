@@ -11,6 +11,17 @@ class TPlainRing final : public TFileRing {
 public:
     bool readsAhead() const override { return false; }
 
+    void probe(std::span<const std::string* const> paths, std::span<TPathProbe> probes) override {
+        for (std::size_t i = 0; i < paths.size(); ++i) probes[i] = ProbePath(*paths[i]);
+    }
+
+    void confirm(std::span<TInputFile* const> files, std::span<const std::string* const> paths,
+                 std::span<std::uint8_t> unchanged) override {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            unchanged[i] = files[i]->unchangedAndNamedBy(*paths[i]);
+        }
+    }
+
     void open(std::span<TInputFile* const> files, std::span<const std::string* const> paths,
               std::span<TOpenOutcome> outcomes) override {
         for (std::size_t i = 0; i < files.size(); ++i) outcomes[i] = files[i]->open(*paths[i]);

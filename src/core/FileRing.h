@@ -1,5 +1,5 @@
-// The opens, reads and closes of the files a worker has in flight, handed to the system many at a
-// time where it takes them so (io_uring on Linux), and otherwise made one by one as they come.
+// The looks, opens, reads and closes of the files a worker has in flight, handed to the system many
+// at a time where it takes them so (io_uring on Linux), and otherwise made one by one as they come.
 //
 // Each system call costs about as much as digesting a few KiB, so a run over many small files
 // spends most of its time entering and leaving the kernel; one call that carries the opens, or the
@@ -29,6 +29,9 @@ public:
     // once, where queueing reads ahead would only take memory.
     virtual bool readsAhead() const = 0;
 
+    // Looks at what each path names, as ProbePath() does.
+    virtual void probe(std::span<const std::string* const> paths, std::span<TPathProbe> probes) = 0;
+
     // Opens each file as TInputFile::open() does: outcomes[i] is files[i]'s at paths[i].
     virtual void open(std::span<TInputFile* const> files, std::span<const std::string* const> paths,
                       std::span<TOpenOutcome> outcomes) = 0;
@@ -47,6 +50,12 @@ public:
     };
     // The next read done, in any order; waits for one. Only while reads are queued.
     virtual TDone next() = 0;
+
+    // After each file's last read, TInputFile::unchangedAndNamedBy() for each: unchanged[i] for
+    // files[i] at paths[i].
+    virtual void confirm(std::span<TInputFile* const> files,
+                         std::span<const std::string* const> paths,
+                         std::span<std::uint8_t> unchanged) = 0;
 
     // Closes the file, with other closes where the system takes them together. A file whose
     // reads are still queued may be closed: they finish on their own, their bytes unused.

@@ -127,6 +127,7 @@ struct TInFlight {
     std::string path;
     TAlgorithm algorithm = TAlgorithm::Md5;
     TPathProbe probe;
+    bool probed = false;  // the probe is there already
     TReadingPlan plan;
     TInputFile file;
     TAnyContext context;
@@ -155,18 +156,12 @@ void Publish(TShared& run, std::size_t index, TFileResult result) {
 bool Take(TShared& run, TInFlight& slot, std::size_t index) {
     if (!run.pathOf(index, slot.path, &slot.algorithm)) return false;
     slot.index = index;
-    // Looked at before it is opened, because opening a device can itself act (a serial line
-    // raises its signals, a tape drive rewinds on close). The look taken for the sizes serves
+    // Looked at before it is opened (TWorker::probeAll). The look taken for the sizes serves
     // when it found a file, since the open checks again; when it found nothing, the file may
     // have come since, so it is looked for again now that its turn has come.
-    if (run.probed[index].load(std::memory_order_acquire) &&
-        run.probes[index].kind == TPathKind::Regular) {
-        slot.probe = run.probes[index];
-    } else {
-        slot.probe = ProbePath(slot.path);
-    }
-    slot.plan = slot.probe.kind == TPathKind::Regular ? PlanReading(DiskFactsOf(slot.probe.device))
-                                                      : TReadingPlan{};
+    slot.probed = run.probed[index].load(std::memory_order_acquire) &&
+                  run.probes[index].kind == TPathKind::Regular;
+    if (slot.probed) slot.probe = run.probes[index];
     return true;
 }
 
@@ -279,8 +274,9 @@ public:
                 if (!slot->ready) continue;
                 slot->fed += static_cast<std::int64_t>(slot->filled);
                 run_.bytesDone.fetch_add(slot->filled, std::memory_order_relaxed);
-                if (slot->filled < TRun::ReadChunkSize) finish(*slot, Digested(*slot));
+                if (slot->filled < TRun::ReadChunkSize) ending_.push_back(slot);
             }
+            finishAll();
             release();
             for (TInFlight* slot : active_) {
                 if (!slot->ready) continue;
@@ -320,15 +316,36 @@ private:
                     }
                 }
                 idle_.pop_back();
-                if (std::optional<TFileResult> result = BeforeOpening(*slot)) {
-                    idle_.push_back(slot);
-                    Publish(run_, slot->index, std::move(*result));
-                    continue;
-                }
                 opening_.push_back(slot);
             }
             if (opening_.empty()) return;
-            openAll();
+            probeAll();
+            std::erase_if(opening_, [this](TInFlight* slot) {
+                std::optional<TFileResult> result = BeforeOpening(*slot);
+                if (!result) return false;
+                idle_.push_back(slot);
+                Publish(run_, slot->index, std::move(*result));
+                return true;
+            });
+            if (!opening_.empty()) openAll();
+        }
+    }
+
+    // Looks at what the paths name before they are opened, because opening a device can itself
+    // act (a serial line raises its signals, a tape drive rewinds on close).
+    void probeAll() {
+        paths_.clear();
+        for (TInFlight* slot : opening_) {
+            if (!slot->probed) paths_.push_back(&slot->path);
+        }
+        probes_.resize(paths_.size());
+        ring_->probe(paths_, probes_);
+        std::size_t next = 0;
+        for (TInFlight* slot : opening_) {
+            if (!slot->probed) slot->probe = probes_[next++];
+            slot->plan = slot->probe.kind == TPathKind::Regular
+                             ? PlanReading(DiskFactsOf(slot->probe.device))
+                             : TReadingPlan{};
         }
     }
 
@@ -515,17 +532,30 @@ private:
         }
     }
 
-    // After the last piece: its tail and the padding, once the file has proved unchanged.
-    TFileResult Digested(TInFlight& slot) {
-        const std::size_t block = BlockSize(slot.algorithm);
-        const std::size_t whole = slot.filled / block * block;
-        AnyDigestFeed(slot.context, slot.buffer + whole, slot.filled - whole);
-        if (!slot.file.unchangedAndNamedBy(slot.path)) {
-            return Failure(TOutcome::ReadFailed, slot.file);
+    // After the last pieces: their tails and the padding, once the files have proved unchanged.
+    void finishAll() {
+        files_.clear();
+        paths_.clear();
+        for (TInFlight* slot : ending_) {
+            const std::size_t block = BlockSize(slot->algorithm);
+            const std::size_t whole = slot->filled / block * block;
+            AnyDigestFeed(slot->context, slot->buffer + whole, slot->filled - whole);
+            files_.push_back(&slot->file);
+            paths_.push_back(&slot->path);
         }
-        TFileResult result = Placeholder(TOutcome::Digested);
-        AnyDigestFinish(result.digest, slot.context);
-        return result;
+        unchanged_.resize(ending_.size());
+        ring_->confirm(files_, paths_, unchanged_);
+        for (std::size_t i = 0; i < ending_.size(); ++i) {
+            TInFlight& slot = *ending_[i];
+            if (!unchanged_[i]) {
+                finish(slot, Failure(TOutcome::ReadFailed, slot.file));
+                continue;
+            }
+            TFileResult result = Placeholder(TOutcome::Digested);
+            AnyDigestFinish(result.digest, slot.context);
+            finish(slot, std::move(result));
+        }
+        ending_.clear();
     }
 
     // The last piece, whatever its size, never moves the bar: only a full chunk with more to come
@@ -586,6 +616,9 @@ private:
     std::vector<TInFlight*> idle_;
     std::vector<TInFlight*> opening_;
     std::vector<TInFlight*> settling_;
+    std::vector<TInFlight*> ending_;
+    std::vector<TPathProbe> probes_;
+    std::vector<std::uint8_t> unchanged_;
     std::vector<TInputFile*> files_;
     std::vector<const std::string*> paths_;
     std::vector<TOpenOutcome> outcomes_;
