@@ -1,9 +1,11 @@
 // The real window, on Qt's offscreen platform, timed from the Calculate click to 计算完毕 and held
 // against md5sum over the same files in the same process.
 //
-//   window_bench throughput [--rounds N] FILE...   rounds of the window and md5sum taking turns;
+//   window_bench throughput [--cold] [--rounds N] FILE...
+//                                                  rounds of the window and md5sum taking turns;
 //                                                   medians, and as the last line the ratio of
-//                                                   the window's speed to md5sum's
+//                                                   the window's speed to md5sum's; with --cold,
+//                                                   the page cache emptied before each (root)
 //   window_bench responsiveness FILE...            the longest wait of a 10 ms timer on the
 //                                                   user-interface thread during a run, and the
 //                                                   99th percentile
@@ -19,6 +21,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,18 +84,33 @@ long KibibytesOf(const char* field) {
     return 0;
 }
 
-int Throughput(TMD5Form& form, const QStringList& files, int rounds) {
+// Writes out what is waiting and drops every clean page, so that the next timing reads from the
+// disk (root only).
+void EmptyPageCache() {
+    ::sync();
+    std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+}
+
+int Throughput(TMD5Form& form, const QStringList& files, int rounds, bool cold) {
     AddAndWait(form, files);
     std::vector<double> windowTimes, md5sumTimes;
+    const auto timedRun = [&] {
+        if (cold) EmptyPageCache();
+        return TimedRun(form);
+    };
+    const auto timedMd5sum = [&] {
+        if (cold) EmptyPageCache();
+        return TimedMd5sum(files);
+    };
     for (int round = 1; round <= rounds; ++round) {
         // Rotate which goes first, so that neither always finds the other's leftovers.
         double window = 0, md5sum = 0;
         if (round % 2 != 0) {
-            window = TimedRun(form);
-            md5sum = TimedMd5sum(files);
+            window = timedRun();
+            md5sum = timedMd5sum();
         } else {
-            md5sum = TimedMd5sum(files);
-            window = TimedRun(form);
+            md5sum = timedMd5sum();
+            window = timedRun();
         }
         windowTimes.push_back(window);
         md5sumTimes.push_back(md5sum);
@@ -197,11 +216,13 @@ int main(int argc, char* argv[]) {
     QStringList rest = arguments.mid(1);
     if (mode == QLatin1String("throughput")) {
         int rounds = 5;
+        const bool cold = !rest.isEmpty() && rest.first() == QLatin1String("--cold");
+        if (cold) rest.removeFirst();
         if (rest.size() >= 2 && rest.first() == QLatin1String("--rounds")) {
             rounds = std::max(1, rest[1].toInt());
             rest = rest.mid(2);
         }
-        return Throughput(form, rest, rounds);
+        return Throughput(form, rest, rounds, cold);
     }
     if (mode == QLatin1String("responsiveness")) return Responsiveness(form, rest);
     if (mode == QLatin1String("import") && rest.size() == 1) return Import(form, rest[0]);
