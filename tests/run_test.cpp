@@ -784,6 +784,27 @@ TEST(RunReadTest, AFileThatAppearsBeforeItsTurnIsRead) {
                                                               ReferenceDigestOf(bytes)}));
 }
 
+// Files that must come from the disk, large ones read past the cache, have the same digests.
+TEST(RunReadTest, FilesNotInMemory) {
+    TScratchDir dir;
+    std::vector<std::string> paths, digests;
+    for (const std::size_t size : {5000u, (1u << 20) + 1, 2u << 20, (5u << 20) + 4097}) {
+        const std::string bytes = SomeBytes(size, static_cast<unsigned>(size));
+        paths.push_back(dir.file("f" + std::to_string(size), bytes));
+        digests.push_back(ReferenceDigestOf(bytes));
+        // Written out, then dropped from memory.
+        const int descriptor = ::open(paths.back().c_str(), O_RDONLY);
+        EXPECT_EQ(::fdatasync(descriptor), 0);
+        EXPECT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
+        ::close(descriptor);
+    }
+    TSession session = SessionOf(paths);
+    const int openDescriptors = OpenDescriptorCount();
+    RunToEnd(session);
+    EXPECT_EQ(ResultLines(session), digests);
+    EXPECT_EQ(OpenDescriptorCount(), openDescriptors) << "every file is closed";
+}
+
 // A folder removed with all its files while they are read: each file read before has its digest,
 // each one in hand when the folder went is a changed file, each one after is missing, and nothing
 // stays open.

@@ -125,6 +125,11 @@ public:
     bool unchangedAndNamedBy(const std::string& path);
     void close();
 
+    // Opens a second way into the file opened that reads from the disk past the page cache
+    // (Linux: a descriptor with O_DIRECT): for a large file not in memory, it saves copying every
+    // page into the cache and out again. False where the system or the file system has none.
+    bool openDirect();
+
 #ifndef _WIN32
     // For opens and looks made elsewhere, many in one call (FileRing), taken as this file takes
     // its own: the flags open() opens with; an open's result, a descriptor or minus the error
@@ -134,6 +139,7 @@ public:
     TOpenOutcome adoptOpened(int result, const struct stat* look = nullptr);
     bool unchangedAndNamedBy(int result, const struct stat& status);
     int descriptor() const { return descriptor_; }
+    int directDescriptor() const { return directDescriptor_; }
     // Hands the descriptor over to be closed elsewhere.
     int releaseDescriptor();
 #endif
@@ -161,6 +167,7 @@ private:
     void* handle_ = nullptr;
 #else
     int descriptor_ = -1;
+    int directDescriptor_ = -1;
 #endif
     TFileStamp opened_;
     std::uint32_t error_ = 0;

@@ -150,6 +150,16 @@ TOpenOutcome TInputFile::adoptOpened(int result, const struct stat* look) {
     return TOpenOutcome::Opened;
 }
 
+bool TInputFile::openDirect() {
+    if (directDescriptor_ >= 0) return true;
+    // Through the descriptor's own entry, so that it is the very file opened whatever its path
+    // names by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+    directDescriptor_ = OpenRetrying(self, O_RDONLY | O_CLOEXEC | O_DIRECT);
+    if (directDescriptor_ < 0) directDescriptor_ = -1;
+    return directDescriptor_ >= 0;
+}
+
 int TInputFile::releaseDescriptor() {
     const int descriptor = descriptor_;
     descriptor_ = -1;
@@ -264,6 +274,10 @@ bool TInputFile::unchangedAndNamedBy(int result, const struct stat& status) {
 }
 
 void TInputFile::close() {
+    if (directDescriptor_ >= 0) {
+        ::close(directDescriptor_);
+        directDescriptor_ = -1;
+    }
     if (descriptor_ >= 0) {
         // Nothing was written, so a failing close loses nothing; it also releases the lock.
         ::close(descriptor_);

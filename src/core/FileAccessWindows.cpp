@@ -406,6 +406,9 @@ bool TInputFile::readCached(void*, std::size_t, std::size_t& filled, bool& ended
     return true;
 }
 
+// Reads past the cache want sector-aligned overlapped reads of a handle of their own; none yet.
+bool TInputFile::openDirect() { return false; }
+
 bool TInputFile::unchanged() {
     // Sharing nothing keeps out writers that open the file, but not one that mapped it into
     // memory and closed its handle before we opened it; what it writes may show here.

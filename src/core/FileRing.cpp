@@ -28,11 +28,11 @@ public:
     }
 
     void queueRead(TInputFile& file, void* buffer, std::size_t length, std::int64_t,
-                   std::uint64_t tag, bool cachedOnly) override {
+                   std::uint64_t tag, TWay way) override {
         TDone done{tag, 0, 0, false};
         bool ended = true;
-        const bool read = cachedOnly ? file.readCached(buffer, length, done.got, ended)
-                                     : file.read(buffer, length, done.got);
+        const bool read = way == TWay::CachedOnly ? file.readCached(buffer, length, done.got, ended)
+                                                  : file.read(buffer, length, done.got);
         if (!read) done.error = file.systemError();
         done.needsDisk = read && !ended && done.got < length;
         done_.push_back(done);

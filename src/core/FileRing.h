@@ -38,15 +38,22 @@ public:
 
     // Queues a read of up to length bytes at offset; next() tells when it is done, with tag.
     // Without readsAhead() the read is made at once, from where the file's last read ended: the
-    // caller asks for a file's bytes in order. With cachedOnly, the read stops where the rest is
-    // not in memory already and would have to come from the disk.
+    // caller asks for a file's bytes in order.
+    enum class TWay {
+        Plain,
+        // Stops where the rest is not in memory already and would have to come from the disk.
+        CachedOnly,
+        // From the disk, past the page cache (TInputFile::openDirect()); the buffer, the offset
+        // and the length aligned to 4 KiB.
+        PastCache,
+    };
     virtual void queueRead(TInputFile& file, void* buffer, std::size_t length, std::int64_t offset,
-                           std::uint64_t tag, bool cachedOnly) = 0;
+                           std::uint64_t tag, TWay way) = 0;
     struct TDone {
         std::uint64_t tag = 0;
         std::size_t got = 0;      // bytes read; fewer than asked where the file ended
         std::uint32_t error = 0;  // the system's error code when the read failed, else 0
-        bool needsDisk = false;   // a read cachedOnly stopped short of the disk after got bytes
+        bool needsDisk = false;   // a read CachedOnly stopped short of the disk after got bytes
     };
     // The next read done, in any order; waits for one. Only while reads are queued.
     virtual TDone next() = 0;

@@ -103,11 +103,12 @@ public:
     }
 
     void queueRead(TInputFile& file, void* buffer, std::size_t length, std::int64_t offset,
-                   std::uint64_t tag, bool cachedOnly) override {
+                   std::uint64_t tag, TWay way) override {
         io_uring_sqe* entry = entryFor(tag);
-        ::io_uring_prep_read(entry, file.descriptor(), buffer, static_cast<unsigned>(length),
+        const int descriptor = way == TWay::PastCache ? file.directDescriptor() : file.descriptor();
+        ::io_uring_prep_read(entry, descriptor, buffer, static_cast<unsigned>(length),
                              static_cast<std::uint64_t>(offset));
-        if (cachedOnly) entry->rw_flags = RWF_NOWAIT;
+        if (way == TWay::CachedOnly) entry->rw_flags = RWF_NOWAIT;
     }
 
     TDone next() override {
@@ -119,6 +120,7 @@ public:
 
     void close(TInputFile& file) override {
         const int descriptor = file.releaseDescriptor();
+        file.close();  // what else it holds, rarely anything
         if (descriptor < 0) return;
         ::io_uring_prep_close(entryFor(CloseMark), descriptor);
     }

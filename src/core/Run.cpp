@@ -115,9 +115,9 @@ struct TChunkRead {
     std::int64_t offset = 0;
     std::size_t filled = 0;  // of the chunk so far
     std::uint32_t error = 0;
-    bool cachedOnly = false;  // read only from memory: its file waits for the disk's turn
-    bool needsDisk = false;   // the rest is on the disk
-    bool done = false;        // no read of it is queued
+    TFileRing::TWay way = TFileRing::TWay::Plain;
+    bool needsDisk = false;  // read CachedOnly, and the rest is on the disk
+    bool done = false;       // no read of it is queued
 };
 
 // One file a worker has in flight, with everything needed to read it a piece at a time.
@@ -136,7 +136,11 @@ struct TInFlight {
     long lastPercentage = 0;
     // The chunks queued for it, in the file's order; the first is the one digested next.
     std::deque<std::size_t> chunks;
-    std::int64_t nextOffset = 0;      // of the next chunk to queue
+    std::int64_t nextOffset = 0;  // of the next chunk to queue
+    // The first chunk of a large file is read from memory only, which tells whether the file is
+    // there; if not, the file is read past the cache.
+    bool lookingAtCache = false;
+    bool direct = false;
     unsigned char* buffer = nullptr;  // the first chunk's bytes, once read
     std::size_t filled = 0;           // of the chunk being read, kept while it waits for the disk
     bool ready = false;               // the chunk is read, or the file's last piece
@@ -223,6 +227,8 @@ std::optional<TFileResult> Opened(TInFlight& slot, TOpenOutcome outcome) {
     slot.fed = 0;
     slot.filled = 0;
     slot.nextOffset = 0;
+    slot.lookingAtCache = false;
+    slot.direct = false;
     slot.lastPercentage = 0;
     AnyDigestStart(slot.context, slot.algorithm);
     return std::nullopt;
@@ -390,8 +396,17 @@ private:
     }
 
     void queueChunk(TInFlight& slot) {
+        using enum TFileRing::TWay;
+        TFileRing::TWay way = slot.direct ? PastCache : Plain;
+        if (waitsForDisk(slot)) {
+            way = CachedOnly;
+        } else if (slot.nextOffset == 0 && ring_->readsAhead() && !slot.plan.oneAtATime &&
+                   slot.size > static_cast<std::int64_t>(ChunksAhead * TRun::ReadChunkSize)) {
+            way = CachedOnly;
+            slot.lookingAtCache = true;
+        }
         const std::size_t chunk = takeChunk();
-        reads_[chunk] = {&slot, slot.nextOffset, 0, 0, waitsForDisk(slot), false, false};
+        reads_[chunk] = {&slot, slot.nextOffset, 0, 0, way, false, false};
         slot.nextOffset += static_cast<std::int64_t>(TRun::ReadChunkSize);
         slot.chunks.push_back(chunk);
         queueRest(chunk);
@@ -403,8 +418,7 @@ private:
         read.done = false;
         ring_->queueRead(read.owner->file, buffers_[chunk].bytes + read.filled,
                          TRun::ReadChunkSize - read.filled,
-                         read.offset + static_cast<std::int64_t>(read.filled), chunk,
-                         read.cachedOnly);
+                         read.offset + static_cast<std::int64_t>(read.filled), chunk, read.way);
     }
 
     // Every file's next chunk, then chunks further on while some are free, a file at a time in
@@ -419,7 +433,9 @@ private:
             queued = false;
             for (TInFlight* slot : active_) {
                 if (free_.size() <= reserve) return;
-                if (waitsForDisk(*slot) || slot->nextOffset >= slot->size) continue;
+                if (waitsForDisk(*slot) || slot->lookingAtCache || slot->nextOffset >= slot->size) {
+                    continue;
+                }
                 queueChunk(*slot);
                 queued = true;
             }
@@ -443,6 +459,8 @@ private:
         const std::int64_t end = read.offset + static_cast<std::int64_t>(read.filled);
         if (done.error == 0 && !done.needsDisk && done.got != 0 &&
             read.filled < TRun::ReadChunkSize && end != read.owner->size) {
+            // What is left of a chunk starts where no read past the cache may.
+            if (read.way == TFileRing::TWay::PastCache) read.way = TFileRing::TWay::Plain;
             queueRest(done.tag);
             return;
         }
@@ -471,7 +489,17 @@ private:
         for (;;) {
             while (!read.done) complete(ring_->next());
             if (!read.needsDisk) break;
+            read.needsDisk = false;
+            if (slot.lookingAtCache) {
+                // Not in memory: from the disk, past the cache where the file is not in memory
+                // at all.
+                slot.direct = read.filled == 0 && slot.file.openDirect();
+                read.way = slot.direct ? TFileRing::TWay::PastCache : TFileRing::TWay::Plain;
+                queueRest(chunk);
+                continue;
+            }
             if (diskOwner_ != nullptr && diskOwner_ != &slot) {
+                read.needsDisk = true;
                 slot.ready = false;
                 slot.readFailed = false;
                 return;
@@ -480,10 +508,10 @@ private:
                 diskTurn_.lock();
                 diskOwner_ = &slot;
             }
-            read.cachedOnly = false;
-            read.needsDisk = false;
+            read.way = TFileRing::TWay::Plain;
             queueRest(chunk);
         }
+        slot.lookingAtCache = false;
         slot.buffer = buffers_[chunk].bytes;
         slot.filled = read.filled;
         slot.readError = read.error;
