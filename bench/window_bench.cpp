@@ -1,12 +1,13 @@
 // The real window, on Qt's offscreen platform, timed from the Calculate click to 计算完毕 and held
 // against md5sum over the same files in the same process.
 //
-//   window_bench throughput [--rounds N] [--lane-kernel NAME] FILE...
+//   window_bench throughput [--cold] [--rounds N] [--lane-kernel NAME] FILE...
 //                                                   rounds of the window and md5sum taking turns;
 //                                                   medians, and as the last line the ratio of
-//                                                   the window's speed to md5sum's; NAME forces
-//                                                   the MD5 lanes' kernel (avx2 where AVX-512 is
-//                                                   present, say)
+//                                                   the window's speed to md5sum's; with --cold,
+//                                                   the page cache emptied before each (root);
+//                                                   NAME forces the MD5 lanes' kernel (avx2
+//                                                   where AVX-512 is present, say)
 //   window_bench responsiveness FILE...            the longest wait of a 10 ms timer on the
 //                                                   user-interface thread during a run, and the
 //                                                   99th percentile
@@ -22,6 +23,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -84,18 +87,33 @@ long KibibytesOf(const char* field) {
     return 0;
 }
 
-int Throughput(TMD5Form& form, const QStringList& files, int rounds) {
+// Writes out what is waiting and drops every clean page, so that the next timing reads from the
+// disk (root only).
+void EmptyPageCache() {
+    ::sync();
+    std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+}
+
+int Throughput(TMD5Form& form, const QStringList& files, int rounds, bool cold) {
     AddAndWait(form, files);
     std::vector<double> windowTimes, md5sumTimes;
+    const auto timedRun = [&] {
+        if (cold) EmptyPageCache();
+        return TimedRun(form);
+    };
+    const auto timedMd5sum = [&] {
+        if (cold) EmptyPageCache();
+        return TimedMd5sum(files);
+    };
     for (int round = 1; round <= rounds; ++round) {
         // Rotate which goes first, so that neither always finds the other's leftovers.
         double window = 0, md5sum = 0;
         if (round % 2 != 0) {
-            window = TimedRun(form);
-            md5sum = TimedMd5sum(files);
+            window = timedRun();
+            md5sum = timedMd5sum();
         } else {
-            md5sum = TimedMd5sum(files);
-            window = TimedRun(form);
+            md5sum = timedMd5sum();
+            window = timedRun();
         }
         windowTimes.push_back(window);
         md5sumTimes.push_back(md5sum);
@@ -213,6 +231,8 @@ int main(int argc, char* argv[]) {
     QStringList rest = arguments.mid(1);
     if (mode == QLatin1String("throughput")) {
         int rounds = 5;
+        const bool cold = !rest.isEmpty() && rest.first() == QLatin1String("--cold");
+        if (cold) rest.removeFirst();
         if (rest.size() >= 2 && rest.first() == QLatin1String("--rounds")) {
             rounds = std::max(1, rest[1].toInt());
             rest = rest.mid(2);
@@ -223,7 +243,7 @@ int main(int argc, char* argv[]) {
         }
         std::printf("lane kernel %s of best %s\n", LaneKernelName(LaneKernelFor(32)),
                     LaneKernelName(BestLaneKernel()));
-        return Throughput(form, rest, rounds);
+        return Throughput(form, rest, rounds, cold);
     }
     if (mode == QLatin1String("responsiveness")) return Responsiveness(form, rest);
     if (mode == QLatin1String("import") && rest.size() == 1) return Import(form, rest[0]);

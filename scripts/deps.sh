@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and nothing when they are all there already.
-#   scripts/deps.sh build   compiler, CMake, Ninja, Qt 6 Widgets, libxcb (to test the display), a
-#                           CJK font
+#   scripts/deps.sh build   compiler, CMake, Ninja, pkg-config, Qt 6 Widgets, libxcb (to test the
+#                           display), liburing (io_uring), a CJK font
 #   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark and OpenSSL, and for the
 #                           Windows build MinGW-w64, GoogleTest's sources, Wine and a virtual X
 #                           display to run its tests, and what the packages are made and checked
@@ -14,7 +14,7 @@
 #   scripts/deps.sh artwork      ImageMagick, rsvg-convert and the fonts make-artwork.sh draws with
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-wqy-microhei
+packages=(g++ cmake ninja-build pkg-config liburing-dev qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-wqy-microhei
           qt6-translations-l10n)
 packaging=(g++-mingw-w64-x86-64-posix dpkg-dev lintian appstream desktop-file-utils nsis)
 case "${1:-build}" in

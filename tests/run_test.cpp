@@ -2,6 +2,7 @@
 // agree with OpenSSL, a reason for every file that could not be read, and a list nobody can
 // change while the workers read it.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -130,12 +131,12 @@ private:
     std::thread thread_;
 };
 
-// The lowest descriptor number not in use: it stays the same across a run that closes all it
-// opens.
-int LowestFreeDescriptor() {
-    const int descriptor = ::dup(STDERR_FILENO);
-    ::close(descriptor);
-    return descriptor;
+// How many descriptors the process has open: the same after a run that closes all it opens,
+// its io_uring rings included.
+int OpenDescriptorCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
 }
 
 // Holds a worker inside a hook until the test lets it go; a test that never does fails after a
@@ -301,10 +302,10 @@ TEST_P(RunKernelTest, EveryResultAsOpenSslHasIt) {
             EXPECT_EQ(::truncate(paths[changing].c_str(), 2 * Chunk + 5), 0);
         }
     };
-    const int freeDescriptor = LowestFreeDescriptor();
+    const int openDescriptors = OpenDescriptorCount();
     EXPECT_FALSE(RunToEnd(session, options).stopped);
     EXPECT_EQ(ResultLines(session), expected);
-    EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor) << "every file is closed";
+    EXPECT_EQ(OpenDescriptorCount(), openDescriptors) << "every file is closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, RunKernelTest,
@@ -541,7 +542,7 @@ TEST_P(RunFailureTest, SaysWhyAndGoesOn) {
             failure.change(badPath, dir);
         }
     };
-    const int freeDescriptor = LowestFreeDescriptor();
+    const int openDescriptors = OpenDescriptorCount();
 
     EXPECT_FALSE(RunToEnd(session, options).stopped);
 
@@ -554,7 +555,7 @@ TEST_P(RunFailureTest, SaysWhyAndGoesOn) {
               std::string(failure.action) == "open"
                   ? "Cannot open file \"" + badPath + "\". " + failure.reason
                   : "无法读取文件“" + badPath + "”：" + failure.reason);
-    EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor) << "every file is closed";
+    EXPECT_EQ(OpenDescriptorCount(), openDescriptors) << "every file is closed";
 }
 
 std::string VictimFile(TScratchDir& dir) { return dir.file("victim", SomeBytes(6 * Chunk, 5)); }
@@ -648,7 +649,7 @@ TEST_P(RunStopTest, KeepsWhatWasFinishedAndNothingElse) {
         reached = true;
         WaitFor(asked);
     };
-    const int freeDescriptor = LowestFreeDescriptor();
+    const int openDescriptors = OpenDescriptorCount();
     ASSERT_TRUE(session.start(options));
     TSession::TUpdate last;
     while (!reached) last = session.poll();
@@ -664,11 +665,11 @@ TEST_P(RunStopTest, KeepsWhatWasFinishedAndNothingElse) {
     EXPECT_EQ(session.entries().size(), paths.size()) << "the list itself stays";
     // The stop does not wait for the worker, which closes its file as it leaves.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (LowestFreeDescriptor() != freeDescriptor &&
+    while (OpenDescriptorCount() != openDescriptors &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(LowestFreeDescriptor(), freeDescriptor);
+    EXPECT_EQ(OpenDescriptorCount(), openDescriptors);
     // The next run starts over and reads them all.
     EXPECT_FALSE(RunToEnd(session).stopped);
     EXPECT_EQ(session.resultCount(), paths.size());
@@ -782,6 +783,85 @@ TEST(RunReadTest, AFileThatAppearsBeforeItsTurnIsRead) {
     EXPECT_EQ(ResultLines(session), (std::vector<std::string>{ReferenceDigestOf(ReadWhole(first)),
                                                               ReferenceDigestOf(bytes)}));
 }
+
+// Files that must come from the disk, large ones read past the cache, have the same digests.
+TEST(RunReadTest, FilesNotInMemory) {
+    TScratchDir dir;
+    std::vector<std::string> paths, digests;
+    for (const std::size_t size : {5000u, (1u << 20) + 1, 2u << 20, (5u << 20) + 4097}) {
+        const std::string bytes = SomeBytes(size, static_cast<unsigned>(size));
+        paths.push_back(dir.file("f" + std::to_string(size), bytes));
+        digests.push_back(ReferenceDigestOf(bytes));
+        // Written out, then dropped from memory.
+        const int descriptor = ::open(paths.back().c_str(), O_RDONLY);
+        EXPECT_EQ(::fdatasync(descriptor), 0);
+        EXPECT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
+        ::close(descriptor);
+    }
+    TSession session = SessionOf(paths);
+    const int openDescriptors = OpenDescriptorCount();
+    RunToEnd(session);
+    EXPECT_EQ(ResultLines(session), digests);
+    EXPECT_EQ(OpenDescriptorCount(), openDescriptors) << "every file is closed";
+}
+
+// A folder removed with all its files while they are read: each file read before has its digest,
+// each one in hand when the folder went is a changed file, each one after is missing, and nothing
+// stays open.
+TEST(RunReadTest, AFolderRemovedDuringTheRun) {
+    TScratchDir dir;
+    fs::create_directory(dir.path("folder"));
+    std::vector<std::string> paths, digests;
+    for (std::size_t i = 0; i < 300; ++i) {
+        const std::string bytes = SomeBytes(i % 7 == 0 ? 3 * Chunk + i : i * 97, 40 + i);
+        paths.push_back(dir.file("folder/" + std::to_string(i), bytes));
+        digests.push_back(ReferenceDigestOf(bytes));
+    }
+    TSession session = SessionOf(paths);
+    TRunOptions options;
+    options.afterChunk = [&, removed = std::make_shared<std::atomic<bool>>(false)](
+                             std::size_t index, std::int64_t) {
+        if (index >= 100 && !removed->exchange(true)) fs::remove_all(dir.path("folder"));
+    };
+    const int openDescriptors = OpenDescriptorCount();
+    EXPECT_FALSE(RunToEnd(session, options).stopped);
+    const std::vector<std::string> lines = ResultLines(session);
+    ASSERT_EQ(lines.size(), paths.size());
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_THAT(lines[i], testing::AnyOf(digests[i], "读取时文件被修改", "文件不存在"));
+        missing += lines[i] == "文件不存在";
+    }
+    EXPECT_GT(missing, 0u);
+    EXPECT_EQ(lines.back(), "文件不存在");
+    EXPECT_EQ(OpenDescriptorCount(), openDescriptors) << "every file is closed";
+}
+
+// ---------------------------------------------------------------------------------------------
+// How the files of a disk are read
+
+struct TPlanCase {
+    const char* name;
+    TDiskFacts facts;
+    TReadingPlan plan;
+};
+
+class ReadingPlanTest : public testing::TestWithParam<TPlanCase> {};
+
+TEST_P(ReadingPlanTest, OneAtATimeInTheDisksOrderOnlyWhereTheDiskSeeks) {
+    const TReadingPlan plan = PlanReading(GetParam().facts);
+    EXPECT_EQ(plan.oneAtATime, GetParam().plan.oneAtATime);
+    EXPECT_EQ(plan.inDiskOrder, GetParam().plan.inDiskOrder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ReadingPlanTest,
+                         testing::Values(TPlanCase{"Spinning", {true}, {true, true}},
+                                         TPlanCase{"Solid", {false}, {false, false}},
+                                         TPlanCase{"SaysNothing", {}, {false, false}}),
+                         [](const testing::TestParamInfo<TPlanCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The list while a run reads it

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,39 @@ enum class TPathKind {
 
 struct TPathProbe {
     TPathKind kind = TPathKind::Unknown;
-    std::uint64_t device = 0;  // the file system it lies on, for IsOnRotatingDisk
+    std::uint64_t device = 0;  // the file system it lies on, for DiskFactsOf
     std::int64_t size = 0;     // of a regular file
 };
 
 TPathProbe ProbePath(const std::string& path);
+#ifndef _WIN32
+// The same from a look made elsewhere: its result, 0 or minus the error code, and what it saw.
+TPathProbe ProbeFromLook(int result, const struct stat& status);
+#endif
 
-// True when the device is a spinning disk, where two files read at once make the head seek back
-// and forth. Where the system does not say, false.
-bool IsOnRotatingDisk(std::uint64_t device);
+// What the system tells of the disk under a file system.
+struct TDiskFacts {
+    // The disk pays for seeking: a spinning one (Linux: its queue/rotational, a partition's
+    // being its disk's; Windows: the volume's seek penalty). Empty where the system does not say.
+    std::optional<bool> seeks;
+};
+// Asked once per device. CHECKMD5_DISK=spinning or =solid says it instead of the system: for
+// tests, and for virtual disks, which often call themselves spinning whatever lies below.
+TDiskFacts DiskFactsOf(std::uint64_t device);
+
+// How the files on a disk are read.
+struct TReadingPlan {
+    // One file at a time comes from the disk; the others read only what is in memory already
+    // and wait for their turn.
+    bool oneAtATime = false;
+    // The turn goes to the file that lies first on the disk (the lowest file number, which file
+    // systems hand out roughly in the order of the disk), not to the first in the list.
+    bool inDiskOrder = false;
+};
+// Two files read at once from a spinning disk take longer than one after the other, as the head
+// seeks back and forth between them; other tools' users see ten to a hundred times slower runs.
+// A disk that says nothing is taken for a solid-state one, whose files are best read side by side.
+TReadingPlan PlanReading(const TDiskFacts& facts);
 
 enum class TOpenOutcome { Opened, Missing, NotRegular, Failed };
 
@@ -77,6 +102,8 @@ public:
     // The size found at open. Only a guide: some files say 0 and have content (procfs, sysfs),
     // and the reads go on to the file's real end whatever the size said.
     std::int64_t size() const { return opened_.size; }
+    // Which file it is on its file system (POSIX: the inode number), as found at open.
+    std::uint64_t fileId() const { return opened_.fileId; }
     // Fills the buffer with up to length bytes; filled < length only where the file ended (a read
     // returned nothing). False when a read fails.
     bool read(void* buffer, std::size_t length, std::size_t& filled);
@@ -98,6 +125,25 @@ public:
     bool unchangedAndNamedBy(const std::string& path);
     void close();
 
+    // Opens a second way into the file opened that reads from the disk past the page cache
+    // (Linux: a descriptor with O_DIRECT): for a large file not in memory, it saves copying every
+    // page into the cache and out again. False where the system or the file system has none.
+    bool openDirect();
+
+#ifndef _WIN32
+    // For opens and looks made elsewhere, many in one call (FileRing), taken as this file takes
+    // its own: the flags open() opens with; an open's result, a descriptor or minus the error
+    // code, with the look at what it opened if one was made with it; the result of the last
+    // look at the path, 0 or minus the error code, with what it saw.
+    static int OpenFlags();
+    TOpenOutcome adoptOpened(int result, const struct stat* look = nullptr);
+    bool unchangedAndNamedBy(int result, const struct stat& status);
+    int descriptor() const { return descriptor_; }
+    int directDescriptor() const { return directDescriptor_; }
+    // Hands the descriptor over to be closed elsewhere.
+    int releaseDescriptor();
+#endif
+
     // The system's error code (errno, or GetLastError on Windows) of the last failure; 0 when it
     // was a change to the file by someone else.
     std::uint32_t systemError() const { return error_; }
@@ -114,12 +160,14 @@ private:
 #ifndef _WIN32
     // Opens the path with the flags given and looks at what it opened.
     TOpenOutcome openDescriptor(const std::string& path, int flags, struct stat& status);
+    TOpenOutcome adoptDescriptor(int result, struct stat& status, const struct stat* look);
 #endif
 
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
     int descriptor_ = -1;
+    int directDescriptor_ = -1;
 #endif
     TFileStamp opened_;
     std::uint32_t error_ = 0;

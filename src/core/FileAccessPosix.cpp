@@ -1,3 +1,5 @@
+#include "FileAccess.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,10 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <mutex>
-
-#include "FileAccess.h"
 
 namespace {
 
@@ -28,6 +26,15 @@ TFileStamp StampOf(const struct stat& status) {
 
 bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// A descriptor, or minus the error code, as a batch of opens hands them back too.
+int OpenRetrying(const std::string& path, int flags) {
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), flags);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor < 0 ? -errno : descriptor;
+}
+
 // strerror() may share one buffer between threads; strerror_r comes in two flavours, and the
 // overloads below take whichever this C library declares.
 [[maybe_unused]] const char* MessageFrom(int result, const char* buffer) {
@@ -40,7 +47,23 @@ std::string SystemText(int error) {
     return MessageFrom(strerror_r(error, buffer, sizeof buffer), buffer);
 }
 
-bool ReadRotationalFlag(std::uint64_t device) {
+}  // namespace
+
+std::string SystemErrorText(unsigned long error) { return SystemText(static_cast<int>(error)); }
+
+TPathProbe ProbePath(const std::string& path) {
+    struct stat status;
+    return ProbeFromLook(::stat(path.c_str(), &status) != 0 ? -errno : 0, status);
+}
+
+TPathProbe ProbeFromLook(int result, const struct stat& status) {
+    if (result < 0) return {IsMissing(-result) ? TPathKind::Missing : TPathKind::Unknown, 0};
+    if (!S_ISREG(status.st_mode)) return {TPathKind::NotRegular, 0};
+    return {TPathKind::Regular, static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::int64_t>(status.st_size)};
+}
+
+TDiskFacts SystemDiskFacts(std::uint64_t device) {
     // /sys/dev/block/M:m is the disk or one of its partitions; a partition's queue is its
     // disk's, one folder up.
     const std::string base =
@@ -48,33 +71,9 @@ bool ReadRotationalFlag(std::uint64_t device) {
     for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
         std::ifstream flag(base + queue);
         char value = 0;
-        if (flag >> value) return value == '1';
+        if (flag >> value) return {value == '1'};
     }
-    return false;
-}
-
-}  // namespace
-
-std::string SystemErrorText(unsigned long error) { return SystemText(static_cast<int>(error)); }
-
-TPathProbe ProbePath(const std::string& path) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) {
-        return {IsMissing(errno) ? TPathKind::Missing : TPathKind::Unknown, 0};
-    }
-    if (!S_ISREG(status.st_mode)) return {TPathKind::NotRegular, 0};
-    return {TPathKind::Regular, static_cast<std::uint64_t>(status.st_dev),
-            static_cast<std::int64_t>(status.st_size)};
-}
-
-bool IsOnRotatingDisk(std::uint64_t device) {
-    // Asked once per device: a run over many files on the same disk asks for each of them.
-    static std::mutex lock;
-    static std::map<std::uint64_t, bool> known;
-    const std::lock_guard guard(lock);
-    const auto found = known.find(device);
-    if (found != known.end()) return found->second;
-    return known[device] = ReadRotationalFlag(device);
+    return {};
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -90,18 +89,22 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 TOpenOutcome TInputFile::openDescriptor(const std::string& path, int flags, struct stat& status) {
+    return adoptDescriptor(OpenRetrying(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | flags), status,
+                           nullptr);
+}
+
+TOpenOutcome TInputFile::adoptDescriptor(int result, struct stat& status,
+                                         const struct stat* look) {
     close();
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | flags);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
-        if (IsMissing(errno)) return TOpenOutcome::Missing;
-        failWithSystemError(errno);
+    if (result < 0) {
+        if (IsMissing(-result)) return TOpenOutcome::Missing;
+        failWithSystemError(static_cast<unsigned long>(-result));
         return TOpenOutcome::Failed;
     }
-    descriptor_ = descriptor;
-    if (::fstat(descriptor_, &status) != 0) {
+    descriptor_ = result;
+    if (look != nullptr) {
+        status = *look;
+    } else if (::fstat(descriptor_, &status) != 0) {
         failWithSystemError(errno);
         close();
         return TOpenOutcome::Failed;
@@ -109,11 +112,19 @@ TOpenOutcome TInputFile::openDescriptor(const std::string& path, int flags, stru
     return TOpenOutcome::Opened;
 }
 
-TOpenOutcome TInputFile::open(const std::string& path) {
+int TInputFile::OpenFlags() {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, and one may have been put at this
     // path since it was probed.
+    return O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+}
+
+TOpenOutcome TInputFile::open(const std::string& path) {
+    return adoptOpened(OpenRetrying(path, OpenFlags()));
+}
+
+TOpenOutcome TInputFile::adoptOpened(int result, const struct stat* look) {
     struct stat status;
-    if (const TOpenOutcome outcome = openDescriptor(path, O_NONBLOCK, status);
+    if (const TOpenOutcome outcome = adoptDescriptor(result, status, look);
         outcome != TOpenOutcome::Opened) {
         return outcome;
     }
@@ -137,6 +148,22 @@ TOpenOutcome TInputFile::open(const std::string& path) {
 
     opened_ = StampOf(status);
     return TOpenOutcome::Opened;
+}
+
+bool TInputFile::openDirect() {
+    if (directDescriptor_ >= 0) return true;
+    // Through the descriptor's own entry, so that it is the very file opened whatever its path
+    // names by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+    directDescriptor_ = OpenRetrying(self, O_RDONLY | O_CLOEXEC | O_DIRECT);
+    if (directDescriptor_ < 0) directDescriptor_ = -1;
+    return directDescriptor_ >= 0;
+}
+
+int TInputFile::releaseDescriptor() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
 }
 
 TOpenOutcome TInputFile::openStream(const std::string& path) {
@@ -237,14 +264,20 @@ bool TInputFile::unchangedAndNamedBy(const std::string& path) {
     // A look at the path gives the identity, size and time of whatever it names now: the same as
     // at the open only if it is the same file, unchanged, which is what the two looks tell.
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0) {
-        return IsMissing(errno) ? failByChange() : failWithSystemError(errno);
-    }
+    return unchangedAndNamedBy(::stat(path.c_str(), &status) != 0 ? -errno : 0, status);
+}
+
+bool TInputFile::unchangedAndNamedBy(int result, const struct stat& status) {
+    if (result < 0) return IsMissing(-result) ? failByChange() : failWithSystemError(-result);
     if (StampOf(status) != opened_) return failByChange();
     return true;
 }
 
 void TInputFile::close() {
+    if (directDescriptor_ >= 0) {
+        ::close(directDescriptor_);
+        directDescriptor_ = -1;
+    }
     if (descriptor_ >= 0) {
         // Nothing was written, so a failing close loses nothing; it also releases the lock.
         ::close(descriptor_);

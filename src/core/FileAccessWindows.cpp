@@ -191,14 +191,13 @@ std::uint64_t DriveNumberOf(const std::wstring& systemPath) {
     return letter >= L'A' && letter <= L'Z' ? letter - L'A' + 1 : 0;
 }
 
-// What the disk's driver says about seeking; one that says nothing is taken for a solid-state
-// disk, whose files are best read side by side.
-bool IncursSeekPenalty(wchar_t driveLetter) {
+// What the disk's driver says about seeking; empty when it says nothing.
+std::optional<bool> IncursSeekPenalty(wchar_t driveLetter) {
     const wchar_t volume[] = {L'\\', L'\\', L'.', L'\\', driveLetter, L':', L'\0'};
     // No access asked for: enough for the question, and allowed without administrator rights.
     const HANDLE handle = ::CreateFileW(volume, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     STORAGE_PROPERTY_QUERY query{};
     query.PropertyId = StorageDeviceSeekPenaltyProperty;
     query.QueryType = PropertyStandardQuery;
@@ -209,7 +208,8 @@ bool IncursSeekPenalty(wchar_t driveLetter) {
                           sizeof penalty, &returned, nullptr) &&
         returned >= sizeof penalty;
     ::CloseHandle(handle);
-    return answered && penalty.IncursSeekPenalty;
+    if (!answered) return std::nullopt;
+    return penalty.IncursSeekPenalty != FALSE;
 }
 
 bool IsFolder(const std::wstring& path) {
@@ -251,15 +251,9 @@ TPathProbe ProbePath(const std::string& path) {
     return {TPathKind::Regular, DriveNumberOf(wide), stamp.size};
 }
 
-bool IsOnRotatingDisk(std::uint64_t device) {
-    if (device < 1 || device > 26) return false;
-    // Asked once per drive: a run over many files on the same disk asks for each of them.
-    static std::mutex lock;
-    static std::map<std::uint64_t, bool> known;
-    const std::lock_guard guard(lock);
-    const auto found = known.find(device);
-    if (found != known.end()) return found->second;
-    return known[device] = IncursSeekPenalty(static_cast<wchar_t>(L'A' + device - 1));
+TDiskFacts SystemDiskFacts(std::uint64_t device) {
+    if (device < 1 || device > 26) return {};
+    return {IncursSeekPenalty(static_cast<wchar_t>(L'A' + device - 1))};
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -411,6 +405,9 @@ bool TInputFile::readCached(void*, std::size_t, std::size_t& filled, bool& ended
     ended = false;
     return true;
 }
+
+// Reads past the cache want sector-aligned overlapped reads of a handle of their own; none yet.
+bool TInputFile::openDirect() { return false; }
 
 bool TInputFile::unchanged() {
     // Sharing nothing keeps out writers that open the file, but not one that mapped it into

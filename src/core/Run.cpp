@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "Algorithms.h"
 #include "FileAccess.h"
+#include "FileRing.h"
 #include "md5_lanes.h"
 
 struct TRun::TShared {
@@ -106,6 +108,18 @@ void LookAtSizes(const std::shared_ptr<TShared>& run) {
     run->totalKnown.store(true, std::memory_order_release);
 }
 
+// One chunk's read, queued or done. A file's chunks are read in order, some of them ahead of the
+// digest where the ring reads while the worker digests.
+struct TChunkRead {
+    struct TInFlight* owner = nullptr;  // none once its file is finished: freed when it is done
+    std::int64_t offset = 0;
+    std::size_t filled = 0;  // of the chunk so far
+    std::uint32_t error = 0;
+    TFileRing::TWay way = TFileRing::TWay::Plain;
+    bool needsDisk = false;  // read CachedOnly, and the rest is on the disk
+    bool done = false;       // no read of it is queued
+};
+
 // One file a worker has in flight, with everything needed to read it a piece at a time.
 struct TInFlight {
     std::size_t index = 0;
@@ -113,17 +127,26 @@ struct TInFlight {
     std::string path;
     TAlgorithm algorithm = TAlgorithm::Md5;
     TPathProbe probe;
-    bool spinning = false;
+    bool probed = false;  // the probe is there already
+    TReadingPlan plan;
     TInputFile file;
     TAnyContext context;
     std::int64_t size = 0;
     std::int64_t fed = 0;
     long lastPercentage = 0;
-    unsigned char* buffer = nullptr;  // one chunk, the worker's, for this file alone
+    // The chunks queued for it, in the file's order; the first is the one digested next.
+    std::deque<std::size_t> chunks;
+    std::int64_t nextOffset = 0;  // of the next chunk to queue
+    // The first chunk of a large file is read from memory only, which tells whether the file is
+    // there; if not, the file is read past the cache.
+    bool lookingAtCache = false;
+    bool direct = false;
+    unsigned char* buffer = nullptr;  // the first chunk's bytes, once read
     std::size_t filled = 0;           // of the chunk being read, kept while it waits for the disk
     bool ready = false;               // the chunk is read, or the file's last piece
     bool readFailed = false;
-    bool done = false;  // finished this round; its lane is freed after the round
+    std::uint32_t readError = 0;  // of a read through the ring; the file's own otherwise
+    bool done = false;            // finished this round; its lane is freed after the round
 };
 
 void Publish(TShared& run, std::size_t index, TFileResult result) {
@@ -137,17 +160,12 @@ void Publish(TShared& run, std::size_t index, TFileResult result) {
 bool Take(TShared& run, TInFlight& slot, std::size_t index) {
     if (!run.pathOf(index, slot.path, &slot.algorithm)) return false;
     slot.index = index;
-    // Looked at before it is opened, because opening a device can itself act (a serial line
-    // raises its signals, a tape drive rewinds on close). The look taken for the sizes serves
+    // Looked at before it is opened (TWorker::probeAll). The look taken for the sizes serves
     // when it found a file, since the open checks again; when it found nothing, the file may
     // have come since, so it is looked for again now that its turn has come.
-    if (run.probed[index].load(std::memory_order_acquire) &&
-        run.probes[index].kind == TPathKind::Regular) {
-        slot.probe = run.probes[index];
-    } else {
-        slot.probe = ProbePath(slot.path);
-    }
-    slot.spinning = slot.probe.kind == TPathKind::Regular && IsOnRotatingDisk(slot.probe.device);
+    slot.probed = run.probed[index].load(std::memory_order_acquire) &&
+                  run.probes[index].kind == TPathKind::Regular;
+    if (slot.probed) slot.probe = run.probes[index];
     return true;
 }
 
@@ -184,15 +202,20 @@ TAside TakeAside(TShared& run, TInFlight& slot, std::uint64_t* closedBefore) {
     return Take(run, slot, index) ? TAside::Taken : TAside::None;
 }
 
-// Opens the file; a result when there is nothing to read.
-std::optional<TFileResult> Open(TInFlight& slot) {
+// A result when the look at the path leaves nothing to open.
+std::optional<TFileResult> BeforeOpening(const TInFlight& slot) {
     switch (slot.probe.kind) {
         case TPathKind::Missing: return Placeholder(TOutcome::Missing);
         case TPathKind::NotRegular: return Placeholder(TOutcome::NotRegular);
         case TPathKind::Regular:
         case TPathKind::Unknown: break;
     }
-    switch (slot.file.open(slot.path)) {
+    return std::nullopt;
+}
+
+// After the open; a result when there is nothing to read.
+std::optional<TFileResult> Opened(TInFlight& slot, TOpenOutcome outcome) {
+    switch (outcome) {
         case TOpenOutcome::Opened: break;
         case TOpenOutcome::Missing: return Placeholder(TOutcome::Missing);
         case TOpenOutcome::NotRegular: return Placeholder(TOutcome::NotRegular);
@@ -203,6 +226,9 @@ std::optional<TFileResult> Open(TInFlight& slot) {
     slot.size = slot.file.size();
     slot.fed = 0;
     slot.filled = 0;
+    slot.nextOffset = 0;
+    slot.lookingAtCache = false;
+    slot.direct = false;
     slot.lastPercentage = 0;
     AnyDigestStart(slot.context, slot.algorithm);
     return std::nullopt;
@@ -211,19 +237,28 @@ std::optional<TFileResult> Open(TInFlight& slot) {
 // Reads files side by side, a chunk of each per round, so that their digests go through the
 // vector lanes together. Every file in flight advances each round: the first unfinished one in
 // list order, whose bar the user watches, keeps pace with the others.
+//
+// Opens, reads and closes go through the worker's ring, which carries those of all its files in
+// one system call where it can. There the chunks of a file bigger than one are also read ahead of
+// the digest, so that a file coming from the disk costs the longer of reading and digesting, not
+// both.
 class TWorker {
 public:
     TWorker(std::shared_ptr<TShared> run, TChunkHook afterChunk, std::size_t capacity)
         : shared_(std::move(run)),
           run_(*shared_),
           afterChunk_(std::move(afterChunk)),
-          buffers_(std::make_unique_for_overwrite<TChunk[]>(capacity)),
           slots_(std::make_unique<TInFlight[]>(capacity)),
-          capacity_(capacity) {
-        for (std::size_t i = 0; i < capacity; ++i) {
-            slots_[i].buffer = buffers_[i].bytes;
-            idle_.push_back(&slots_[i]);
-        }
+          capacity_(capacity),
+          ring_(TFileRing::Make(static_cast<unsigned>(4 * capacity + ChunksAhead))) {
+        // A chunk for each file's next piece; where the ring reads ahead, as many again for the
+        // pieces after it, and never fewer than a large file alone needs to keep the disk busy.
+        const std::size_t chunks =
+            capacity + (ring_->readsAhead() ? std::max(capacity, ChunksAhead) : 0);
+        buffers_ = std::make_unique_for_overwrite<TChunk[]>(chunks);
+        reads_ = std::make_unique<TChunkRead[]>(chunks);
+        for (std::size_t i = 0; i < chunks; ++i) free_.push_back(chunks - 1 - i);
+        for (std::size_t i = 0; i < capacity; ++i) idle_.push_back(&slots_[i]);
         active_.reserve(capacity);
     }
 
@@ -232,23 +267,26 @@ public:
         while (!run_.stopRequested()) {
             takeFiles();
             if (active_.empty()) break;
-            for (TInFlight* slot : active_) read(*slot);
+            queueReads();
+            settleAll();
             feedWholeBlocks();
             // Files that ended first, so that a hook holding up one file never holds up the
             // results of the files read beside it.
             for (TInFlight* slot : active_) {
                 if (slot->readFailed) {
-                    finish(*slot, Failure(TOutcome::ReadFailed, slot->file));
+                    finish(*slot, {TOutcome::ReadFailed, {}, slot->readError});
                     continue;
                 }
                 if (!slot->ready) continue;
                 slot->fed += static_cast<std::int64_t>(slot->filled);
                 run_.bytesDone.fetch_add(slot->filled, std::memory_order_relaxed);
-                if (slot->filled < TRun::ReadChunkSize) finish(*slot, Digested(*slot));
+                if (slot->filled < TRun::ReadChunkSize) ending_.push_back(slot);
             }
+            finishAll();
             release();
             for (TInFlight* slot : active_) {
                 if (!slot->ready) continue;
+                dropChunk(*slot);
                 slot->filled = 0;
                 stepBar(*slot);
             }
@@ -257,7 +295,11 @@ public:
     }
 
 private:
-    // Fills the free lanes with the next files in list order, then with those put aside.
+    // A large file alone keeps this many chunks (1 MiB) on their way from the disk.
+    static constexpr std::size_t ChunksAhead = 8;
+
+    // Fills the free lanes with the next files in list order, then with those put aside, and
+    // opens them all at once.
     //
     // A file that another open of ours holds is put aside rather than waited for, since this
     // worker may hold the very file that the holder's worker waits for. Only a worker with no
@@ -265,20 +307,67 @@ private:
     // while they hold one, so they finish.
     void takeFiles() {
         while (active_.size() < capacity_ && !run_.stopRequested()) {
-            TInFlight* slot = idle_.back();
-            if (more_ && !TakeNext(run_, *slot)) more_ = false;
-            if (!more_) {
-                std::uint64_t closedBefore = 0;
-                const TAside aside = TakeAside(run_, *slot, &closedBefore);
-                if (aside == TAside::None || (aside == TAside::Waiting && !active_.empty())) return;
-                if (aside == TAside::Waiting) {
-                    WaitForOwnFileClosed(closedBefore, run_.stop);
-                    continue;
+            opening_.clear();
+            while (active_.size() + opening_.size() < capacity_ && !run_.stopRequested()) {
+                TInFlight* slot = idle_.back();
+                if (more_ && !TakeNext(run_, *slot)) more_ = false;
+                if (!more_) {
+                    std::uint64_t closedBefore = 0;
+                    const TAside aside = TakeAside(run_, *slot, &closedBefore);
+                    if (aside == TAside::None) break;
+                    if (aside == TAside::Waiting) {
+                        if (!active_.empty() || !opening_.empty()) break;
+                        WaitForOwnFileClosed(closedBefore, run_.stop);
+                        continue;
+                    }
                 }
+                idle_.pop_back();
+                opening_.push_back(slot);
             }
-            idle_.pop_back();
-            const std::uint64_t closedBefore = OwnFilesClosed();
-            std::optional<TFileResult> result = Open(*slot);
+            if (opening_.empty()) return;
+            probeAll();
+            std::erase_if(opening_, [this](TInFlight* slot) {
+                std::optional<TFileResult> result = BeforeOpening(*slot);
+                if (!result) return false;
+                idle_.push_back(slot);
+                Publish(run_, slot->index, std::move(*result));
+                return true;
+            });
+            if (!opening_.empty()) openAll();
+        }
+    }
+
+    // Looks at what the paths name before they are opened, because opening a device can itself
+    // act (a serial line raises its signals, a tape drive rewinds on close).
+    void probeAll() {
+        paths_.clear();
+        for (TInFlight* slot : opening_) {
+            if (!slot->probed) paths_.push_back(&slot->path);
+        }
+        probes_.resize(paths_.size());
+        ring_->probe(paths_, probes_);
+        std::size_t next = 0;
+        for (TInFlight* slot : opening_) {
+            if (!slot->probed) slot->probe = probes_[next++];
+            slot->plan = slot->probe.kind == TPathKind::Regular
+                             ? PlanReading(DiskFactsOf(slot->probe.device))
+                             : TReadingPlan{};
+        }
+    }
+
+    void openAll() {
+        const std::uint64_t closedBefore = OwnFilesClosed();
+        files_.clear();
+        paths_.clear();
+        for (TInFlight* slot : opening_) {
+            files_.push_back(&slot->file);
+            paths_.push_back(&slot->path);
+        }
+        outcomes_.resize(opening_.size());
+        ring_->open(files_, paths_, outcomes_);
+        for (std::size_t i = 0; i < opening_.size(); ++i) {
+            TInFlight* slot = opening_[i];
+            std::optional<TFileResult> result = Opened(*slot, outcomes_[i]);
             if (!result) {
                 active_.push_back(slot);
                 continue;
@@ -293,35 +382,149 @@ private:
         }
     }
 
-    // Fills the slot's buffer up to a whole chunk, or to the file's end.
-    //
-    // Two files read at once from a spinning disk take longer than one after the other, as the
-    // head seeks back and forth between them. What is in memory already moves no head, so a file
-    // there is read like any other until a read would have to wait for the disk; then it takes
-    // the disk's one turn and keeps it to its end. Other files of this worker that need the disk
-    // meanwhile keep what they have and wait, while the rest read on.
-    void read(TInFlight& slot) {
-        slot.ready = false;
-        std::size_t more = 0;
-        if (!slot.spinning || diskOwner_ == &slot) {
-            slot.readFailed =
-                !slot.file.read(slot.buffer + slot.filled, TRun::ReadChunkSize - slot.filled, more);
-            slot.filled += more;
-            slot.ready = !slot.readFailed;
+    // A free chunk; when none is, one whose file has finished is waited for.
+    std::size_t takeChunk() {
+        while (free_.empty()) complete(ring_->next());
+        const std::size_t chunk = free_.back();
+        free_.pop_back();
+        return chunk;
+    }
+
+    // A file waits for the disk's turn if it reads one at a time and another file has it.
+    bool waitsForDisk(const TInFlight& slot) const {
+        return slot.plan.oneAtATime && diskOwner_ != &slot;
+    }
+
+    void queueChunk(TInFlight& slot) {
+        using enum TFileRing::TWay;
+        TFileRing::TWay way = slot.direct ? PastCache : Plain;
+        if (waitsForDisk(slot)) {
+            way = CachedOnly;
+        } else if (slot.nextOffset == 0 && ring_->readsAhead() && !slot.plan.oneAtATime &&
+                   slot.size > static_cast<std::int64_t>(ChunksAhead * TRun::ReadChunkSize)) {
+            way = CachedOnly;
+            slot.lookingAtCache = true;
+        }
+        const std::size_t chunk = takeChunk();
+        reads_[chunk] = {&slot, slot.nextOffset, 0, 0, way, false, false};
+        slot.nextOffset += static_cast<std::int64_t>(TRun::ReadChunkSize);
+        slot.chunks.push_back(chunk);
+        queueRest(chunk);
+    }
+
+    // Queues the read of what the chunk still lacks.
+    void queueRest(std::size_t chunk) {
+        TChunkRead& read = reads_[chunk];
+        read.done = false;
+        ring_->queueRead(read.owner->file, buffers_[chunk].bytes + read.filled,
+                         TRun::ReadChunkSize - read.filled,
+                         read.offset + static_cast<std::int64_t>(read.filled), chunk, read.way);
+    }
+
+    // Every file's next chunk, then chunks further on while some are free, a file at a time in
+    // list order. Enough stay free for the files that fill the lanes left empty.
+    void queueReads() {
+        for (TInFlight* slot : active_) {
+            if (slot->chunks.empty()) queueChunk(*slot);
+        }
+        if (!ring_->readsAhead()) return;
+        const std::size_t reserve = capacity_ - active_.size();
+        for (bool queued = true; queued;) {
+            queued = false;
+            for (TInFlight* slot : active_) {
+                if (free_.size() <= reserve) return;
+                if (waitsForDisk(*slot) || slot->lookingAtCache || slot->nextOffset >= slot->size) {
+                    continue;
+                }
+                queueChunk(*slot);
+                queued = true;
+            }
+        }
+    }
+
+    // Takes what a read brought.
+    void complete(const TFileRing::TDone& done) {
+        TChunkRead& read = reads_[done.tag];
+        if (read.owner == nullptr) {
+            read.done = true;
+            free_.push_back(done.tag);
             return;
         }
-        bool ended = false;
-        slot.readFailed = !slot.file.readCached(slot.buffer + slot.filled,
-                                                TRun::ReadChunkSize - slot.filled, more, ended);
-        slot.filled += more;
-        if (slot.readFailed || slot.filled == TRun::ReadChunkSize || ended) {
-            slot.ready = !slot.readFailed;
+        read.error = done.error;
+        read.filled += done.got;
+        read.needsDisk = done.needsDisk;
+        // A read may bring less than asked before the file's end (a network file system). Only
+        // one that brings nothing ends the file, or one that ends where the file's size at the
+        // open says, which the look at the file after the last read vouches for.
+        const std::int64_t end = read.offset + static_cast<std::int64_t>(read.filled);
+        if (done.error == 0 && !done.needsDisk && done.got != 0 &&
+            read.filled < TRun::ReadChunkSize && end != read.owner->size) {
+            // What is left of a chunk starts where no read past the cache may.
+            if (read.way == TFileRing::TWay::PastCache) read.way = TFileRing::TWay::Plain;
+            queueRest(done.tag);
             return;
         }
-        if (diskOwner_ != nullptr) return;
-        diskTurn_.lock();
-        diskOwner_ = &slot;
-        read(slot);
+        read.done = true;
+    }
+
+    // Waits for every file's next chunk. Where files read one at a time, the first that finds
+    // its chunk on the disk takes the disk's turn, in the order of the disk where the plan says
+    // so; the files after it keep what they have and wait.
+    void settleAll() {
+        settling_.assign(active_.begin(), active_.end());
+        if (std::any_of(settling_.begin(), settling_.end(),
+                        [](const TInFlight* slot) { return slot->plan.inDiskOrder; })) {
+            std::stable_sort(settling_.begin(), settling_.end(),
+                             [](const TInFlight* a, const TInFlight* b) {
+                                 return std::pair(a->probe.device, a->file.fileId()) <
+                                        std::pair(b->probe.device, b->file.fileId());
+                             });
+        }
+        for (TInFlight* slot : settling_) settle(*slot);
+    }
+
+    void settle(TInFlight& slot) {
+        const std::size_t chunk = slot.chunks.front();
+        TChunkRead& read = reads_[chunk];
+        for (;;) {
+            while (!read.done) complete(ring_->next());
+            if (!read.needsDisk) break;
+            read.needsDisk = false;
+            if (slot.lookingAtCache) {
+                // Not in memory: from the disk, past the cache where the file is not in memory
+                // at all.
+                slot.direct = read.filled == 0 && slot.file.openDirect();
+                read.way = slot.direct ? TFileRing::TWay::PastCache : TFileRing::TWay::Plain;
+                queueRest(chunk);
+                continue;
+            }
+            if (diskOwner_ != nullptr && diskOwner_ != &slot) {
+                read.needsDisk = true;
+                slot.ready = false;
+                slot.readFailed = false;
+                return;
+            }
+            if (diskOwner_ == nullptr) {
+                diskTurn_.lock();
+                diskOwner_ = &slot;
+            }
+            read.way = TFileRing::TWay::Plain;
+            queueRest(chunk);
+        }
+        slot.lookingAtCache = false;
+        slot.buffer = buffers_[chunk].bytes;
+        slot.filled = read.filled;
+        slot.readError = read.error;
+        slot.readFailed = slot.readError != 0;
+        slot.ready = !slot.readFailed;
+    }
+
+    // The chunk digested goes back to the free ones.
+    void dropChunk(TInFlight& slot) {
+        if (slot.chunks.empty()) return;
+        reads_[slot.chunks.front()].owner = nullptr;
+        free_.push_back(slot.chunks.front());
+        slot.chunks.pop_front();
     }
 
     // Only whole blocks go through the lanes, of one algorithm and the same count at a time: the
@@ -357,17 +560,30 @@ private:
         }
     }
 
-    // After the last piece: its tail and the padding, once the file has proved unchanged.
-    TFileResult Digested(TInFlight& slot) {
-        const std::size_t block = BlockSize(slot.algorithm);
-        const std::size_t whole = slot.filled / block * block;
-        AnyDigestFeed(slot.context, slot.buffer + whole, slot.filled - whole);
-        if (!slot.file.unchangedAndNamedBy(slot.path)) {
-            return Failure(TOutcome::ReadFailed, slot.file);
+    // After the last pieces: their tails and the padding, once the files have proved unchanged.
+    void finishAll() {
+        files_.clear();
+        paths_.clear();
+        for (TInFlight* slot : ending_) {
+            const std::size_t block = BlockSize(slot->algorithm);
+            const std::size_t whole = slot->filled / block * block;
+            AnyDigestFeed(slot->context, slot->buffer + whole, slot->filled - whole);
+            files_.push_back(&slot->file);
+            paths_.push_back(&slot->path);
         }
-        TFileResult result = Placeholder(TOutcome::Digested);
-        AnyDigestFinish(result.digest, slot.context);
-        return result;
+        unchanged_.resize(ending_.size());
+        ring_->confirm(files_, paths_, unchanged_);
+        for (std::size_t i = 0; i < ending_.size(); ++i) {
+            TInFlight& slot = *ending_[i];
+            if (!unchanged_[i]) {
+                finish(slot, Failure(TOutcome::ReadFailed, slot.file));
+                continue;
+            }
+            TFileResult result = Placeholder(TOutcome::Digested);
+            AnyDigestFinish(result.digest, slot.context);
+            finish(slot, std::move(result));
+        }
+        ending_.clear();
     }
 
     // The last piece, whatever its size, never moves the bar: only a full chunk with more to come
@@ -388,7 +604,13 @@ private:
     }
 
     void finish(TInFlight& slot, TFileResult result) {
-        slot.file.close();
+        // Reads still on their way finish on their own; their chunks are freed as they come.
+        for (const std::size_t chunk : slot.chunks) {
+            reads_[chunk].owner = nullptr;
+            if (reads_[chunk].done) free_.push_back(chunk);
+        }
+        slot.chunks.clear();
+        ring_->close(slot.file);
         if (diskOwner_ == &slot) {
             diskTurn_.unlock();
             diskOwner_ = nullptr;
@@ -410,11 +632,24 @@ private:
     const std::shared_ptr<TShared> shared_;  // keeps run_ alive after the run is let go
     TShared& run_;
     const TChunkHook afterChunk_;
-    const std::unique_ptr<TChunk[]> buffers_;
     const std::unique_ptr<TInFlight[]> slots_;
     const std::size_t capacity_;
+    // The chunks and what is known of their reads; a chunk's index is its read's tag.
+    std::unique_ptr<TChunk[]> buffers_;
+    std::unique_ptr<TChunkRead[]> reads_;
+    std::vector<std::size_t> free_;
+    // After the chunks, so that it goes first: it waits for the reads still writing into them.
+    const std::unique_ptr<TFileRing> ring_;
     std::vector<TInFlight*> active_;  // in list order
     std::vector<TInFlight*> idle_;
+    std::vector<TInFlight*> opening_;
+    std::vector<TInFlight*> settling_;
+    std::vector<TInFlight*> ending_;
+    std::vector<TPathProbe> probes_;
+    std::vector<std::uint8_t> unchanged_;
+    std::vector<TInputFile*> files_;
+    std::vector<const std::string*> paths_;
+    std::vector<TOpenOutcome> outcomes_;
     bool more_ = true;  // files may be left to take
     std::unique_lock<std::mutex> diskTurn_{run_.rotatingDisk, std::defer_lock};
     TInFlight* diskOwner_ = nullptr;  // the file that holds the disk's turn
