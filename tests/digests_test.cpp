@@ -1,0 +1,265 @@
+// The engines beyond MD5 and the SHA-1/SHA-2 family, in one table: each algorithm through each
+// of its code paths, forced, against its reference (OpenSSL's digest or the reference tool run
+// once over every message) over every length to 300, the block edges of every algorithm and
+// random lengths to 1 MiB, each fed whole, in random pieces and split at every point; and every
+// path to the known digests. In a build without the references (Windows), the portable path,
+// itself held to the known digests, stands in for them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScratchDir.h"
+#include "crc32.h"
+#ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has neither OpenSSL nor the tools
+#include "ReferenceDigest.h"
+#endif
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using TPieces = std::vector<std::size_t>;
+
+// Feeds the message in pieces of the given sizes, cycling through them; a size of zero makes
+// an empty feed with a null pointer. Returns the digest's text.
+template <class Context, class Digest, auto Start, auto Feed, auto Finish, auto ToText>
+std::string InPieces(const std::uint8_t* message, std::size_t size, const TPieces& pieces) {
+    Context context;
+    Start(context);
+    std::size_t at = 0;
+    for (std::size_t n = 0; at < size; n = (n + 1) % pieces.size()) {
+        const std::size_t piece = std::min(pieces[n], size - at);
+        Feed(context, piece == 0 ? nullptr : message + at, piece);
+        at += piece;
+    }
+    Digest digest;
+    Finish(digest, context);
+    return ToText(digest);
+}
+
+using TDigestInPieces = std::string (*)(const std::uint8_t*, std::size_t, const TPieces&);
+
+struct TAlgorithm {
+    const char* name;
+    TDigestInPieces digest;
+    // The reference: a tool's command that prints each named file's digest as a word of hex
+    // digits on a line of its own, or OpenSSL's digest of that name.
+    const char* tool;
+    const char* openssl;
+};
+
+const TAlgorithm Algorithms[] = {
+    {"crc32", InPieces<TCrc32Context, TCrc32Digest, Crc32Start, Crc32Feed, Crc32Finish, Crc32ToText>,
+     "rhash --printf=%c\\\\n", nullptr},
+};
+
+const TAlgorithm& AlgorithmNamed(const std::string& name) {
+    for (const TAlgorithm& algorithm : Algorithms)
+        if (name == algorithm.name) return algorithm;
+    ADD_FAILURE() << "no algorithm " << name;
+    return Algorithms[0];
+}
+
+// One code path of an algorithm: force() makes every digest of the algorithm take it and says
+// whether the processor can; release() lets the engine choose again. Each algorithm's first
+// path is its portable code.
+struct TPath {
+    const char* algorithm;
+    const char* name;
+    bool (*force)();
+    void (*release)();
+};
+
+const TPath Paths[] = {
+    {"crc32", "portable", [] { return ForceCrc32Kernel(TCrc32Kernel::Portable); },
+     [] { ForceCrc32Kernel(std::nullopt); }},
+    {"crc32", "pclmul", [] { return ForceCrc32Kernel(TCrc32Kernel::Pclmul); },
+     [] { ForceCrc32Kernel(std::nullopt); }},
+    {"crc32", "automatic", [] { return true; }, [] {}},
+};
+
+void PrintTo(const TPath& path, std::ostream* out) { *out << path.algorithm << "_" << path.name; }
+
+std::string DigestWhole(const TAlgorithm& algorithm, const Bytes& message) {
+    return algorithm.digest(message.data(), message.size(), {message.size()});
+}
+
+struct TKnownDigest {
+    const char* algorithm;
+    std::string message;
+    const char* digest;
+};
+
+const std::string MillionA(1000000, 'a');
+
+// From the reference tools and the algorithms' own documents.
+const std::vector<TKnownDigest>& KnownDigests() {
+    static const std::vector<TKnownDigest> digests = {
+        {"crc32", "", "00000000"},
+        {"crc32", "abc", "352441c2"},
+        {"crc32", "123456789", "cbf43926"},
+        {"crc32", MillionA, "dc25bfbc"},
+    };
+    return digests;
+}
+
+// The messages every algorithm is checked over: every length to 300, a few bytes either side of
+// whole numbers of each algorithm's blocks (64 to 1024 bytes) and of BLAKE3's subtrees, and
+// random lengths to 1 MiB.
+const std::vector<Bytes>& Messages() {
+    static const std::vector<Bytes> messages = [] {
+        std::vector<std::size_t> lengths;
+        for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+        for (std::size_t block : {64, 72, 104, 128, 136, 144, 1024})
+            for (std::size_t blocks : {3, 4, 7, 8, 16, 17})
+                for (int extra : {-1, 0, 1}) lengths.push_back(block * blocks + extra);
+        for (std::size_t chunks : {31, 32, 33, 64, 65, 127, 128, 129, 1024})
+            lengths.push_back(chunks * 1024);
+        std::mt19937 random(20240917);
+        for (int i = 0; i < 16; ++i) lengths.push_back(random() % ((1 << 20) + 1));
+        std::vector<Bytes> messages;
+        for (std::size_t length : lengths) {
+            Bytes message(length);
+            for (auto& byte : message) byte = std::uint8_t(random());
+            messages.push_back(std::move(message));
+        }
+        return messages;
+    }();
+    return messages;
+}
+
+#ifndef CHECKMD5_NO_OPENSSL
+// Every message in a file of its own, each reference tool run once over all of them.
+std::vector<std::string> ToolDigests(const char* command) {
+    static TScratchDir folder("digests_test");
+    static std::string files;
+    if (files.empty()) {
+        for (std::size_t i = 0; i < Messages().size(); ++i) {
+            const Bytes& message = Messages()[i];
+            files += ' ';
+            files += folder.file(std::to_string(i) + ".bin",
+                                 std::string(message.begin(), message.end()));
+        }
+    }
+    std::vector<std::string> digests;
+    std::FILE* tool = ::popen((std::string(command) + files).c_str(), "r");
+    if (tool == nullptr) return digests;
+    char line[512];
+    while (std::fgets(line, sizeof line, tool) != nullptr) {
+        // The digest is the line's one word of hexadecimal digits alone; the files' names,
+        // with their dot, are not.
+        std::istringstream words(line);
+        std::string word, digest;
+        while (words >> word) {
+            if (word.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+                digest = word;
+        }
+        std::transform(digest.begin(), digest.end(), digest.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        digests.push_back(digest);
+    }
+    ::pclose(tool);
+    return digests;
+}
+#endif
+
+// The reference's digest of every message, worked out once per algorithm.
+const std::vector<std::string>& ExpectedDigests(const TAlgorithm& algorithm) {
+    static std::map<std::string, std::vector<std::string>> cache;
+    std::vector<std::string>& digests = cache[algorithm.name];
+    if (!digests.empty()) return digests;
+#ifndef CHECKMD5_NO_OPENSSL
+    if (algorithm.tool != nullptr) {
+        digests = ToolDigests(algorithm.tool);
+    } else {
+        for (const Bytes& message : Messages()) {
+            digests.push_back(ReferenceDigestOf(message.data(), message.size(),
+                                                EVP_get_digestbyname(algorithm.openssl)));
+        }
+    }
+#else
+    const TPath* portable = nullptr;
+    for (const TPath& path : Paths)
+        if (portable == nullptr && path.algorithm == std::string(algorithm.name)) portable = &path;
+    portable->force();
+    for (const Bytes& message : Messages()) digests.push_back(DigestWhole(algorithm, message));
+    portable->release();
+#endif
+    EXPECT_EQ(digests.size(), Messages().size()) << algorithm.name << ": the reference failed";
+    return digests;
+}
+
+class EachPath : public testing::TestWithParam<TPath> {
+protected:
+    void SetUp() override {
+        if (!GetParam().force()) GTEST_SKIP() << "this processor cannot run that path";
+    }
+    void TearDown() override { GetParam().release(); }
+    const TAlgorithm& algorithm() const { return AlgorithmNamed(GetParam().algorithm); }
+};
+
+// Every known digest of the algorithm, whole and in pieces, from 0 to 3 bytes past an aligned
+// address, so that whole blocks are also read from addresses that are not word aligned.
+TEST_P(EachPath, KnownDigests) {
+    const std::vector<TPieces> cuts = {{1}, {3, 0, 5}, {63}, {64}, {65, 0}, {1023, 2}, {0, 4096}};
+    for (const TKnownDigest& known : KnownDigests()) {
+        if (known.algorithm != std::string(algorithm().name)) continue;
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+            Bytes shifted(offset + known.message.size());
+            std::copy(known.message.begin(), known.message.end(),
+                      shifted.begin() + std::ptrdiff_t(offset));
+            const std::uint8_t* message = shifted.data() + offset;
+            const std::size_t size = known.message.size();
+            EXPECT_EQ(algorithm().digest(message, size, {size}), known.digest)
+                << size << " bytes from offset " << offset;
+            for (const TPieces& pieces : cuts) {
+                EXPECT_EQ(algorithm().digest(message, size, pieces), known.digest)
+                    << size << " bytes from offset " << offset << ", first piece " << pieces[0];
+            }
+        }
+    }
+}
+
+// Every message of the table fed whole and in random pieces, empty ones with a null pointer
+// among them.
+TEST_P(EachPath, EveryMessageWholeAndInRandomPieces) {
+    const std::vector<std::string>& expected = ExpectedDigests(algorithm());
+    ASSERT_EQ(expected.size(), Messages().size());
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < Messages().size(); ++i) {
+        const Bytes& message = Messages()[i];
+        ASSERT_EQ(DigestWhole(algorithm(), message), expected[i]) << "length " << message.size();
+        TPieces pieces(5);
+        for (auto& piece : pieces) piece = random() % (random() % 4 == 0 ? 70000 : 200);
+        ASSERT_EQ(algorithm().digest(message.data(), message.size(), pieces), expected[i])
+            << "length " << message.size() << " in pieces of " << pieces[0] << ", " << pieces[1]
+            << "...";
+    }
+}
+
+// One message of a little over two BLAKE3 chunks, 16 SHA3-512 blocks, split in two at every
+// point.
+TEST_P(EachPath, SplitAtEveryPoint) {
+    std::mt19937 random(11);
+    Bytes message(2100);
+    for (auto& byte : message) byte = std::uint8_t(random());
+    const std::string whole = DigestWhole(algorithm(), message);
+    for (std::size_t cut = 0; cut <= message.size(); ++cut) {
+        ASSERT_EQ(algorithm().digest(message.data(), message.size(), {cut, message.size()}), whole)
+            << "cut at " << cut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EachPath, testing::ValuesIn(Paths), [](const auto& info) {
+    return std::string(info.param.algorithm) + "_" + info.param.name;
+});
+
+}  // namespace
