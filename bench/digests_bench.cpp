@@ -4,11 +4,21 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "BenchSupport.h"
+#include "blake3.h"
 #include "crc32.h"
+#include "sha256.h"
 
 namespace {
 
@@ -62,7 +72,114 @@ void Crc32(benchmark::State& state, std::optional<TCrc32Kernel> kernel) {
     ForceCrc32Kernel(std::nullopt);
 }
 
+// A file of sample bytes in the temporary folder, written once and read once so that the
+// system keeps it cached, removed at exit.
+class TCachedFile {
+public:
+    explicit TCachedFile(std::size_t size) : size_(size) {
+        const char* folder = std::getenv("TMPDIR");
+        path_ = std::string(folder != nullptr ? folder : "/tmp") + "/digests_bench.XXXXXX";
+        const int file = ::mkstemp(path_.data());
+        const auto block = SampleBytes(1 << 20);
+        for (std::size_t at = 0; at < size; at += block.size()) {
+            if (::write(file, block.data(), block.size()) != ssize_t(block.size())) std::abort();
+        }
+        ::close(file);
+    }
+    ~TCachedFile() { ::unlink(path_.c_str()); }
+    const std::string& path() const { return path_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::string path_;
+    std::size_t size_;
+};
+
+const TCachedFile& GiBFile() {
+    static const TCachedFile file(std::size_t(1) << 30);
+    return file;
+}
+
+// The file mapped, as b3sum reads it, for the time of a call.
+template <class Use>
+void Mapped(const TCachedFile& file, Use use) {
+    const int descriptor = ::open(file.path().c_str(), O_RDONLY);
+    void* bytes = ::mmap(nullptr, file.size(), PROT_READ, MAP_PRIVATE, descriptor, 0);
+    ::close(descriptor);
+    if (bytes == MAP_FAILED) std::abort();
+    use(static_cast<const std::uint8_t*>(bytes));
+    ::munmap(bytes, file.size());
+}
+
+unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// One cached 1 GiB file through BLAKE3 on every core against b3sum, which does the same.
+void Blake3File(benchmark::State& state) {
+    const TCachedFile& file = GiBFile();
+    const std::string b3sum = "b3sum --no-names " + file.path() + " >/dev/null";
+    TakeTurns(
+        state, double(file.size()),
+        [&] {
+            Mapped(file, [&](const std::uint8_t* bytes) {
+                TBlake3Context context;
+                Blake3Start(context);
+                Blake3FeedOnThreads(context, bytes, file.size(), Cores());
+                TBlake3Digest digest;
+                Blake3Finish(digest, context);
+                benchmark::DoNotOptimize(digest);
+            });
+        },
+        [&] {
+            if (std::system(b3sum.c_str()) != 0) state.SkipWithError("b3sum failed");
+        });
+}
+
+// The same file through BLAKE3 on every core against our SHA-256 on one: what one big file
+// gains by choosing BLAKE3.
+void Blake3FileAgainstSha256(benchmark::State& state) {
+    const TCachedFile& file = GiBFile();
+    Mapped(file, [&](const std::uint8_t* bytes) {
+        TakeTurns(
+            state, double(file.size()),
+            [&] {
+                TBlake3Context context;
+                Blake3Start(context);
+                Blake3FeedOnThreads(context, bytes, file.size(), Cores());
+                TBlake3Digest digest;
+                Blake3Finish(digest, context);
+                benchmark::DoNotOptimize(digest);
+            },
+            [&] {
+                TSha256Context context;
+                Sha256Start(context);
+                Sha256Feed(context, bytes, file.size());
+                TSha256Digest digest;
+                Sha256Finish(digest, context);
+                benchmark::DoNotOptimize(digest);
+            });
+    });
+}
+
+// One core, pieces as the batch run feeds them, against the official code's own update: what
+// the engine's wrapping costs.
+void Blake3(benchmark::State& state, std::optional<TBlake3Kernel> kernel) {
+    if (!Use(state, ForceBlake3Kernel, kernel)) return;
+    TBlake3Context ours;
+    Blake3Start(ours);
+    blake3_hasher theirs;
+    blake3_hasher_init(&theirs);
+    PiecesInTurns(
+        state, [&](std::size_t at) { Blake3Feed(ours, Pool().data() + at, PieceSize); },
+        [&](std::size_t at) { blake3_hasher_update(&theirs, Pool().data() + at, PieceSize); });
+    ForceBlake3Kernel(std::nullopt);
+}
+
 }  // namespace
+
+BENCHMARK(Blake3File)->Iterations(8)->UseRealTime();
+BENCHMARK(Blake3FileAgainstSha256)->Iterations(4)->UseRealTime();
+BENCHMARK_CAPTURE(Blake3, automatic, std::nullopt)->Iterations(TurnsPerGiB);
+BENCHMARK_CAPTURE(Blake3, portable, TBlake3Kernel::Portable)->Iterations(TurnsPerGiB / 8);
 
 BENCHMARK_CAPTURE(Crc32, automatic, std::nullopt)->Iterations(TurnsPerGiB);
 BENCHMARK_CAPTURE(Crc32, portable, TCrc32Kernel::Portable)->Iterations(TurnsPerGiB / 4);

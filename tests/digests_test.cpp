@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ScratchDir.h"
+#include "blake3.h"
 #include "crc32.h"
 #ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has neither OpenSSL nor the tools
 #include "ReferenceDigest.h"
@@ -45,6 +46,12 @@ std::string InPieces(const std::uint8_t* message, std::size_t size, const TPiece
     return ToText(digest);
 }
 
+// Four threads, more than the test machines have cores, so that the split is exercised
+// everywhere and at more than one depth.
+void FeedOnFourThreads(TBlake3Context& context, const void* data, std::size_t length) {
+    Blake3FeedOnThreads(context, data, length, 4);
+}
+
 using TDigestInPieces = std::string (*)(const std::uint8_t*, std::size_t, const TPieces&);
 
 struct TAlgorithm {
@@ -59,6 +66,13 @@ struct TAlgorithm {
 const TAlgorithm Algorithms[] = {
     {"crc32", InPieces<TCrc32Context, TCrc32Digest, Crc32Start, Crc32Feed, Crc32Finish, Crc32ToText>,
      "rhash --printf=%c\\\\n", nullptr},
+    {"blake3",
+     InPieces<TBlake3Context, TBlake3Digest, Blake3Start, Blake3Feed, Blake3Finish, Blake3ToText>,
+     "b3sum --no-names", nullptr},
+    {"blake3_threads",
+     InPieces<TBlake3Context, TBlake3Digest, Blake3Start, FeedOnFourThreads, Blake3Finish,
+              Blake3ToText>,
+     "b3sum --no-names", nullptr},
 };
 
 const TAlgorithm& AlgorithmNamed(const std::string& name) {
@@ -78,12 +92,39 @@ struct TPath {
     void (*release)();
 };
 
+template <auto Force, auto Kernel>
+bool Forced() {
+    return Force(Kernel);
+}
+
+template <auto Force>
+void Released() {
+    Force(std::nullopt);
+}
+
+bool Chosen() { return true; }
+void Unchanged() {}
+
 const TPath Paths[] = {
-    {"crc32", "portable", [] { return ForceCrc32Kernel(TCrc32Kernel::Portable); },
-     [] { ForceCrc32Kernel(std::nullopt); }},
-    {"crc32", "pclmul", [] { return ForceCrc32Kernel(TCrc32Kernel::Pclmul); },
-     [] { ForceCrc32Kernel(std::nullopt); }},
-    {"crc32", "automatic", [] { return true; }, [] {}},
+    {"crc32", "portable", Forced<ForceCrc32Kernel, TCrc32Kernel::Portable>,
+     Released<ForceCrc32Kernel>},
+    {"crc32", "pclmul", Forced<ForceCrc32Kernel, TCrc32Kernel::Pclmul>,
+     Released<ForceCrc32Kernel>},
+    {"crc32", "automatic", Chosen, Unchanged},
+    {"blake3", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
+     Released<ForceBlake3Kernel>},
+    {"blake3", "sse2", Forced<ForceBlake3Kernel, TBlake3Kernel::Sse2>,
+     Released<ForceBlake3Kernel>},
+    {"blake3", "sse41", Forced<ForceBlake3Kernel, TBlake3Kernel::Sse41>,
+     Released<ForceBlake3Kernel>},
+    {"blake3", "avx2", Forced<ForceBlake3Kernel, TBlake3Kernel::Avx2>,
+     Released<ForceBlake3Kernel>},
+    {"blake3", "avx512", Forced<ForceBlake3Kernel, TBlake3Kernel::Avx512>,
+     Released<ForceBlake3Kernel>},
+    {"blake3", "automatic", Chosen, Unchanged},
+    {"blake3_threads", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
+     Released<ForceBlake3Kernel>},
+    {"blake3_threads", "automatic", Chosen, Unchanged},
 };
 
 void PrintTo(const TPath& path, std::ostream* out) { *out << path.algorithm << "_" << path.name; }
@@ -107,13 +148,18 @@ const std::vector<TKnownDigest>& KnownDigests() {
         {"crc32", "abc", "352441c2"},
         {"crc32", "123456789", "cbf43926"},
         {"crc32", MillionA, "dc25bfbc"},
+        {"blake3", "", "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"},
+        {"blake3", "abc", "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
+        {"blake3", MillionA, "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
+        {"blake3_threads", MillionA,
+         "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
     };
     return digests;
 }
 
 // The messages every algorithm is checked over: every length to 300, a few bytes either side of
-// whole numbers of each algorithm's blocks (64 to 1024 bytes) and of BLAKE3's subtrees, and
-// random lengths to 1 MiB.
+// whole numbers of each algorithm's blocks (64 to 1024 bytes) and of BLAKE3's subtrees, random
+// lengths to 1 MiB and one of 3 MiB.
 const std::vector<Bytes>& Messages() {
     static const std::vector<Bytes> messages = [] {
         std::vector<std::size_t> lengths;
@@ -125,6 +171,8 @@ const std::vector<Bytes>& Messages() {
             lengths.push_back(chunks * 1024);
         std::mt19937 random(20240917);
         for (int i = 0; i < 16; ++i) lengths.push_back(random() % ((1 << 20) + 1));
+        // Subtrees of 2 MiB and 1 MiB, which BLAKE3 shares out over threads.
+        lengths.push_back(3 * 1024 * 1024 + 517);
         std::vector<Bytes> messages;
         for (std::size_t length : lengths) {
             Bytes message(length);
