@@ -1,4 +1,4 @@
-// The SHA engines on one core against OpenSSL's EVP digests, side by side in one binary so that
+// The SHA engines (SHA-224 and SHA-384 too) on one core against OpenSSL's EVP digests, side by side in one binary so that
 // both see the same machine state; and the multi-message SHA-256 kernels against the single
 // SHA-instruction stream over the same messages.
 #include <benchmark/benchmark.h>
@@ -72,6 +72,15 @@ void Sha512(benchmark::State& state, std::optional<TSha512Kernel> kernel) {
     }
     AgainstOpenSsl<TSha512Context, Sha512Start, Sha512Feed>(state, EVP_sha512);
     ForceSha512Kernel(std::nullopt);
+}
+
+// SHA-224 and SHA-384 run through their bases' kernels and should match their speed.
+void Sha224(benchmark::State& state) {
+    AgainstOpenSsl<TSha256Context, Sha224Start, Sha256Feed>(state, EVP_sha224);
+}
+
+void Sha384(benchmark::State& state) {
+    AgainstOpenSsl<TSha512Context, Sha384Start, Sha512Feed>(state, EVP_sha384);
 }
 
 // Buffer i starts i cache lines past a page boundary.
@@ -156,6 +165,8 @@ BENCHMARK_CAPTURE(Sha256, automatic, std::nullopt)->Iterations(TurnsPerGiB);
 BENCHMARK_CAPTURE(Sha256, portable, TShaKernel::Portable)->Iterations(TurnsPerGiB / 4);
 BENCHMARK_CAPTURE(Sha512, automatic, std::nullopt)->Iterations(TurnsPerGiB);
 BENCHMARK_CAPTURE(Sha512, portable, TSha512Kernel::Portable)->Iterations(TurnsPerGiB / 4);
+BENCHMARK(Sha224)->Name("Sha224/automatic")->Iterations(TurnsPerGiB);
+BENCHMARK(Sha384)->Name("Sha384/automatic")->Iterations(TurnsPerGiB);
 
 BENCHMARK_CAPTURE(LanesAgainstOneStream, single, TSha256LaneKernel::Single);
 BENCHMARK_CAPTURE(LanesAgainstOneStream, sha_streams, TSha256LaneKernel::ShaStreams);

@@ -20,6 +20,9 @@
 #include "ScratchDir.h"
 #include "blake3.h"
 #include "crc32.h"
+#include "sha256.h"
+#include "sha512.h"
+#include "sha_kernel.h"
 #ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has neither OpenSSL nor the tools
 #include "ReferenceDigest.h"
 #endif
@@ -73,6 +76,12 @@ const TAlgorithm Algorithms[] = {
      InPieces<TBlake3Context, TBlake3Digest, Blake3Start, FeedOnFourThreads, Blake3Finish,
               Blake3ToText>,
      "b3sum --no-names", nullptr},
+    {"sha224",
+     InPieces<TSha256Context, TSha224Digest, Sha224Start, Sha256Feed, Sha224Finish, Sha224ToText>,
+     nullptr, "SHA224"},
+    {"sha384",
+     InPieces<TSha512Context, TSha384Digest, Sha384Start, Sha512Feed, Sha384Finish, Sha384ToText>,
+     nullptr, "SHA384"},
 };
 
 const TAlgorithm& AlgorithmNamed(const std::string& name) {
@@ -125,6 +134,15 @@ const TPath Paths[] = {
     {"blake3_threads", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
      Released<ForceBlake3Kernel>},
     {"blake3_threads", "automatic", Chosen, Unchanged},
+    {"sha224", "portable", Forced<ForceShaKernel, TShaKernel::Portable>, Released<ForceShaKernel>},
+    {"sha224", "sha_instructions", Forced<ForceShaKernel, TShaKernel::ShaInstructions>,
+     Released<ForceShaKernel>},
+    {"sha224", "automatic", Chosen, Unchanged},
+    {"sha384", "portable", Forced<ForceSha512Kernel, TSha512Kernel::Portable>,
+     Released<ForceSha512Kernel>},
+    {"sha384", "avx2", Forced<ForceSha512Kernel, TSha512Kernel::Avx2>,
+     Released<ForceSha512Kernel>},
+    {"sha384", "automatic", Chosen, Unchanged},
 };
 
 void PrintTo(const TPath& path, std::ostream* out) { *out << path.algorithm << "_" << path.name; }
@@ -151,6 +169,18 @@ const std::vector<TKnownDigest>& KnownDigests() {
         {"blake3", "", "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"},
         {"blake3", "abc", "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
         {"blake3", MillionA, "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
+        {"sha224", "", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
+        {"sha224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
+        {"sha224", MillionA, "20794655980c91d8bbb4c1ea97618a4bf03f42581948b2ee4ee7ad67"},
+        {"sha384", "",
+         "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14"
+         "898b95b"},
+        {"sha384", "abc",
+         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca13"
+         "4c825a7"},
+        {"sha384", MillionA,
+         "9d0e1809716474cb086e834e310a4a1ced149e9c00f248527972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87"
+         "f3d8985"},
         {"blake3_threads", MillionA,
          "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
     };
