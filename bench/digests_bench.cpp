@@ -2,6 +2,7 @@
 // the same binary, in alternating turns over the same cached data: OpenSSL's digest where it
 // has the algorithm, else the reference's own library.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -14,8 +15,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BenchSupport.h"
+#include "blake2b.h"
 #include "blake3.h"
 #include "crc32.h"
 #include "sha256.h"
@@ -174,7 +177,57 @@ void Blake3(benchmark::State& state, std::optional<TBlake3Kernel> kernel) {
     ForceBlake3Kernel(std::nullopt);
 }
 
+// A cached file read in the batch run's 128 KiB pieces and fed to one of ours, against the
+// reference tool over the same file.
+template <class Context, void (*Feed)(Context&, const void*, std::size_t), class Start>
+void FileAgainstTool(benchmark::State& state, const TCachedFile& file, Start start,
+                     const std::string& tool) {
+    const std::string command = tool + " " + file.path() + " >/dev/null";
+    std::vector<std::uint8_t> piece(128 * 1024);
+    TakeTurns(
+        state, double(file.size()),
+        [&] {
+            const int descriptor = ::open(file.path().c_str(), O_RDONLY);
+            Context context;
+            start(context);
+            ssize_t got;
+            while ((got = ::read(descriptor, piece.data(), piece.size())) > 0)
+                Feed(context, piece.data(), std::size_t(got));
+            ::close(descriptor);
+            benchmark::DoNotOptimize(context);
+        },
+        [&] {
+            if (std::system(command.c_str()) != 0) state.SkipWithError("the tool failed");
+        });
+}
+
+const TCachedFile& QuarterGiBFile() {
+    static const TCachedFile file(std::size_t(1) << 28);
+    return file;
+}
+
+void Blake2bFile(benchmark::State& state) {
+    FileAgainstTool<TBlake2bContext, Blake2bFeed>(
+        state, QuarterGiBFile(), [](TBlake2bContext& context) { Blake2bStart(context, 64); },
+        "b2sum");
+}
+
+// In memory against OpenSSL's BLAKE2b-512.
+void Blake2b(benchmark::State& state) {
+    TBlake2bContext ours;
+    Blake2bStart(ours, 64);
+    EVP_MD_CTX* openssl = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(openssl, EVP_blake2b512(), nullptr);
+    PiecesInTurns(
+        state, [&](std::size_t at) { Blake2bFeed(ours, Pool().data() + at, PieceSize); },
+        [&](std::size_t at) { EVP_DigestUpdate(openssl, Pool().data() + at, PieceSize); });
+    EVP_MD_CTX_free(openssl);
+}
+
 }  // namespace
+
+BENCHMARK(Blake2bFile)->Iterations(8)->UseRealTime();
+BENCHMARK(Blake2b)->Iterations(TurnsPerGiB / 4);
 
 BENCHMARK(Blake3File)->Iterations(8)->UseRealTime();
 BENCHMARK(Blake3FileAgainstSha256)->Iterations(4)->UseRealTime();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ScratchDir.h"
+#include "blake2b.h"
 #include "blake3.h"
 #include "crc32.h"
 #include "sha256.h"
@@ -55,6 +56,11 @@ void FeedOnFourThreads(TBlake3Context& context, const void* data, std::size_t le
     Blake3FeedOnThreads(context, data, length, 4);
 }
 
+template <std::size_t Bits>
+void Blake2bStartBits(TBlake2bContext& context) {
+    Blake2bStart(context, Bits / 8);
+}
+
 using TDigestInPieces = std::string (*)(const std::uint8_t*, std::size_t, const TPieces&);
 
 struct TAlgorithm {
@@ -76,6 +82,22 @@ const TAlgorithm Algorithms[] = {
      InPieces<TBlake3Context, TBlake3Digest, Blake3Start, FeedOnFourThreads, Blake3Finish,
               Blake3ToText>,
      "b3sum --no-names", nullptr},
+    {"blake2b",
+     InPieces<TBlake2bContext, TBlake2bDigest, Blake2bStartBits<512>, Blake2bFeed, Blake2bFinish,
+              Blake2bToText>,
+     "b2sum", nullptr},
+    {"blake2b_256",
+     InPieces<TBlake2bContext, TBlake2bDigest, Blake2bStartBits<256>, Blake2bFeed, Blake2bFinish,
+              Blake2bToText>,
+     "b2sum -l 256", nullptr},
+    {"blake2b_160",
+     InPieces<TBlake2bContext, TBlake2bDigest, Blake2bStartBits<160>, Blake2bFeed, Blake2bFinish,
+              Blake2bToText>,
+     "b2sum -l 160", nullptr},
+    {"blake2b_8",
+     InPieces<TBlake2bContext, TBlake2bDigest, Blake2bStartBits<8>, Blake2bFeed, Blake2bFinish,
+              Blake2bToText>,
+     "b2sum -l 8", nullptr},
     {"sha224",
      InPieces<TSha256Context, TSha224Digest, Sha224Start, Sha256Feed, Sha224Finish, Sha224ToText>,
      nullptr, "SHA224"},
@@ -134,6 +156,10 @@ const TPath Paths[] = {
     {"blake3_threads", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
      Released<ForceBlake3Kernel>},
     {"blake3_threads", "automatic", Chosen, Unchanged},
+    {"blake2b", "portable", Chosen, Unchanged},
+    {"blake2b_256", "portable", Chosen, Unchanged},
+    {"blake2b_160", "portable", Chosen, Unchanged},
+    {"blake2b_8", "portable", Chosen, Unchanged},
     {"sha224", "portable", Forced<ForceShaKernel, TShaKernel::Portable>, Released<ForceShaKernel>},
     {"sha224", "sha_instructions", Forced<ForceShaKernel, TShaKernel::ShaInstructions>,
      Released<ForceShaKernel>},
@@ -169,6 +195,19 @@ const std::vector<TKnownDigest>& KnownDigests() {
         {"blake3", "", "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"},
         {"blake3", "abc", "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
         {"blake3", MillionA, "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
+        {"blake2b", "",
+         "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419d25e1031afee585313896444"
+         "934eb04b903a685b1448b755d56f701afe9be2ce"},
+        {"blake2b", "abc",
+         "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de"
+         "4533cc9518d38aa8dbf1925ab92386edd4009923"},
+        {"blake2b", MillionA,
+         "98fb3efb7206fd19ebf69b6f312cf7b64e3b94dbe1a17107913975a793f177e1d077609d7fba363cbba00d05"
+         "f7aa4e4fa8715d6428104c0a75643b0ff3fd3eaf"},
+        {"blake2b_256", "abc", "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319"},
+        {"blake2b_160", "abc", "384264f676f39536840523f284921cdc68b6846b"},
+        {"blake2b_8", "abc", "6b"},
+        {"blake2b_8", MillionA, "ef"},
         {"sha224", "", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
         {"sha224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
         {"sha224", MillionA, "20794655980c91d8bbb4c1ea97618a4bf03f42581948b2ee4ee7ad67"},
