@@ -3,6 +3,7 @@
 // has the algorithm, else the reference's own library.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <xxhash.h>
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include "blake3.h"
 #include "crc32.h"
 #include "sha256.h"
+#include "xxh3.h"
 
 namespace {
 
@@ -224,8 +226,21 @@ void Blake2b(benchmark::State& state) {
     EVP_MD_CTX_free(openssl);
 }
 
+// Against libxxhash, the library xxhsum is built on, with its own choice of vector code.
+void Xxh3(benchmark::State& state) {
+    TXxh3Context ours;
+    Xxh3Start(ours);
+    XXH3_state_t* theirs = XXH3_createState();
+    XXH3_64bits_reset(theirs);
+    PiecesInTurns(
+        state, [&](std::size_t at) { Xxh3Feed(ours, Pool().data() + at, PieceSize); },
+        [&](std::size_t at) { XXH3_64bits_update(theirs, Pool().data() + at, PieceSize); });
+    XXH3_freeState(theirs);
+}
+
 }  // namespace
 
+BENCHMARK(Xxh3)->Iterations(TurnsPerGiB * 4);
 BENCHMARK(Blake2bFile)->Iterations(8)->UseRealTime();
 BENCHMARK(Blake2b)->Iterations(TurnsPerGiB / 4);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and nothing when they are all there already.
 #   scripts/deps.sh build   compiler, CMake, Ninja, Qt 6 Widgets, libxcb (to test the display), a
-#                           CJK font
+#                           CJK font, xxHash's header
 #   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark, OpenSSL, zlib and the
 #                           digests' reference tools, and for the Windows build MinGW-w64,
 #                           GoogleTest's sources, Wine and a virtual X display to run its tests,
@@ -15,11 +15,12 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-wqy-microhei
-          qt6-translations-l10n)
+          qt6-translations-l10n libxxhash-dev)
 packaging=(g++-mingw-w64-x86-64-posix dpkg-dev lintian appstream desktop-file-utils nsis)
 case "${1:-build}" in
-  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev rhash
-                   g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales "${packaging[@]}") ;;
+  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev rhash b3sum
+                   xxhash g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales
+                   "${packaging[@]}") ;;
   package) packages+=("${packaging[@]}") ;;
   artwork) packages=(imagemagick librsvg2-bin fonts-dejavu-core fonts-wqy-microhei) ;;
   screenshot) packages+=(xvfb xdotool imagemagick g++-mingw-w64-x86-64-posix wine wine64 locales) ;;

@@ -24,6 +24,7 @@
 #include "sha256.h"
 #include "sha512.h"
 #include "sha_kernel.h"
+#include "xxh3.h"
 #ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has neither OpenSSL nor the tools
 #include "ReferenceDigest.h"
 #endif
@@ -98,6 +99,11 @@ const TAlgorithm Algorithms[] = {
      InPieces<TBlake2bContext, TBlake2bDigest, Blake2bStartBits<8>, Blake2bFeed, Blake2bFinish,
               Blake2bToText>,
      "b2sum -l 8", nullptr},
+    {"xxh3", InPieces<TXxh3Context, TXxh3Digest, Xxh3Start, Xxh3Feed, Xxh3Finish, Xxh3ToText>,
+     "xxhsum -H3", nullptr},
+    {"xxh128",
+     InPieces<TXxh3Context, TXxh128Digest, Xxh128Start, Xxh3Feed, Xxh128Finish, Xxh128ToText>,
+     "xxhsum -H2", nullptr},
     {"sha224",
      InPieces<TSha256Context, TSha224Digest, Sha224Start, Sha256Feed, Sha224Finish, Sha224ToText>,
      nullptr, "SHA224"},
@@ -160,6 +166,13 @@ const TPath Paths[] = {
     {"blake2b_256", "portable", Chosen, Unchanged},
     {"blake2b_160", "portable", Chosen, Unchanged},
     {"blake2b_8", "portable", Chosen, Unchanged},
+    {"xxh3", "sse2", Forced<ForceXxh3Kernel, TXxh3Kernel::Sse2>, Released<ForceXxh3Kernel>},
+    {"xxh3", "avx2", Forced<ForceXxh3Kernel, TXxh3Kernel::Avx2>, Released<ForceXxh3Kernel>},
+    {"xxh3", "avx512", Forced<ForceXxh3Kernel, TXxh3Kernel::Avx512>, Released<ForceXxh3Kernel>},
+    {"xxh3", "automatic", Chosen, Unchanged},
+    {"xxh128", "sse2", Forced<ForceXxh3Kernel, TXxh3Kernel::Sse2>, Released<ForceXxh3Kernel>},
+    {"xxh128", "avx512", Forced<ForceXxh3Kernel, TXxh3Kernel::Avx512>,
+     Released<ForceXxh3Kernel>},
     {"sha224", "portable", Forced<ForceShaKernel, TShaKernel::Portable>, Released<ForceShaKernel>},
     {"sha224", "sha_instructions", Forced<ForceShaKernel, TShaKernel::ShaInstructions>,
      Released<ForceShaKernel>},
@@ -208,6 +221,12 @@ const std::vector<TKnownDigest>& KnownDigests() {
         {"blake2b_160", "abc", "384264f676f39536840523f284921cdc68b6846b"},
         {"blake2b_8", "abc", "6b"},
         {"blake2b_8", MillionA, "ef"},
+        {"xxh3", "", "2d06800538d394c2"},
+        {"xxh3", "abc", "78af5f94892f3950"},
+        {"xxh3", MillionA, "b1fd6fae5285c4eb"},
+        {"xxh128", "", "99aa06d3014798d86001c324468d497f"},
+        {"xxh128", "abc", "06b05ab6733a618578af5f94892f3950"},
+        {"xxh128", MillionA, "a545df8e384a9579b1fd6fae5285c4eb"},
         {"sha224", "", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
         {"sha224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
         {"sha224", MillionA, "20794655980c91d8bbb4c1ea97618a4bf03f42581948b2ee4ee7ad67"},
