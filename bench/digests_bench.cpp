@@ -2,13 +2,12 @@
 // the same binary, in alternating turns over the same cached data: OpenSSL's digest where it
 // has the algorithm, else the reference's own library.
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <xxhash.h>
-#include <zlib.h>
-
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <xxhash.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,41 +18,15 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "CachedPieces.h"
 #include "blake2b.h"
 #include "blake3.h"
 #include "crc32.h"
 #include "sha256.h"
+#include "sha3.h"
 #include "xxh3.h"
 
 namespace {
-
-// As in sha_bench: 16 KiB pieces from a 1 MiB buffer that stays in the core's second-level
-// cache, 4 pieces a turn, 1 GiB a side per repetition.
-constexpr std::size_t PieceSize = 16384;
-constexpr std::size_t PoolSize = 1 << 20;
-constexpr int PiecesPerTurn = 4;
-constexpr int TurnsPerGiB = (1 << 30) / (PiecesPerTurn * PieceSize);
-
-// Ours and theirs each fed the pool's pieces in turn; feed(offset) feeds one piece.
-template <class Ours, class Theirs>
-void PiecesInTurns(benchmark::State& state, Ours ours, Theirs theirs) {
-    std::size_t oursAt = 0, theirAt = 0;
-    TakeTurns(
-        state, PiecesPerTurn * PieceSize,
-        [&] {
-            for (int i = 0; i < PiecesPerTurn; ++i, oursAt = (oursAt + PieceSize) % PoolSize)
-                ours(oursAt);
-        },
-        [&] {
-            for (int i = 0; i < PiecesPerTurn; ++i, theirAt = (theirAt + PieceSize) % PoolSize)
-                theirs(theirAt);
-        });
-}
-
-const std::vector<std::uint8_t>& Pool() {
-    static const auto pool = SampleBytes(PoolSize);
-    return pool;
-}
 
 // Forces the kernel for the benchmark's life, or says why not.
 template <class Kernel>
@@ -71,8 +44,8 @@ void Crc32(benchmark::State& state, std::optional<TCrc32Kernel> kernel) {
     Crc32Start(ours);
     uLong theirs = crc32_z(0, nullptr, 0);
     PiecesInTurns(
-        state, [&](std::size_t at) { Crc32Feed(ours, Pool().data() + at, PieceSize); },
-        [&](std::size_t at) { theirs = crc32_z(theirs, Pool().data() + at, PieceSize); });
+        state, [&](const std::uint8_t* piece) { Crc32Feed(ours, piece, PieceSize); },
+        [&](const std::uint8_t* piece) { theirs = crc32_z(theirs, piece, PieceSize); });
     benchmark::DoNotOptimize(theirs);
     ForceCrc32Kernel(std::nullopt);
 }
@@ -174,8 +147,8 @@ void Blake3(benchmark::State& state, std::optional<TBlake3Kernel> kernel) {
     blake3_hasher theirs;
     blake3_hasher_init(&theirs);
     PiecesInTurns(
-        state, [&](std::size_t at) { Blake3Feed(ours, Pool().data() + at, PieceSize); },
-        [&](std::size_t at) { blake3_hasher_update(&theirs, Pool().data() + at, PieceSize); });
+        state, [&](const std::uint8_t* piece) { Blake3Feed(ours, piece, PieceSize); },
+        [&](const std::uint8_t* piece) { blake3_hasher_update(&theirs, piece, PieceSize); });
     ForceBlake3Kernel(std::nullopt);
 }
 
@@ -203,27 +176,29 @@ void FileAgainstTool(benchmark::State& state, const TCachedFile& file, Start sta
         });
 }
 
+void Blake2bStart512(TBlake2bContext& context) { Blake2bStart(context, 64); }
+
 const TCachedFile& QuarterGiBFile() {
     static const TCachedFile file(std::size_t(1) << 28);
     return file;
 }
 
 void Blake2bFile(benchmark::State& state) {
-    FileAgainstTool<TBlake2bContext, Blake2bFeed>(
-        state, QuarterGiBFile(), [](TBlake2bContext& context) { Blake2bStart(context, 64); },
-        "b2sum");
+    FileAgainstTool<TBlake2bContext, Blake2bFeed>(state, QuarterGiBFile(), Blake2bStart512,
+                                                  "b2sum");
 }
 
 // In memory against OpenSSL's BLAKE2b-512.
 void Blake2b(benchmark::State& state) {
-    TBlake2bContext ours;
-    Blake2bStart(ours, 64);
-    EVP_MD_CTX* openssl = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(openssl, EVP_blake2b512(), nullptr);
-    PiecesInTurns(
-        state, [&](std::size_t at) { Blake2bFeed(ours, Pool().data() + at, PieceSize); },
-        [&](std::size_t at) { EVP_DigestUpdate(openssl, Pool().data() + at, PieceSize); });
-    EVP_MD_CTX_free(openssl);
+    AgainstOpenSsl<TBlake2bContext, Blake2bStart512, Blake2bFeed>(state, EVP_blake2b512());
+}
+
+void Sha3_256(benchmark::State& state) {
+    AgainstOpenSsl<TSha3Context, Sha3_256Start, Sha3Feed>(state, EVP_sha3_256());
+}
+
+void Sha3_512(benchmark::State& state) {
+    AgainstOpenSsl<TSha3Context, Sha3_512Start, Sha3Feed>(state, EVP_sha3_512());
 }
 
 // Against libxxhash, the library xxhsum is built on, with its own choice of vector code.
@@ -233,14 +208,16 @@ void Xxh3(benchmark::State& state) {
     XXH3_state_t* theirs = XXH3_createState();
     XXH3_64bits_reset(theirs);
     PiecesInTurns(
-        state, [&](std::size_t at) { Xxh3Feed(ours, Pool().data() + at, PieceSize); },
-        [&](std::size_t at) { XXH3_64bits_update(theirs, Pool().data() + at, PieceSize); });
+        state, [&](const std::uint8_t* piece) { Xxh3Feed(ours, piece, PieceSize); },
+        [&](const std::uint8_t* piece) { XXH3_64bits_update(theirs, piece, PieceSize); });
     XXH3_freeState(theirs);
 }
 
 }  // namespace
 
 BENCHMARK(Xxh3)->Iterations(TurnsPerGiB * 4);
+BENCHMARK(Sha3_256)->Iterations(TurnsPerGiB / 4);
+BENCHMARK(Sha3_512)->Iterations(TurnsPerGiB / 8);
 BENCHMARK(Blake2bFile)->Iterations(8)->UseRealTime();
 BENCHMARK(Blake2b)->Iterations(TurnsPerGiB / 4);
 

@@ -22,6 +22,7 @@
 #include "blake3.h"
 #include "crc32.h"
 #include "sha256.h"
+#include "sha3.h"
 #include "sha512.h"
 #include "sha_kernel.h"
 #include "xxh3.h"
@@ -74,7 +75,8 @@ struct TAlgorithm {
 };
 
 const TAlgorithm Algorithms[] = {
-    {"crc32", InPieces<TCrc32Context, TCrc32Digest, Crc32Start, Crc32Feed, Crc32Finish, Crc32ToText>,
+    {"crc32",
+     InPieces<TCrc32Context, TCrc32Digest, Crc32Start, Crc32Feed, Crc32Finish, Crc32ToText>,
      "rhash --printf=%c\\\\n", nullptr},
     {"blake3",
      InPieces<TBlake3Context, TBlake3Digest, Blake3Start, Blake3Feed, Blake3Finish, Blake3ToText>,
@@ -104,6 +106,14 @@ const TAlgorithm Algorithms[] = {
     {"xxh128",
      InPieces<TXxh3Context, TXxh128Digest, Xxh128Start, Xxh3Feed, Xxh128Finish, Xxh128ToText>,
      "xxhsum -H2", nullptr},
+    {"sha3_256",
+     InPieces<TSha3Context, TSha3_256Digest, Sha3_256Start, Sha3Feed, Sha3_256Finish,
+              Sha3_256ToText>,
+     nullptr, "SHA3-256"},
+    {"sha3_512",
+     InPieces<TSha3Context, TSha3_512Digest, Sha3_512Start, Sha3Feed, Sha3_512Finish,
+              Sha3_512ToText>,
+     nullptr, "SHA3-512"},
     {"sha224",
      InPieces<TSha256Context, TSha224Digest, Sha224Start, Sha256Feed, Sha224Finish, Sha224ToText>,
      nullptr, "SHA224"},
@@ -145,17 +155,14 @@ void Unchanged() {}
 const TPath Paths[] = {
     {"crc32", "portable", Forced<ForceCrc32Kernel, TCrc32Kernel::Portable>,
      Released<ForceCrc32Kernel>},
-    {"crc32", "pclmul", Forced<ForceCrc32Kernel, TCrc32Kernel::Pclmul>,
-     Released<ForceCrc32Kernel>},
+    {"crc32", "pclmul", Forced<ForceCrc32Kernel, TCrc32Kernel::Pclmul>, Released<ForceCrc32Kernel>},
     {"crc32", "automatic", Chosen, Unchanged},
     {"blake3", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
      Released<ForceBlake3Kernel>},
-    {"blake3", "sse2", Forced<ForceBlake3Kernel, TBlake3Kernel::Sse2>,
-     Released<ForceBlake3Kernel>},
+    {"blake3", "sse2", Forced<ForceBlake3Kernel, TBlake3Kernel::Sse2>, Released<ForceBlake3Kernel>},
     {"blake3", "sse41", Forced<ForceBlake3Kernel, TBlake3Kernel::Sse41>,
      Released<ForceBlake3Kernel>},
-    {"blake3", "avx2", Forced<ForceBlake3Kernel, TBlake3Kernel::Avx2>,
-     Released<ForceBlake3Kernel>},
+    {"blake3", "avx2", Forced<ForceBlake3Kernel, TBlake3Kernel::Avx2>, Released<ForceBlake3Kernel>},
     {"blake3", "avx512", Forced<ForceBlake3Kernel, TBlake3Kernel::Avx512>,
      Released<ForceBlake3Kernel>},
     {"blake3", "automatic", Chosen, Unchanged},
@@ -171,16 +178,16 @@ const TPath Paths[] = {
     {"xxh3", "avx512", Forced<ForceXxh3Kernel, TXxh3Kernel::Avx512>, Released<ForceXxh3Kernel>},
     {"xxh3", "automatic", Chosen, Unchanged},
     {"xxh128", "sse2", Forced<ForceXxh3Kernel, TXxh3Kernel::Sse2>, Released<ForceXxh3Kernel>},
-    {"xxh128", "avx512", Forced<ForceXxh3Kernel, TXxh3Kernel::Avx512>,
-     Released<ForceXxh3Kernel>},
+    {"xxh128", "avx512", Forced<ForceXxh3Kernel, TXxh3Kernel::Avx512>, Released<ForceXxh3Kernel>},
+    {"sha3_256", "portable", Chosen, Unchanged},
+    {"sha3_512", "portable", Chosen, Unchanged},
     {"sha224", "portable", Forced<ForceShaKernel, TShaKernel::Portable>, Released<ForceShaKernel>},
     {"sha224", "sha_instructions", Forced<ForceShaKernel, TShaKernel::ShaInstructions>,
      Released<ForceShaKernel>},
     {"sha224", "automatic", Chosen, Unchanged},
     {"sha384", "portable", Forced<ForceSha512Kernel, TSha512Kernel::Portable>,
      Released<ForceSha512Kernel>},
-    {"sha384", "avx2", Forced<ForceSha512Kernel, TSha512Kernel::Avx2>,
-     Released<ForceSha512Kernel>},
+    {"sha384", "avx2", Forced<ForceSha512Kernel, TSha512Kernel::Avx2>, Released<ForceSha512Kernel>},
     {"sha384", "automatic", Chosen, Unchanged},
 };
 
@@ -227,6 +234,18 @@ const std::vector<TKnownDigest>& KnownDigests() {
         {"xxh128", "", "99aa06d3014798d86001c324468d497f"},
         {"xxh128", "abc", "06b05ab6733a618578af5f94892f3950"},
         {"xxh128", MillionA, "a545df8e384a9579b1fd6fae5285c4eb"},
+        {"sha3_256", "", "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a"},
+        {"sha3_256", "abc", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+        {"sha3_256", MillionA, "5c8875ae474a3634ba4fd55ec85bffd661f32aca75c6d699d0cdcb6c115891c1"},
+        {"sha3_512", "",
+         "a69f73cca23a9ac5c8b567dc185a756e97c982164fe25859e0d1dcc1475c80a615b2123af1f5f94c11e3e940"
+         "2c3ac558f500199d95b6d3e301758586281dcd26"},
+        {"sha3_512", "abc",
+         "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec576"
+         "47e3934057340b4cf408d5a56592f8274eec53f0"},
+        {"sha3_512", MillionA,
+         "3c3a876da14034ab60627c077bb98f7e120a2a5370212dffb3385a18d4f38859ed311d0a9d5141ce9cc5c66e"
+         "e689b266a8aa18ace8282a0e0db596c90b0a7b87"},
         {"sha224", "", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
         {"sha224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
         {"sha224", MillionA, "20794655980c91d8bbb4c1ea97618a4bf03f42581948b2ee4ee7ad67"},

@@ -58,10 +58,9 @@ constexpr std::size_t LeastHalfOnItsOwn = 512 * 1024;
 // on this one with the rest. blake3_hasher_update_tbb calls it with use_tbb set; each half's
 // own halves come back here in turn.
 extern "C" void blake3_compress_subtree_wide_join_tbb(
-    const uint32_t key[8], uint8_t flags, bool use_tbb, const uint8_t* l_input,
-    size_t l_input_len, uint64_t l_chunk_counter, uint8_t* l_cvs, size_t* l_n,
-    const uint8_t* r_input, size_t r_input_len, uint64_t r_chunk_counter, uint8_t* r_cvs,
-    size_t* r_n) noexcept {
+    const uint32_t key[8], uint8_t flags, bool use_tbb, const uint8_t* l_input, size_t l_input_len,
+    uint64_t l_chunk_counter, uint8_t* l_cvs, size_t* l_n, const uint8_t* r_input,
+    size_t r_input_len, uint64_t r_chunk_counter, uint8_t* r_cvs, size_t* r_n) noexcept {
     const unsigned threads = threadsHere;
     if (use_tbb && threads > 1 && r_input_len >= LeastHalfOnItsOwn) {
         const unsigned leftThreads = threads / 2;

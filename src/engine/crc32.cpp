@@ -72,9 +72,8 @@ bool Crc32KernelSupported(TCrc32Kernel kernel) {
 }
 
 TCrc32Kernel Crc32KernelInUse() {
-    static const TCrc32Kernel best = Crc32KernelSupported(TCrc32Kernel::Pclmul)
-                                         ? TCrc32Kernel::Pclmul
-                                         : TCrc32Kernel::Portable;
+    static const TCrc32Kernel best =
+        Crc32KernelSupported(TCrc32Kernel::Pclmul) ? TCrc32Kernel::Pclmul : TCrc32Kernel::Portable;
     return forced.Get().value_or(best);
 }
 

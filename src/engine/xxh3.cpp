@@ -80,7 +80,7 @@ bool Xxh3KernelSupported(TXxh3Kernel kernel) {
 TXxh3Kernel Xxh3KernelInUse() {
     static const TXxh3Kernel best = Xxh3KernelSupported(TXxh3Kernel::Avx512) ? TXxh3Kernel::Avx512
                                     : Xxh3KernelSupported(TXxh3Kernel::Avx2) ? TXxh3Kernel::Avx2
-                                                                              : TXxh3Kernel::Sse2;
+                                                                             : TXxh3Kernel::Sse2;
     return forced.Get().value_or(best);
 }
 
