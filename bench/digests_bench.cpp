@@ -24,6 +24,7 @@
 #include "crc32.h"
 #include "sha256.h"
 #include "sha3.h"
+#include "sm3.h"
 #include "xxh3.h"
 
 namespace {
@@ -213,8 +214,13 @@ void Xxh3(benchmark::State& state) {
     XXH3_freeState(theirs);
 }
 
+void Sm3(benchmark::State& state) {
+    AgainstOpenSsl<TSm3Context, Sm3Start, Sm3Feed>(state, EVP_sm3());
+}
+
 }  // namespace
 
+BENCHMARK(Sm3)->Iterations(TurnsPerGiB / 4);
 BENCHMARK(Xxh3)->Iterations(TurnsPerGiB * 4);
 BENCHMARK(Sha3_256)->Iterations(TurnsPerGiB / 4);
 BENCHMARK(Sha3_512)->Iterations(TurnsPerGiB / 8);

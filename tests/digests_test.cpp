@@ -25,6 +25,7 @@
 #include "sha3.h"
 #include "sha512.h"
 #include "sha_kernel.h"
+#include "sm3.h"
 #include "xxh3.h"
 #ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has neither OpenSSL nor the tools
 #include "ReferenceDigest.h"
@@ -114,6 +115,8 @@ const TAlgorithm Algorithms[] = {
      InPieces<TSha3Context, TSha3_512Digest, Sha3_512Start, Sha3Feed, Sha3_512Finish,
               Sha3_512ToText>,
      nullptr, "SHA3-512"},
+    {"sm3", InPieces<TSm3Context, TSm3Digest, Sm3Start, Sm3Feed, Sm3Finish, Sm3ToText>, nullptr,
+     "SM3"},
     {"sha224",
      InPieces<TSha256Context, TSha224Digest, Sha224Start, Sha256Feed, Sha224Finish, Sha224ToText>,
      nullptr, "SHA224"},
@@ -181,6 +184,7 @@ const TPath Paths[] = {
     {"xxh128", "avx512", Forced<ForceXxh3Kernel, TXxh3Kernel::Avx512>, Released<ForceXxh3Kernel>},
     {"sha3_256", "portable", Chosen, Unchanged},
     {"sha3_512", "portable", Chosen, Unchanged},
+    {"sm3", "portable", Chosen, Unchanged},
     {"sha224", "portable", Forced<ForceShaKernel, TShaKernel::Portable>, Released<ForceShaKernel>},
     {"sha224", "sha_instructions", Forced<ForceShaKernel, TShaKernel::ShaInstructions>,
      Released<ForceShaKernel>},
@@ -204,6 +208,12 @@ struct TKnownDigest {
 };
 
 const std::string MillionA(1000000, 'a');
+// SM3's second example: "abcd" 16 times, one block.
+const std::string Abcd16 = [] {
+    std::string text;
+    for (int i = 0; i < 16; ++i) text += "abcd";
+    return text;
+}();
 
 // From the reference tools and the algorithms' own documents.
 const std::vector<TKnownDigest>& KnownDigests() {
@@ -246,6 +256,10 @@ const std::vector<TKnownDigest>& KnownDigests() {
         {"sha3_512", MillionA,
          "3c3a876da14034ab60627c077bb98f7e120a2a5370212dffb3385a18d4f38859ed311d0a9d5141ce9cc5c66e"
          "e689b266a8aa18ace8282a0e0db596c90b0a7b87"},
+        {"sm3", "", "1ab21d8355cfa17f8e61194831e81a8f22bec8c728fefb747ed035eb5082aa2b"},
+        {"sm3", "abc", "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0"},
+        {"sm3", Abcd16, "debe9ff92275b8a138604889c18e5a4d6fdb70e5387e5765293dcba39c0c5732"},
+        {"sm3", MillionA, "c8aaf89429554029e231941a2acc0ad61ff2a5acd8fadd25847a3a732b3b02c3"},
         {"sha224", "", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
         {"sha224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
         {"sha224", MillionA, "20794655980c91d8bbb4c1ea97618a4bf03f42581948b2ee4ee7ad67"},
