@@ -159,6 +159,8 @@ const TPath Paths[] = {
     {"crc32", "portable", Forced<ForceCrc32Kernel, TCrc32Kernel::Portable>,
      Released<ForceCrc32Kernel>},
     {"crc32", "pclmul", Forced<ForceCrc32Kernel, TCrc32Kernel::Pclmul>, Released<ForceCrc32Kernel>},
+    {"crc32", "avx512", Forced<ForceCrc32Kernel, TCrc32Kernel::Avx512>,
+     Released<ForceCrc32Kernel>},
     {"crc32", "automatic", Chosen, Unchanged},
     {"blake3", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
      Released<ForceBlake3Kernel>},

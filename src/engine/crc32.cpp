@@ -64,8 +64,13 @@ bool Crc32KernelSupported(TCrc32Kernel kernel) {
 #if defined(__x86_64__) || defined(__i386__)
         case TCrc32Kernel::Pclmul:
             return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+        // This also asks whether the operating system saves the 512-bit registers.
+        case TCrc32Kernel::Avx512:
+            return Crc32KernelSupported(TCrc32Kernel::Pclmul) &&
+                   __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
 #else
-        case TCrc32Kernel::Pclmul: return false;
+        case TCrc32Kernel::Pclmul:
+        case TCrc32Kernel::Avx512: return false;
 #endif
     }
     return false;
@@ -73,7 +78,9 @@ bool Crc32KernelSupported(TCrc32Kernel kernel) {
 
 TCrc32Kernel Crc32KernelInUse() {
     static const TCrc32Kernel best =
-        Crc32KernelSupported(TCrc32Kernel::Pclmul) ? TCrc32Kernel::Pclmul : TCrc32Kernel::Portable;
+        Crc32KernelSupported(TCrc32Kernel::Avx512)   ? TCrc32Kernel::Avx512
+        : Crc32KernelSupported(TCrc32Kernel::Pclmul) ? TCrc32Kernel::Pclmul
+                                                     : TCrc32Kernel::Portable;
     return forced.Get().value_or(best);
 }
 
@@ -85,6 +92,7 @@ const char* Crc32KernelName(TCrc32Kernel kernel) {
     switch (kernel) {
         case TCrc32Kernel::Portable: return "portable";
         case TCrc32Kernel::Pclmul: return "pclmul";
+        case TCrc32Kernel::Avx512: return "avx512";
     }
     return "?";
 }
@@ -96,8 +104,13 @@ void Crc32Feed(TCrc32Context& context, const void* data, std::size_t length) {
     if (length == 0) return;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
 #if defined(__x86_64__) || defined(__i386__)
-    if (length >= crc32_kernels::PclmulLeast && Crc32KernelInUse() == TCrc32Kernel::Pclmul) {
-        const std::size_t folded = length - length % crc32_kernels::PclmulGrain;
+    const TCrc32Kernel kernel = Crc32KernelInUse();
+    const std::size_t folded = length - length % crc32_kernels::PclmulGrain;
+    if (kernel == TCrc32Kernel::Avx512 && length >= crc32_kernels::Avx512Least) {
+        context.remainder = crc32_kernels::UpdateAvx512(context.remainder, bytes, folded);
+        bytes += folded;
+        length -= folded;
+    } else if (kernel != TCrc32Kernel::Portable && length >= crc32_kernels::PclmulLeast) {
         context.remainder = crc32_kernels::UpdatePclmul(context.remainder, bytes, folded);
         bytes += folded;
         length -= folded;

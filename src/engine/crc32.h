@@ -2,7 +2,8 @@
 // inverted), the checksum .sfv files hold, over a message that arrives in pieces: the caller
 // owns the context, nothing is allocated and nothing fails. Per message: Crc32Start, any number
 // of Crc32Feed calls, Crc32Finish, then Crc32ToText. Long pieces are folded with carry-less
-// multiplication where the processor has it, else eight bytes at a time through tables.
+// multiplication where the processor has it (in 512-bit registers where it has VPCLMULQDQ),
+// else eight bytes at a time through tables.
 #pragma once
 
 #include <array>
@@ -28,6 +29,7 @@ std::string Crc32ToText(const TCrc32Digest& digest);
 enum class TCrc32Kernel {
     Portable,  // tables, eight bytes a step, any processor
     Pclmul,    // folding 64 bytes a step with PCLMULQDQ; x86 with PCLMULQDQ and SSE4.1
+    Avx512,    // folding 256 bytes a step with VPCLMULQDQ on AVX-512, shorter pieces as Pclmul
 };
 
 // Whether this processor can run the kernel.

@@ -15,6 +15,9 @@ std::uint32_t UpdatePortable(std::uint32_t remainder, const std::uint8_t* data, 
 inline constexpr std::size_t PclmulGrain = 16;
 inline constexpr std::size_t PclmulLeast = 64;
 std::uint32_t UpdatePclmul(std::uint32_t remainder, const std::uint8_t* data, std::size_t size);
+// Folding in 512-bit registers needs at least 256 bytes: size >= 256 and a multiple of 16.
+inline constexpr std::size_t Avx512Least = 256;
+std::uint32_t UpdateAvx512(std::uint32_t remainder, const std::uint8_t* data, std::size_t size);
 #endif
 
 }  // namespace crc32_kernels
