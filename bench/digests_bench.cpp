@@ -1,6 +1,7 @@
-// The engines beyond MD5 and the SHA-1/SHA-2 family, each on one core against its reference in
-// the same binary, in alternating turns over the same cached data: OpenSSL's digest where it
-// has the algorithm, else the reference's own library.
+// The engines beyond MD5 and the SHA-1/SHA-2 family against their references, in alternating
+// turns over the same cached data: on one core against zlib (CRC-32), libxxhash (XXH3) and
+// OpenSSL (BLAKE2b-512, SHA-3, SM3); over a cached file against b2sum on one core and b3sum
+// on every core (BLAKE3, also against our SHA-256 on one).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -41,6 +42,7 @@ bool Use(benchmark::State& state, bool (*force)(std::optional<Kernel>),
 // Against zlib's crc32, the same checksum.
 void Crc32(benchmark::State& state, std::optional<TCrc32Kernel> kernel) {
     if (!Use(state, ForceCrc32Kernel, kernel)) return;
+    state.SetLabel(Crc32KernelName(Crc32KernelInUse()));
     TCrc32Context ours;
     Crc32Start(ours);
     uLong theirs = crc32_z(0, nullptr, 0);
@@ -90,23 +92,24 @@ void Mapped(const TCachedFile& file, Use use) {
     ::munmap(bytes, file.size());
 }
 
-unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+void Blake3OnEveryCore(const std::uint8_t* bytes, std::size_t size) {
+    TBlake3Context context;
+    Blake3Start(context);
+    Blake3FeedOnThreads(context, bytes, size, std::max(1u, std::thread::hardware_concurrency()));
+    TBlake3Digest digest;
+    Blake3Finish(digest, context);
+    benchmark::DoNotOptimize(digest);
+}
 
 // One cached 1 GiB file through BLAKE3 on every core against b3sum, which does the same.
 void Blake3File(benchmark::State& state) {
+    state.SetLabel(Blake3KernelName(Blake3KernelInUse()));
     const TCachedFile& file = GiBFile();
     const std::string b3sum = "b3sum --no-names " + file.path() + " >/dev/null";
     TakeTurns(
         state, double(file.size()),
         [&] {
-            Mapped(file, [&](const std::uint8_t* bytes) {
-                TBlake3Context context;
-                Blake3Start(context);
-                Blake3FeedOnThreads(context, bytes, file.size(), Cores());
-                TBlake3Digest digest;
-                Blake3Finish(digest, context);
-                benchmark::DoNotOptimize(digest);
-            });
+            Mapped(file, [&](const std::uint8_t* bytes) { Blake3OnEveryCore(bytes, file.size()); });
         },
         [&] {
             if (std::system(b3sum.c_str()) != 0) state.SkipWithError("b3sum failed");
@@ -119,15 +122,7 @@ void Blake3FileAgainstSha256(benchmark::State& state) {
     const TCachedFile& file = GiBFile();
     Mapped(file, [&](const std::uint8_t* bytes) {
         TakeTurns(
-            state, double(file.size()),
-            [&] {
-                TBlake3Context context;
-                Blake3Start(context);
-                Blake3FeedOnThreads(context, bytes, file.size(), Cores());
-                TBlake3Digest digest;
-                Blake3Finish(digest, context);
-                benchmark::DoNotOptimize(digest);
-            },
+            state, double(file.size()), [&] { Blake3OnEveryCore(bytes, file.size()); },
             [&] {
                 TSha256Context context;
                 Sha256Start(context);
@@ -137,20 +132,6 @@ void Blake3FileAgainstSha256(benchmark::State& state) {
                 benchmark::DoNotOptimize(digest);
             });
     });
-}
-
-// One core, pieces as the batch run feeds them, against the official code's own update: what
-// the engine's wrapping costs.
-void Blake3(benchmark::State& state, std::optional<TBlake3Kernel> kernel) {
-    if (!Use(state, ForceBlake3Kernel, kernel)) return;
-    TBlake3Context ours;
-    Blake3Start(ours);
-    blake3_hasher theirs;
-    blake3_hasher_init(&theirs);
-    PiecesInTurns(
-        state, [&](const std::uint8_t* piece) { Blake3Feed(ours, piece, PieceSize); },
-        [&](const std::uint8_t* piece) { blake3_hasher_update(&theirs, piece, PieceSize); });
-    ForceBlake3Kernel(std::nullopt);
 }
 
 // A cached file read in the batch run's 128 KiB pieces and fed to one of ours, against the
@@ -204,6 +185,7 @@ void Sha3_512(benchmark::State& state) {
 
 // Against libxxhash, the library xxhsum is built on, with its own choice of vector code.
 void Xxh3(benchmark::State& state) {
+    state.SetLabel(Xxh3KernelName(Xxh3KernelInUse()));
     TXxh3Context ours;
     Xxh3Start(ours);
     XXH3_state_t* theirs = XXH3_createState();
@@ -220,19 +202,15 @@ void Sm3(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Sm3)->Iterations(TurnsPerGiB / 4);
+BENCHMARK_CAPTURE(Crc32, automatic, std::nullopt)->Iterations(TurnsPerGiB);
+BENCHMARK_CAPTURE(Crc32, portable, TCrc32Kernel::Portable)->Iterations(TurnsPerGiB / 4);
+BENCHMARK(Blake3File)->Iterations(8)->UseRealTime();
+BENCHMARK(Blake3FileAgainstSha256)->Iterations(4)->UseRealTime();
+BENCHMARK(Blake2bFile)->Iterations(8)->UseRealTime();
+BENCHMARK(Blake2b)->Iterations(TurnsPerGiB / 4);
 BENCHMARK(Xxh3)->Iterations(TurnsPerGiB * 4);
 BENCHMARK(Sha3_256)->Iterations(TurnsPerGiB / 4);
 BENCHMARK(Sha3_512)->Iterations(TurnsPerGiB / 8);
-BENCHMARK(Blake2bFile)->Iterations(8)->UseRealTime();
-BENCHMARK(Blake2b)->Iterations(TurnsPerGiB / 4);
-
-BENCHMARK(Blake3File)->Iterations(8)->UseRealTime();
-BENCHMARK(Blake3FileAgainstSha256)->Iterations(4)->UseRealTime();
-BENCHMARK_CAPTURE(Blake3, automatic, std::nullopt)->Iterations(TurnsPerGiB);
-BENCHMARK_CAPTURE(Blake3, portable, TBlake3Kernel::Portable)->Iterations(TurnsPerGiB / 8);
-
-BENCHMARK_CAPTURE(Crc32, automatic, std::nullopt)->Iterations(TurnsPerGiB);
-BENCHMARK_CAPTURE(Crc32, portable, TCrc32Kernel::Portable)->Iterations(TurnsPerGiB / 4);
+BENCHMARK(Sm3)->Iterations(TurnsPerGiB / 4);
 
 BENCHMARK_MAIN();

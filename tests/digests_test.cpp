@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FeedInPieces.h"
 #include "ScratchDir.h"
 #include "blake2b.h"
 #include "blake3.h"
@@ -36,18 +37,14 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using TPieces = std::vector<std::size_t>;
 
-// Feeds the message in pieces of the given sizes, cycling through them; a size of zero makes
-// an empty feed with a null pointer. Returns the digest's text.
+// The digest's text of the message fed in pieces (see FeedInPieces).
 template <class Context, class Digest, auto Start, auto Feed, auto Finish, auto ToText>
 std::string InPieces(const std::uint8_t* message, std::size_t size, const TPieces& pieces) {
     Context context;
     Start(context);
-    std::size_t at = 0;
-    for (std::size_t n = 0; at < size; n = (n + 1) % pieces.size()) {
-        const std::size_t piece = std::min(pieces[n], size - at);
-        Feed(context, piece == 0 ? nullptr : message + at, piece);
-        at += piece;
-    }
+    FeedInPieces(message, size, pieces, [&](const std::uint8_t* piece, std::size_t length) {
+        Feed(context, piece, length);
+    });
     Digest digest;
     Finish(digest, context);
     return ToText(digest);
@@ -159,8 +156,7 @@ const TPath Paths[] = {
     {"crc32", "portable", Forced<ForceCrc32Kernel, TCrc32Kernel::Portable>,
      Released<ForceCrc32Kernel>},
     {"crc32", "pclmul", Forced<ForceCrc32Kernel, TCrc32Kernel::Pclmul>, Released<ForceCrc32Kernel>},
-    {"crc32", "avx512", Forced<ForceCrc32Kernel, TCrc32Kernel::Avx512>,
-     Released<ForceCrc32Kernel>},
+    {"crc32", "avx512", Forced<ForceCrc32Kernel, TCrc32Kernel::Avx512>, Released<ForceCrc32Kernel>},
     {"crc32", "automatic", Chosen, Unchanged},
     {"blake3", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
      Released<ForceBlake3Kernel>},
