@@ -1,4 +1,4 @@
-// The SHA engines on one core against OpenSSL's EVP digests, side by side in one binary so that
+// The SHA engines (SHA-224 and SHA-384 too) on one core against OpenSSL's EVP digests, side by side in one binary so that
 // both see the same machine state; and the multi-message SHA-256 kernels against the single
 // SHA-instruction stream over the same messages.
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "BenchSupport.h"
+#include "CachedPieces.h"
 #include "sha1.h"
 #include "sha256.h"
 #include "sha256_lanes.h"
@@ -16,35 +17,6 @@
 #include "sha_kernels.h"
 
 namespace {
-
-// The batch run reads 128 KiB chunks and OpenSSL's own tool 8 KiB ones, so the data is fed in
-// 16 KiB pieces from a 1 MiB buffer that stays in the core's second-level cache. A turn is 4
-// pieces; a repetition is 16384 turns, 1 GiB for each side.
-constexpr std::size_t PieceSize = 16384;
-constexpr std::size_t PoolSize = 1 << 20;
-constexpr int PiecesPerTurn = 4;
-constexpr int TurnsPerGiB = (1 << 30) / (PiecesPerTurn * PieceSize);
-
-template <class Context, void (*Start)(Context&), void (*Feed)(Context&, const void*, std::size_t)>
-void AgainstOpenSsl(benchmark::State& state, const EVP_MD* (*reference)()) {
-    const auto pool = SampleBytes(PoolSize);
-    Context ours;
-    Start(ours);
-    EVP_MD_CTX* openssl = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(openssl, reference(), nullptr);
-    std::size_t oursAt = 0, theirAt = 0;
-    TakeTurns(
-        state, PiecesPerTurn * PieceSize,
-        [&] {
-            for (int i = 0; i < PiecesPerTurn; ++i, oursAt = (oursAt + PieceSize) % PoolSize)
-                Feed(ours, pool.data() + oursAt, PieceSize);
-        },
-        [&] {
-            for (int i = 0; i < PiecesPerTurn; ++i, theirAt = (theirAt + PieceSize) % PoolSize)
-                EVP_DigestUpdate(openssl, pool.data() + theirAt, PieceSize);
-        });
-    EVP_MD_CTX_free(openssl);
-}
 
 // Forces the SHA kernel for the benchmark's life.
 bool UseShaKernel(benchmark::State& state, std::optional<TShaKernel> kernel) {
@@ -55,13 +27,13 @@ bool UseShaKernel(benchmark::State& state, std::optional<TShaKernel> kernel) {
 
 void Sha1(benchmark::State& state, std::optional<TShaKernel> kernel) {
     if (!UseShaKernel(state, kernel)) return;
-    AgainstOpenSsl<TSha1Context, Sha1Start, Sha1Feed>(state, EVP_sha1);
+    AgainstOpenSsl<TSha1Context, Sha1Start, Sha1Feed>(state, EVP_sha1());
     ForceShaKernel(std::nullopt);
 }
 
 void Sha256(benchmark::State& state, std::optional<TShaKernel> kernel) {
     if (!UseShaKernel(state, kernel)) return;
-    AgainstOpenSsl<TSha256Context, Sha256Start, Sha256Feed>(state, EVP_sha256);
+    AgainstOpenSsl<TSha256Context, Sha256Start, Sha256Feed>(state, EVP_sha256());
     ForceShaKernel(std::nullopt);
 }
 
@@ -70,8 +42,17 @@ void Sha512(benchmark::State& state, std::optional<TSha512Kernel> kernel) {
         state.SkipWithError("this processor cannot run the kernel");
         return;
     }
-    AgainstOpenSsl<TSha512Context, Sha512Start, Sha512Feed>(state, EVP_sha512);
+    AgainstOpenSsl<TSha512Context, Sha512Start, Sha512Feed>(state, EVP_sha512());
     ForceSha512Kernel(std::nullopt);
+}
+
+// SHA-224 and SHA-384 run through their bases' kernels and should match their speed.
+void Sha224(benchmark::State& state) {
+    AgainstOpenSsl<TSha256Context, Sha224Start, Sha256Feed>(state, EVP_sha224());
+}
+
+void Sha384(benchmark::State& state) {
+    AgainstOpenSsl<TSha512Context, Sha384Start, Sha512Feed>(state, EVP_sha384());
 }
 
 // Buffer i starts i cache lines past a page boundary.
@@ -156,6 +137,8 @@ BENCHMARK_CAPTURE(Sha256, automatic, std::nullopt)->Iterations(TurnsPerGiB);
 BENCHMARK_CAPTURE(Sha256, portable, TShaKernel::Portable)->Iterations(TurnsPerGiB / 4);
 BENCHMARK_CAPTURE(Sha512, automatic, std::nullopt)->Iterations(TurnsPerGiB);
 BENCHMARK_CAPTURE(Sha512, portable, TSha512Kernel::Portable)->Iterations(TurnsPerGiB / 4);
+BENCHMARK(Sha224)->Name("Sha224/automatic")->Iterations(TurnsPerGiB);
+BENCHMARK(Sha384)->Name("Sha384/automatic")->Iterations(TurnsPerGiB);
 
 BENCHMARK_CAPTURE(LanesAgainstOneStream, single, TSha256LaneKernel::Single);
 BENCHMARK_CAPTURE(LanesAgainstOneStream, sha_streams, TSha256LaneKernel::ShaStreams);

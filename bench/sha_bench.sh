@@ -2,10 +2,10 @@
 # Builds the SHA benchmark in a Release tree and prints medians over repetitions, shuffled
 # together so that other load on the machine falls on all alike. All on one core.
 #
-#   bench/sha_bench.sh [repetitions]          SHA-1, SHA-256 and SHA-512 against OpenSSL's EVP
-#                                             digests on the same cached data, 1 GiB a side per
-#                                             repetition in alternating turns; each algorithm's
-#                                             last line is its ratio ours / OpenSSL
+#   bench/sha_bench.sh [repetitions]          SHA-1, SHA-224/256 and SHA-384/512 against
+#                                             OpenSSL's EVP digests on the same cached data, 1 GiB
+#                                             a side per repetition in alternating turns; each
+#                                             algorithm's last line is its ratio ours / OpenSSL
 #   bench/sha_bench.sh lanes [repetitions]    each SHA-256 lane kernel over 32 cached messages
 #                                             of 64 KiB against one stream of the SHA
 #                                             instructions on the same messages; the last line is
@@ -37,7 +37,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_TESTS=
 cmake --build "$build_dir" --target sha_bench >/dev/null
 
 case $mode in
-  ratio) filter='^(Sha1/.*|Sha256/.*|Sha512/.*|ClockCalibration)$' ;;
+  ratio) filter='^(Sha1/.*|Sha224/.*|Sha256/.*|Sha384/.*|Sha512/.*|ClockCalibration)$' ;;
   lanes) filter='^(LanesAgainstOneStream/.*|ClockCalibration)$' ;;
   table) filter='^(InFlight/.*|ClockCalibration)$' ;;
   groups) filter='^(Groups/.*|ClockCalibration)$' ;;
@@ -62,9 +62,9 @@ awk -v mode="$mode" '
     END {
         if (clock > 0) printf "clock %.2f GHz\n", clock / 1e9
         if (mode == "ratio") {
-            split("Sha1/portable Sha1/automatic Sha256/portable Sha256/automatic Sha512/portable Sha512/automatic", runs, " ")
+            split("Sha1/portable Sha1/automatic Sha256/portable Sha256/automatic Sha224/automatic Sha512/portable Sha512/automatic Sha384/automatic", runs, " ")
             printf "%-18s %10s %10s %8s %8s %7s\n", "", "ours MB/s", "openssl", "c/B", "openssl", "ratio"
-            for (r = 1; r <= 6; ++r) {
+            for (r = 1; r <= 8; ++r) {
                 n = runs[r]
                 if (skipped[n] || !(n in ours)) { printf "%-18s not on this processor\n", n; continue }
                 printf "%-18s %10.1f %10.1f %8.2f %8.2f %7.3f\n", n, ours[n], theirs[n],

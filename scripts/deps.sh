@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and nothing when they are all there already.
 #   scripts/deps.sh build   compiler, CMake, Ninja, pkg-config, Qt 6 Widgets, libxcb (to test the
-#                           display), liburing (io_uring), a CJK font
-#   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark and OpenSSL, and for the
-#                           Windows build MinGW-w64, GoogleTest's sources, Wine and a virtual X
-#                           display to run its tests, and what the packages are made and checked
-#                           with (the package set)
+#                           display), liburing (io_uring), xxHash's header, a CJK font
+#   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark, OpenSSL, zlib and the
+#                           digests' reference tools, and for the Windows build MinGW-w64,
+#                           GoogleTest's sources, Wine and a virtual X display to run its tests,
+#                           and what the packages are made and checked with (the package set)
 #   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick, and
 #                                MinGW-w64 and Wine for the Windows window's picture
 #   scripts/deps.sh package      the first, plus MinGW-w64 and what makes and checks the packages:
@@ -15,11 +15,12 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config liburing-dev qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-wqy-microhei
-          qt6-translations-l10n)
+          qt6-translations-l10n libxxhash-dev)
 packaging=(g++-mingw-w64-x86-64-posix dpkg-dev lintian appstream desktop-file-utils nsis)
 case "${1:-build}" in
-  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-                   g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales "${packaging[@]}") ;;
+  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev rhash b3sum
+                   xxhash g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales
+                   "${packaging[@]}") ;;
   package) packages+=("${packaging[@]}") ;;
   artwork) packages=(imagemagick librsvg2-bin fonts-dejavu-core fonts-wqy-microhei) ;;
   screenshot) packages+=(xvfb xdotool imagemagick g++-mingw-w64-x86-64-posix wine wine64 locales) ;;

@@ -35,7 +35,7 @@ for object in "$@"; do
       fi ;;
   esac
   case $object in
-    *md5_lanes*|*sha256_lanes*|*_shani*|*sha512_avx2*)
+    *md5_lanes*|*sha256_lanes*|*_shani*|*sha512_avx2*|*crc32_pclmul*|*crc32_avx512*|*xxh3_avx*)
       weak=$("$nm" --defined-only "$object" | awk '$2 ~ /^[WVuw]$/ && $3 !~ /^DW\.ref\./ { print $3 }')
       [ -z "$weak" ] || fail "$object: weak symbols: $weak" ;;
   esac

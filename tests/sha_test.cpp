@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FeedInPieces.h"
 #include "HexText.h"
 #include "any_digest.h"
 #include "sha256_lanes.h"
@@ -43,18 +44,13 @@ const char* AlgorithmName(TAlgorithm algorithm) {
     return "?";
 }
 
-// Feeds the message in pieces of the given sizes, cycling through them; a size of zero makes
-// an empty feed with a null pointer.
 std::string DigestInPieces(TAlgorithm algorithm, const std::uint8_t* message, std::size_t size,
                            const std::vector<std::size_t>& pieceSizes) {
     TAnyContext context;
     AnyDigestStart(context, algorithm);
-    std::size_t at = 0;
-    for (std::size_t n = 0; at < size; n = (n + 1) % pieceSizes.size()) {
-        const std::size_t piece = std::min(pieceSizes[n], size - at);
-        AnyDigestFeed(context, piece == 0 ? nullptr : message + at, piece);
-        at += piece;
-    }
+    FeedInPieces(message, size, pieceSizes, [&](const std::uint8_t* piece, std::size_t length) {
+        AnyDigestFeed(context, piece, length);
+    });
     TAnyDigest digest;
     AnyDigestFinish(digest, context);
     EXPECT_EQ(digest.algorithm, algorithm);

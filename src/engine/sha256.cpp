@@ -75,11 +75,30 @@ void Sha256CompressBlocks(std::uint32_t state[8], const std::uint8_t* blocks, st
     sha_kernels::Sha256CompressPortable(state, blocks, count);
 }
 
-void Sha256Start(TSha256Context& context) {
-    std::memcpy(context.state, Sha256Initial, sizeof context.state);
+namespace {
+
+void Start(TSha256Context& context, const std::uint32_t (&initial)[8]) {
+    std::memcpy(context.state, initial, sizeof context.state);
     context.length = 0;
     std::memset(context.buffer, 0, sizeof context.buffer);
 }
+
+// Pads, writes the first `size` bytes of the chaining value and wipes the context.
+void Finish(std::uint8_t* digest, std::size_t size, TSha256Context& context) {
+    sha_feed::Pad<64, 8>(context.buffer, context.length,
+                         [&](const std::uint8_t* blocks, std::size_t count) {
+                             Sha256CompressBlocks(context.state, blocks, count);
+                         });
+    std::uint8_t whole[32];
+    for (int i = 0; i < 8; ++i) sha_feed::StoreBE32(context.state[i], whole + 4 * i);
+    std::memcpy(digest, whole, size);
+    std::memset(&context, 0, sizeof context);
+}
+
+}  // namespace
+
+void Sha256Start(TSha256Context& context) { Start(context, Sha256Initial); }
+void Sha224Start(TSha256Context& context) { Start(context, Sha224Initial); }
 
 void Sha256Feed(TSha256Context& context, const void* data, std::size_t length) {
     sha_feed::Feed(context.buffer, context.length, data, length,
@@ -89,14 +108,17 @@ void Sha256Feed(TSha256Context& context, const void* data, std::size_t length) {
 }
 
 void Sha256Finish(TSha256Digest& digest, TSha256Context& context) {
-    sha_feed::Pad<64, 8>(context.buffer, context.length,
-                         [&](const std::uint8_t* blocks, std::size_t count) {
-                             Sha256CompressBlocks(context.state, blocks, count);
-                         });
-    for (int i = 0; i < 8; ++i) sha_feed::StoreBE32(context.state[i], digest.data() + 4 * i);
-    std::memset(&context, 0, sizeof context);
+    Finish(digest.data(), digest.size(), context);
+}
+
+void Sha224Finish(TSha224Digest& digest, TSha256Context& context) {
+    Finish(digest.data(), digest.size(), context);
 }
 
 std::string Sha256ToText(const TSha256Digest& digest) {
+    return HexText(digest.data(), digest.size());
+}
+
+std::string Sha224ToText(const TSha224Digest& digest) {
     return HexText(digest.data(), digest.size());
 }

@@ -27,5 +27,13 @@ void Sha256Finish(TSha256Digest& digest, TSha256Context& context);
 // 64 lower-case hexadecimal digits, two per digest byte, high nibble first.
 std::string Sha256ToText(const TSha256Digest& digest);
 
+// SHA-224: SHA-256 from other initial values, its digest the first 28 bytes of the final
+// chaining value. Per message: Sha224Start, any number of Sha256Feed calls, Sha224Finish.
+using TSha224Digest = std::array<std::uint8_t, 28>;
+void Sha224Start(TSha256Context& context);
+void Sha224Finish(TSha224Digest& digest, TSha256Context& context);
+// 56 lower-case hexadecimal digits.
+std::string Sha224ToText(const TSha224Digest& digest);
+
 // Folds `count` consecutive 64-byte blocks into a chaining value, with ShaKernelInUse().
 void Sha256CompressBlocks(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count);

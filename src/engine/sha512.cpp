@@ -111,11 +111,30 @@ void Sha512CompressBlocks(std::uint64_t state[8], const std::uint8_t* blocks, st
     sha512_kernels::CompressPortable(state, blocks, count);
 }
 
-void Sha512Start(TSha512Context& context) {
-    std::memcpy(context.state, Sha512Initial, sizeof context.state);
+namespace {
+
+void Start(TSha512Context& context, const std::uint64_t (&initial)[8]) {
+    std::memcpy(context.state, initial, sizeof context.state);
     context.length = 0;
     std::memset(context.buffer, 0, sizeof context.buffer);
 }
+
+// Pads, writes the first `size` bytes of the chaining value and wipes the context.
+void Finish(std::uint8_t* digest, std::size_t size, TSha512Context& context) {
+    sha_feed::Pad<128, 16>(context.buffer, context.length,
+                           [&](const std::uint8_t* blocks, std::size_t count) {
+                               Sha512CompressBlocks(context.state, blocks, count);
+                           });
+    std::uint8_t whole[64];
+    for (int i = 0; i < 8; ++i) sha_feed::StoreBE64(context.state[i], whole + 8 * i);
+    std::memcpy(digest, whole, size);
+    std::memset(&context, 0, sizeof context);
+}
+
+}  // namespace
+
+void Sha512Start(TSha512Context& context) { Start(context, Sha512Initial); }
+void Sha384Start(TSha512Context& context) { Start(context, Sha384Initial); }
 
 void Sha512Feed(TSha512Context& context, const void* data, std::size_t length) {
     sha_feed::Feed(context.buffer, context.length, data, length,
@@ -125,14 +144,17 @@ void Sha512Feed(TSha512Context& context, const void* data, std::size_t length) {
 }
 
 void Sha512Finish(TSha512Digest& digest, TSha512Context& context) {
-    sha_feed::Pad<128, 16>(context.buffer, context.length,
-                           [&](const std::uint8_t* blocks, std::size_t count) {
-                               Sha512CompressBlocks(context.state, blocks, count);
-                           });
-    for (int i = 0; i < 8; ++i) sha_feed::StoreBE64(context.state[i], digest.data() + 8 * i);
-    std::memset(&context, 0, sizeof context);
+    Finish(digest.data(), digest.size(), context);
+}
+
+void Sha384Finish(TSha384Digest& digest, TSha512Context& context) {
+    Finish(digest.data(), digest.size(), context);
 }
 
 std::string Sha512ToText(const TSha512Digest& digest) {
+    return HexText(digest.data(), digest.size());
+}
+
+std::string Sha384ToText(const TSha384Digest& digest) {
     return HexText(digest.data(), digest.size());
 }

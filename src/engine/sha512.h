@@ -26,6 +26,14 @@ void Sha512Finish(TSha512Digest& digest, TSha512Context& context);
 // 128 lower-case hexadecimal digits, two per digest byte, high nibble first.
 std::string Sha512ToText(const TSha512Digest& digest);
 
+// SHA-384: SHA-512 from other initial values, its digest the first 48 bytes of the final
+// chaining value. Per message: Sha384Start, any number of Sha512Feed calls, Sha384Finish.
+using TSha384Digest = std::array<std::uint8_t, 48>;
+void Sha384Start(TSha512Context& context);
+void Sha384Finish(TSha384Digest& digest, TSha512Context& context);
+// 96 lower-case hexadecimal digits.
+std::string Sha384ToText(const TSha384Digest& digest);
+
 enum class TSha512Kernel {
     Portable,  // plain C++, any processor
     Avx2,      // the message schedule on AVX2 beside the rounds; x86-64 with AVX2 and BMI2

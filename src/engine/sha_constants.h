@@ -1,4 +1,4 @@
-// The constants of SHA-1, SHA-256 and SHA-512, for the engines' source files. Namespace-scope
+// The constants of SHA-1, SHA-224/256 and SHA-384/512, for the engines' source files. Namespace-scope
 // constexpr arrays have internal linkage: each file compiled for its own instruction set keeps
 // a copy of its own, and no symbol is shared between them.
 #pragma once
@@ -25,6 +25,12 @@ constexpr std::uint32_t Sha256K[64] = {
 // The first 32 bits of the fractional parts of the square roots of the first 8 primes.
 constexpr std::uint32_t Sha256Initial[8] = {
     0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+};
+
+// SHA-224's: the second 32 bits of the fractional parts of the square roots of the 9th to 16th
+// primes.
+constexpr std::uint32_t Sha224Initial[8] = {
+    0xc1059ed8, 0x367cd507, 0x3070dd17, 0xf70e5939, 0xffc00b31, 0x68581511, 0x64f98fa7, 0xbefa4fa4,
 };
 
 // The first 64 bits of the fractional parts of the cube roots of the first 80 primes.
@@ -55,4 +61,11 @@ constexpr std::uint64_t Sha512K[80] = {
 constexpr std::uint64_t Sha512Initial[8] = {
     0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
     0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179,
+};
+
+// SHA-384's: the first 64 bits of the fractional parts of the square roots of the 9th to 16th
+// primes.
+constexpr std::uint64_t Sha384Initial[8] = {
+    0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
+    0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4,
 };
