@@ -32,8 +32,8 @@ struct TCheckFileParser::TState {
             decideEncoding();
             return;
         }
-        if (encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be) {
-            feedUtf16(piece);
+        if (utf16) {
+            feedText(utf16->decode(piece));
         } else {
             feedText(piece);
         }
@@ -41,11 +41,8 @@ struct TCheckFileParser::TState {
 
     void finish() {
         if (encoding == TEncoding::Unknown) decideEncoding();
-        if (encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be) {
-            // An odd last byte becomes U+FFFD rather than vanish.
-            if (!utf16.empty()) feedText(Utf8FromUtf16(utf16, encoding == TEncoding::Utf16Be));
-            utf16.clear();
-        }
+        // An odd last byte becomes U+FFFD rather than vanish.
+        if (utf16) feedText(utf16->finish());
         if (!partial.empty() || overlong) line(partial);
         partial.clear();
     }
@@ -64,25 +61,10 @@ struct TCheckFileParser::TState {
             encoding = TEncoding::Utf16Be;
             mark = 2;
         }
+        if (encoding != TEncoding::Utf8) utf16.emplace(encoding == TEncoding::Utf16Be);
         const std::string start = std::move(head);
         head.clear();
         if (start.size() > mark) feed(std::string_view(start).substr(mark));
-    }
-
-    // UTF-16 is turned into UTF-8 a run of whole lines at a time: a line break never splits a
-    // character, so no surrogate pair or byte pair is ever cut.
-    void feedUtf16(std::string_view piece) {
-        utf16.append(piece);
-        const bool bigEndian = encoding == TEncoding::Utf16Be;
-        std::size_t end = 0;
-        for (std::size_t at = 0; at + 1 < utf16.size(); at += 2) {
-            const char low = bigEndian ? utf16[at + 1] : utf16[at];
-            const char high = bigEndian ? utf16[at] : utf16[at + 1];
-            if (low == '\n' && high == '\0') end = at + 2;
-        }
-        if (end == 0) return;
-        feedText(Utf8FromUtf16(std::string_view(utf16).substr(0, end), bigEndian));
-        utf16.erase(0, end);
     }
 
     void feedText(std::string_view text) {
@@ -185,8 +167,8 @@ struct TCheckFileParser::TState {
     TCheckSpacing spacing;
     const TLineAlgorithm algorithm;
     TEncoding encoding = TEncoding::Unknown;
-    std::string head;     // the first bytes, until they tell the encoding
-    std::string utf16;    // UTF-16 bytes after the last whole line
+    std::string head;  // the first bytes, until they tell the encoding
+    std::optional<TUtf16Decoder> utf16;
     std::string partial;  // the start of a line whose end has not come yet
     bool overlong = false;
     std::optional<TGbkText> gbk;
