@@ -185,6 +185,11 @@ const TParseCase ParseCases[] = {
      E + "  " + ChineseGbk + ".txt\r\n",
      {{1, std::string(ChineseGbk) + ".txt", E, "/base/中文.txt"}},
      {}},
+    // md5sum escapes the name's bytes, and this character's second byte is a backslash.
+    {"GBK, escaped",
+     "\\" + E + "  \x81\x5C\x5C.txt\n",
+     {{1, "\x81\x5C.txt", E, "/base/乗.txt"}},
+     {}},
     {"absolute name",
      E + "  /elsewhere/a.txt\n",
      {{1, "/elsewhere/a.txt", E, "/elsewhere/a.txt"}},

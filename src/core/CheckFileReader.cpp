@@ -12,6 +12,13 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
+// Whether md5sum takes the line's name as escaped: a backslash before all but indentation. No
+// GBK character starts with a backslash, so the bytes tell.
+bool IsEscapedLine(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    return start != std::string_view::npos && line[start] == '\\';
+}
+
 // A line this long names no file that any system could open (paths stop at a few KiB); past it
 // the bytes are passed over up to the next line break, so that a stream with none (a device)
 // cannot fill the memory.
@@ -111,11 +118,14 @@ struct TCheckFileParser::TState {
         }
         // GBK, as Chinese Windows writes text, from the first line that is not UTF-8 on; a
         // GBK line is parsed as text, since one of its characters may have a backslash as its
-        // second byte, which must not be taken for an escape or a separator.
+        // second byte, which must not be taken for a separator. An escaped line is parsed as
+        // bytes: md5sum escapes every backslash byte of a name, that second byte too, so the
+        // escapes are undone on the bytes, and the name they give is then read as GBK.
         std::optional<std::string> decoded;
+        const bool escaped = IsEscapedLine(raw);
         if (!IsAscii(raw)) {
             if (!gbk && !IsValidUtf8(raw)) gbk.emplace();
-            if (gbk) decoded = gbk->toUtf8(raw);
+            if (gbk && !escaped) decoded = gbk->toUtf8(raw);
         }
         TCheckLine parsed =
             ParseCheckLine(decoded ? std::string_view(*decoded) : raw, spacing, algorithm);
@@ -123,7 +133,14 @@ struct TCheckFileParser::TState {
             problem({number, parsed.problem, parsed.hexDigits, parsed.algorithm});
         } else if (parsed.kind == TCheckLine::Item) {
             std::optional<std::string> gbkName;
-            if (decoded) gbkName = gbk->fromUtf8(parsed.name);
+            if (decoded) {
+                gbkName = gbk->fromUtf8(parsed.name);
+            } else if (gbk && escaped && !IsAscii(parsed.name)) {
+                if (std::optional<std::string> text = gbk->toUtf8(parsed.name)) {
+                    gbkName = std::move(parsed.name);
+                    parsed.name = std::move(*text);
+                }
+            }
             TCheckItem item;
             item.path = resolver.resolve(parsed.name, gbkName, gbk ? &*gbk : nullptr);
             std::string name = gbkName ? std::move(*gbkName) : std::move(parsed.name);
