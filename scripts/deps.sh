@@ -4,8 +4,8 @@
 #                           CJK font
 #   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark and OpenSSL, and for the
 #                           Windows build MinGW-w64, GoogleTest's sources, Wine and a virtual X
-#                           display to run its tests, and what the packages are made and checked
-#                           with (the package set)
+#                           display to run its tests, what the packages are made and checked
+#                           with (the package set), and clang with libFuzzer for the fuzz targets
 #   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick, and
 #                                MinGW-w64 and Wine for the Windows window's picture
 #   scripts/deps.sh package      the first, plus MinGW-w64 and what makes and checks the packages:
@@ -19,7 +19,8 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb
 packaging=(g++-mingw-w64-x86-64-posix dpkg-dev lintian appstream desktop-file-utils nsis)
 case "${1:-build}" in
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-                   g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales "${packaging[@]}") ;;
+                   g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales
+                   clang-14 libclang-rt-14-dev "${packaging[@]}") ;;
   package) packages+=("${packaging[@]}") ;;
   artwork) packages=(imagemagick librsvg2-bin fonts-dejavu-core fonts-wqy-microhei) ;;
   screenshot) packages+=(xvfb xdotool imagemagick g++-mingw-w64-x86-64-posix wine wine64 locales) ;;
