@@ -5,7 +5,8 @@
 #   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark, OpenSSL, zlib and the
 #                           digests' reference tools, and for the Windows build MinGW-w64,
 #                           GoogleTest's sources, Wine and a virtual X display to run its tests,
-#                           and what the packages are made and checked with (the package set)
+#                           what the packages are made and checked with (the package set), and
+#                           clang with libFuzzer for the fuzz targets
 #   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick, and
 #                                MinGW-w64 and Wine for the Windows window's picture
 #   scripts/deps.sh package      the first, plus MinGW-w64 and what makes and checks the packages:
@@ -20,7 +21,7 @@ packaging=(g++-mingw-w64-x86-64-posix dpkg-dev lintian appstream desktop-file-ut
 case "${1:-build}" in
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev rhash b3sum
                    xxhash g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales
-                   "${packaging[@]}") ;;
+                   clang-14 libclang-rt-14-dev "${packaging[@]}") ;;
   package) packages+=("${packaging[@]}") ;;
   artwork) packages=(imagemagick librsvg2-bin fonts-dejavu-core fonts-wqy-microhei) ;;
   screenshot) packages+=(xvfb xdotool imagemagick g++-mingw-w64-x86-64-posix wine wine64 locales) ;;

@@ -2,7 +2,8 @@
 # Builds the program twice (optimised, and with AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs every test in both builds; then builds the program for Windows with MinGW-w64 and runs
 # its tests under Wine, the window's on a virtual display; then makes the packages
-# (scripts/package.sh) and tests them (tests/package_test.sh). Exits non-zero when anything fails.
+# (scripts/package.sh) and tests them (tests/package_test.sh); last it fuzzes each parser of what
+# comes from outside for 60 s (scripts/fuzz.sh). Exits non-zero when anything fails.
 #
 #   scripts/test.sh --quick   the developer's loop: the optimised build alone, every test not
 #                             labelled slow, no Wine and no packages (what CI runs is the full one)
@@ -53,4 +54,5 @@ LANG=zh_CN.UTF-8 DISPLAY=$display ctest --test-dir build/windows --output-on-fai
 wineserver -k || true
 # The packages as users get them, the installer under a Wine prefix of the test's own.
 DISPLAY=$display bash tests/package_test.sh || status=1
+scripts/fuzz.sh 60 || status=1
 exit $status

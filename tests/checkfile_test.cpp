@@ -23,6 +23,7 @@
 
 #include "Algorithms.h"
 #include "Session.h"
+#include "TextDecoding.h"
 
 namespace {
 
@@ -184,6 +185,11 @@ const TParseCase ParseCases[] = {
      E + "  " + ChineseGbk + ".txt\r\n",
      {{1, std::string(ChineseGbk) + ".txt", E, "/base/中文.txt"}},
      {}},
+    // md5sum escapes the name's bytes, and this character's second byte is a backslash.
+    {"GBK, escaped",
+     "\\" + E + "  \x81\x5C\x5C.txt\n",
+     {{1, "\x81\x5C.txt", E, "/base/乗.txt"}},
+     {}},
     {"absolute name",
      E + "  /elsewhere/a.txt\n",
      {{1, "/elsewhere/a.txt", E, "/elsewhere/a.txt"}},
@@ -267,6 +273,35 @@ TEST(CheckFileTest, ReadsTheSameLinesWhereverThePiecesAreCut) {
         EXPECT_EQ(whole.size(), test.items.size() + test.problems.size());
         for (const std::size_t pieceSize : {1, 2, 3, 7}) {
             EXPECT_EQ(linesOf(test.bytes, pieceSize), whole) << pieceSize;
+        }
+    }
+}
+
+// A UTF-16 check file is decoded as its pieces come, line breaks or none: only what a cut split
+// (an odd byte, half a surrogate pair) waits for the next piece, so that no byte is decoded
+// twice and a file of N bytes is read in time linear in N.
+TEST(CheckFileTest, DecodesUtf16AsThePiecesCome) {
+    std::u16string units;
+    for (int i = 0; i < 300; ++i) units += u"a中\U0001F600";
+    for (const bool bigEndian : {false, true}) {
+        const std::string bytes = Utf16(units, bigEndian).substr(2) + "x";  // an odd last byte
+        for (const std::size_t pieceSize : {1, 2, 3, 7, 4096}) {
+            SCOPED_TRACE(std::to_string(pieceSize) + (bigEndian ? " BE" : " LE"));
+            TUtf16Decoder decoder(bigEndian);
+            std::string text;
+            std::size_t decodedBytes = 0;  // the UTF-16 bytes that text stands for
+            for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+                const std::string out =
+                    decoder.decode(std::string_view(bytes).substr(at, pieceSize));
+                for (const char c : out) {
+                    const auto byte = static_cast<unsigned char>(c);
+                    if ((byte & 0xC0) != 0x80) decodedBytes += byte >= 0xF0 ? 4 : 2;
+                }
+                text += out;
+                ASSERT_LE(std::min(at + pieceSize, bytes.size()) - decodedBytes, 3u);
+            }
+            text += decoder.finish();
+            EXPECT_EQ(text, Utf8FromUtf16(bytes, bigEndian));
         }
     }
 }

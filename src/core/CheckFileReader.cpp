@@ -12,6 +12,13 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
+// Whether md5sum takes the line's name as escaped: a backslash before all but indentation. No
+// GBK character starts with a backslash, so the bytes tell.
+bool IsEscapedLine(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    return start != std::string_view::npos && line[start] == '\\';
+}
+
 // A line this long names no file that any system could open (paths stop at a few KiB); past it
 // the bytes are passed over up to the next line break, so that a stream with none (a device)
 // cannot fill the memory.
@@ -32,8 +39,8 @@ struct TCheckFileParser::TState {
             decideEncoding();
             return;
         }
-        if (encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be) {
-            feedUtf16(piece);
+        if (utf16) {
+            feedText(utf16->decode(piece));
         } else {
             feedText(piece);
         }
@@ -41,11 +48,8 @@ struct TCheckFileParser::TState {
 
     void finish() {
         if (encoding == TEncoding::Unknown) decideEncoding();
-        if (encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be) {
-            // An odd last byte becomes U+FFFD rather than vanish.
-            if (!utf16.empty()) feedText(Utf8FromUtf16(utf16, encoding == TEncoding::Utf16Be));
-            utf16.clear();
-        }
+        // An odd last byte becomes U+FFFD rather than vanish.
+        if (utf16) feedText(utf16->finish());
         if (!partial.empty() || overlong) line(partial);
         partial.clear();
     }
@@ -64,25 +68,10 @@ struct TCheckFileParser::TState {
             encoding = TEncoding::Utf16Be;
             mark = 2;
         }
+        if (encoding != TEncoding::Utf8) utf16.emplace(encoding == TEncoding::Utf16Be);
         const std::string start = std::move(head);
         head.clear();
         if (start.size() > mark) feed(std::string_view(start).substr(mark));
-    }
-
-    // UTF-16 is turned into UTF-8 a run of whole lines at a time: a line break never splits a
-    // character, so no surrogate pair or byte pair is ever cut.
-    void feedUtf16(std::string_view piece) {
-        utf16.append(piece);
-        const bool bigEndian = encoding == TEncoding::Utf16Be;
-        std::size_t end = 0;
-        for (std::size_t at = 0; at + 1 < utf16.size(); at += 2) {
-            const char low = bigEndian ? utf16[at + 1] : utf16[at];
-            const char high = bigEndian ? utf16[at] : utf16[at + 1];
-            if (low == '\n' && high == '\0') end = at + 2;
-        }
-        if (end == 0) return;
-        feedText(Utf8FromUtf16(std::string_view(utf16).substr(0, end), bigEndian));
-        utf16.erase(0, end);
     }
 
     void feedText(std::string_view text) {
@@ -129,11 +118,14 @@ struct TCheckFileParser::TState {
         }
         // GBK, as Chinese Windows writes text, from the first line that is not UTF-8 on; a
         // GBK line is parsed as text, since one of its characters may have a backslash as its
-        // second byte, which must not be taken for an escape or a separator.
+        // second byte, which must not be taken for a separator. An escaped line is parsed as
+        // bytes: md5sum escapes every backslash byte of a name, that second byte too, so the
+        // escapes are undone on the bytes, and the name they give is then read as GBK.
         std::optional<std::string> decoded;
+        const bool escaped = IsEscapedLine(raw);
         if (!IsAscii(raw)) {
             if (!gbk && !IsValidUtf8(raw)) gbk.emplace();
-            if (gbk) decoded = gbk->toUtf8(raw);
+            if (gbk && !escaped) decoded = gbk->toUtf8(raw);
         }
         TCheckLine parsed =
             ParseCheckLine(decoded ? std::string_view(*decoded) : raw, spacing, algorithm);
@@ -142,7 +134,14 @@ struct TCheckFileParser::TState {
                 {number, parsed.problem, parsed.hexDigits, parsed.algorithm, parsed.unsupported});
         } else if (parsed.kind == TCheckLine::Item) {
             std::optional<std::string> gbkName;
-            if (decoded) gbkName = gbk->fromUtf8(parsed.name);
+            if (decoded) {
+                gbkName = gbk->fromUtf8(parsed.name);
+            } else if (gbk && escaped && !IsAscii(parsed.name)) {
+                if (std::optional<std::string> text = gbk->toUtf8(parsed.name)) {
+                    gbkName = std::move(parsed.name);
+                    parsed.name = std::move(*text);
+                }
+            }
             TCheckItem item;
             item.path = resolver.resolve(parsed.name, gbkName, gbk ? &*gbk : nullptr);
             std::string name = gbkName ? std::move(*gbkName) : std::move(parsed.name);
@@ -186,8 +185,8 @@ struct TCheckFileParser::TState {
     TCheckSpacing spacing;
     const TLineAlgorithm algorithm;
     TEncoding encoding = TEncoding::Unknown;
-    std::string head;     // the first bytes, until they tell the encoding
-    std::string utf16;    // UTF-16 bytes after the last whole line
+    std::string head;  // the first bytes, until they tell the encoding
+    std::optional<TUtf16Decoder> utf16;
     std::string partial;  // the start of a line whose end has not come yet
     bool overlong = false;
     std::optional<TGbkText> gbk;

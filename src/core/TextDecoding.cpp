@@ -87,3 +87,23 @@ std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian) {
     if (at < bytes.size()) AppendUtf8(text, Replacement);
     return text;
 }
+
+std::string TUtf16Decoder::decode(std::string_view piece) {
+    held_.append(piece);
+    std::size_t end = held_.size() & ~std::size_t(1);
+    if (end >= 2) {
+        const auto first = static_cast<unsigned char>(held_[end - 2]);
+        const auto second = static_cast<unsigned char>(held_[end - 1]);
+        const unsigned high = bigEndian_ ? first : second;
+        if (high >= 0xD8 && high <= 0xDB) end -= 2;  // a pair's first half
+    }
+    std::string text = Utf8FromUtf16(std::string_view(held_).substr(0, end), bigEndian_);
+    held_.erase(0, end);
+    return text;
+}
+
+std::string TUtf16Decoder::finish() {
+    std::string text = Utf8FromUtf16(held_, bigEndian_);
+    held_.clear();
+    return text;
+}

@@ -16,6 +16,23 @@ bool IsValidUtf8(std::string_view text);
 // that one broken name does not cost the other lines.
 std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian);
 
+// UTF-16 as it comes in pieces: each piece's characters come out at once, and only what a cut
+// may have split (an odd byte, the first half of a surrogate pair) waits for the next piece. So
+// a text of N bytes costs N to decode however it is cut, with line breaks or without, and the
+// text is the same as Utf8FromUtf16 makes of the whole.
+class TUtf16Decoder {
+public:
+    explicit TUtf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+
+    std::string decode(std::string_view piece);
+    // What waited at the end, as U+FFFD.
+    std::string finish();
+
+private:
+    bool bigEndian_;
+    std::string held_;  // at most three bytes between pieces
+};
+
 // GBK (Windows code page 936), the encoding Chinese Windows writes text files in. Converters
 // are costly to set up, so one object serves a whole file.
 class TGbkText {

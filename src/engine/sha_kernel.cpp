@@ -2,9 +2,22 @@
 
 #include "forced_kernel.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace {
 
 TForcedKernel<TShaKernel> forced;
+
+#if defined(__x86_64__) || defined(__i386__)
+// CPUID leaf 7's bit for the SHA extensions, asked directly: clang's __builtin_cpu_supports
+// does not know "sha".
+bool HasShaExtensions() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx >> 29 & 1) != 0;
+}
+#endif
 
 }  // namespace
 
@@ -14,7 +27,7 @@ bool ShaKernelSupported(TShaKernel kernel) {
 #if defined(__x86_64__) || defined(__i386__)
         // The kernels also use SSSE3 and SSE4.1, which every processor with SHA has.
         case TShaKernel::ShaInstructions:
-            return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+            return HasShaExtensions() && __builtin_cpu_supports("sse4.1");
 #else
         case TShaKernel::ShaInstructions: return false;
 #endif
