@@ -16,6 +16,27 @@ set(CHECKMD5_CHECK_FILE_NAMES
     ${CHECKMD5_CHECK_FILE_NAMES_SHA256} ${CHECKMD5_CHECK_FILE_NAMES_SHA512}
     ${CHECKMD5_CHECK_FILE_NAMES_TAGGED})
 
+# Check files of algorithms the program does not check yet, each list under the algorithm's name
+# as the user reads it ("BLAKE2 check files are not supported"). Such a file is refused by its
+# name rather than read by its digests' lengths: a BLAKE2b digest is as long as a SHA-512 one, a
+# BLAKE3 or SM3 one as a SHA-256 one, and every file would be called damaged. An algorithm that
+# gets its engine moves its names into a list of its own above. Not in CHECKMD5_CHECK_FILE_NAMES:
+# the desktops and Windows do not offer the program for them.
+set(CHECKMD5_UNSUPPORTED_ALGORITHMS
+    BLAKE2 BLAKE3 SHA-224 SHA-384 SHA-3 SM3 XXH32 XXH64 XXH3 XXH128 CRC32)
+set(CHECKMD5_UNSUPPORTED_NAMES_BLAKE2 *.b2 *.b2sum B2SUMS b2sums.txt b2sum.txt *.blake2b)
+set(CHECKMD5_UNSUPPORTED_NAMES_BLAKE3 *.b3 *.b3sum B3SUMS b3sums.txt b3sum.txt *.blake3)
+set(CHECKMD5_UNSUPPORTED_NAMES_SHA-224 *.sha224 *.sha224sum SHA224SUMS sha224sum.txt sha224sums.txt)
+set(CHECKMD5_UNSUPPORTED_NAMES_SHA-384 *.sha384 *.sha384sum SHA384SUMS sha384sum.txt sha384sums.txt)
+set(CHECKMD5_UNSUPPORTED_NAMES_SHA-3
+    *.sha3 *.sha3sum *.sha3-224 *.sha3-256 *.sha3-384 *.sha3-512 SHA3SUMS sha3sums.txt)
+set(CHECKMD5_UNSUPPORTED_NAMES_SM3 *.sm3 *.sm3sum SM3SUMS sm3sums.txt)
+set(CHECKMD5_UNSUPPORTED_NAMES_XXH32 *.xxh32)
+set(CHECKMD5_UNSUPPORTED_NAMES_XXH64 *.xxh64 *.xxh)  # xxhsum's own algorithm when none is named
+set(CHECKMD5_UNSUPPORTED_NAMES_XXH3 *.xxh3)
+set(CHECKMD5_UNSUPPORTED_NAMES_XXH128 *.xxh128)
+set(CHECKMD5_UNSUPPORTED_NAMES_CRC32 *.sfv *.crc32)
+
 # The one MIME type all of them have on Linux desktops: Debian's shared-mime-info has none.
 set(CHECKMD5_CHECK_FILE_MIME_TYPE text/x-checksums)
 

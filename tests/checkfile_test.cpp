@@ -198,7 +198,7 @@ const TParseCase ParseCases[] = {
          "  g.txt\n",
      {{1, "a.txt", Sha1}, {2, "b.txt", Sha256}, {3, "c.txt", Sha256}, {4, "d.txt", E}},
      {{5, "不是 SHA-1 值（看起来是 MD5）"},
-      {6, "看起来是 SHA-224 值，本程序不校验这种算法"},
+      {6, "SHA-224 值，本程序还不校验这种算法"},
       {7, "看起来是 SHA-224 值，本程序不校验这种算法"}}},
     {"lines that are nothing",
      "hello world\n" + E.substr(0, 31) + "  short.txt\n" + E + "\n" + E + "x  glued.txt\n" + E +
@@ -448,6 +448,55 @@ TEST(CheckFileTest, TakesEachLinesAlgorithmFromItsTagTheFileNameOrItsLength) {
     ASSERT_EQ(read.problems.size(), 2u);
     EXPECT_EQ(CheckProblemText(read.problems[0]), "不是 SHA-256 值（看起来是 MD5）");
     EXPECT_EQ(CheckProblemText(read.problems[1]), "SHA-256 值应是 64 位十六进制数");
+}
+
+// A list named or tagged for an algorithm the program does not check yet is refused as one of it,
+// never read by its digests' lengths: a BLAKE2b digest is as long as a SHA-512 one.
+TEST(CheckFileTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
+    const std::string lines = std::string(Sha512) + "  a.txt\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* algorithm;
+    } cases[] = {
+        {"b2sums.txt", lines, "BLAKE2"},
+        {"B2SUMS", lines, "BLAKE2"},
+        {"x.b2", lines, "BLAKE2"},
+        {"x.b3", Sha256 + std::string("  a.txt\n"), "BLAKE3"},
+        {"b3sums.txt", lines, "BLAKE3"},
+        {"x.sfv", "a.txt 8587d865\n", "CRC32"},
+        {"x.xxh3", lines, "XXH3"},
+        {"x.xxh128", lines, "XXH128"},
+        {"x.xxh64", lines, "XXH64"},
+        {"x.sha3-256", Sha256 + std::string("  a.txt\n"), "SHA-3"},
+        {"x.sm3", lines, "SM3"},
+        {"x.sha224", std::string(Sha224) + "  a.txt\n", "SHA-224"},
+        {"x.SHA384", lines, "SHA-384"},
+        {"x.crc32", lines, "CRC32"},
+        {"CHECKSUM", "BLAKE2b (a.txt) = " + std::string(Sha512) + "\n", "BLAKE2"},
+        {"list.md5", "BLAKE2b-256 (a.txt) = " + std::string(Sha256) + "\n", "BLAKE2"},
+        {"list.txt", "BLAKE3 (a.txt) = " + std::string(Sha256) + "\n", "BLAKE3"},
+        {"list.txt", "SHA3-512(a.txt)= " + std::string(Sha512) + "\n", "SHA-3"},
+        {"list.txt", "SM3 (a.txt) = " + std::string(Sha256) + "\n", "SM3"},
+        {"list.txt", "XXH64 (a.txt) = fbbde8981eccc855\n", "XXH64"},
+    };
+    TScratchDir dir("checkfile_test");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name + (" " + test.bytes));
+        const std::string path = dir.file(test.name, test.bytes);
+        const TCheckFile read = ReadCheckFile(path);
+        EXPECT_TRUE(read.items.empty());
+        EXPECT_EQ(read.failure, TCheckFileFailure::UnsupportedAlgorithm);
+        EXPECT_EQ(CheckFileErrorText(path, read),
+                  "“" + DisplayTextOf(path) + "”：本程序还不支持 " + test.algorithm + " 校验文件");
+    }
+    // Among lines that are checked, such a line is named for what it is.
+    const TCheckFile mixed =
+        ReadCheckFile(dir.file("CHECKSUM", "BLAKE2b (a.txt) = " + std::string(Sha512) +
+                                               "\nSHA512 (b.txt) = " + Sha512 + "\n"));
+    ASSERT_EQ(mixed.items.size(), 1u);
+    ASSERT_EQ(mixed.problems.size(), 1u);
+    EXPECT_EQ(CheckProblemText(mixed.problems[0]), "BLAKE2 值，本程序还不校验这种算法");
 }
 
 #ifndef _WIN32

@@ -568,6 +568,34 @@ TEST(CommandLineTest, TheProgramRunsAsMd5sumDoes) {
     }
 }
 
+// A list that b2sum wrote (under the name Arch Linux publishes, or with tags) is refused as
+// BLAKE2's, never read by its digests' lengths as SHA-512's, even when SHA-512 is asked for.
+TEST(CommandLineTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
+    if (std::system("b2sum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no b2sum";
+    const struct {
+        const char* command;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"b2sum 'data 1.bin' 'data 3.bin' >b2sums.txt && {P} -c b2sums.txt", "",
+         "CheckMD5: b2sums.txt: BLAKE2 check files are not supported\n"},
+        {"b2sum --tag 'data 1.bin' >CHECKSUM && {P} -c CHECKSUM", "",
+         "CheckMD5: CHECKSUM: BLAKE2 check files are not supported\n"},
+        {"b2sum 'data 1.bin' >b2sums.txt && {P} -a sha512 -c b2sums.txt", "",
+         "CheckMD5: b2sums.txt: BLAKE2 check files are not supported\n"},
+    };
+    TScratchDir dir("cli_test");
+    dir.file("data 1.bin", "a");
+    dir.file("data 3.bin", "c");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.command);
+        const TPrinted printed = RunShell(dir, test.command);
+        EXPECT_EQ(printed.out, test.out);
+        EXPECT_EQ(printed.err, test.err);
+        EXPECT_EQ(printed.status, 1);
+    }
+}
+
 // With no display a window cannot open: one line says so, instead of Qt aborting.
 TEST(CommandLineTest, AWindowStartWithoutADisplaySaysSo) {
     TScratchDir dir("cli_test");

@@ -561,6 +561,27 @@ TEST_F(PolicyTest, AnUnusableCheckFileIsRefusedWithItsReason) {
     EXPECT_EQ(buttons(), "100001");
 }
 
+// b2sum's lists, by their name or their tags, are refused as BLAKE2's: their digests are as long
+// as SHA-512's, and read so they would call intact files damaged.
+TEST_F(PolicyTest, AListOfAnAlgorithmNotCheckedYetIsRefusedWithItsName) {
+    if (std::system("b2sum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no b2sum";
+    dir.file("data 1.bin", "a");
+    dir.file("data 3.bin", "c");
+    for (const char* list : {"b2sums.txt", "CHECKSUM"}) {
+        SCOPED_TRACE(list);
+        const std::string path = dir.path(list);
+        ASSERT_EQ(std::system(("cd '" + dir.path() + "' && b2sum " +
+                               (list == std::string("CHECKSUM") ? "--tag " : "") +
+                               "'data 1.bin' 'data 3.bin' >" + list)
+                                  .c_str()),
+                  0);
+        add({path});
+        EXPECT_EQ(lastBoxText(), "“" + path + "”：本程序还不支持 BLAKE2 校验文件.");
+        EXPECT_EQ(face.boxes.back().kind, TBoxKind::Error);
+        EXPECT_EQ(policy.rowCount(TList::Files), 0u);
+    }
+}
+
 TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
     const std::string a = dir.file("a", "a");
     add({a});

@@ -21,6 +21,11 @@ std::string PrintedName(const std::string& name) {
     return printed;
 }
 
+// The window says the same, in its catalogue's words.
+std::string NotSupported(std::string_view algorithm) {
+    return std::string(algorithm) + " check files are not supported\n";
+}
+
 std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
@@ -37,6 +42,7 @@ void TChecker::item(TCheckItem&& item) {
 void TChecker::problem(const TCheckProblem& problem) {
     ++badLineCount_;
     if (problem.algorithm) lastAlgorithm_ = problem.algorithm;
+    if (unsupported_.empty()) unsupported_ = problem.unsupported;
     if (options_.verbosity == TVerbosity::Warn) {
         badLines_.push_back({session_.entries().size(), problem.line, lastAlgorithm_});
     }
@@ -125,8 +131,10 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
     const bool piped = checkFile == "-";
     quotedCheckFile_ = ShellQuoted(piped ? "standard input" : checkFile);
     items_ = badLineCount_ = mismatched_ = unreadable_ = matched_ = 0;
-    named_ = piped ? std::nullopt : CheckFileKindOf(checkFile).algorithm;
+    const TCheckFileKind kind = piped ? TCheckFileKind{} : CheckFileKindOf(checkFile);
+    named_ = kind.algorithm;
     lastAlgorithm_.reset();
+    unsupported_ = {};
 
     // Standard input is read as the stream it is; a stand-in (a test's) through its istream.
     TInputFile file;
@@ -146,6 +154,13 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
                      << '\n';
                 return false;
         }
+    }
+
+    // A list named for an algorithm not checked yet would be read by its digests' lengths (or
+    // as the algorithm -a asks for), and its intact files called damaged: it is refused.
+    if (!kind.unsupported.empty()) {
+        err_ << prefix_ << quotedCheckFile_ << ": " << NotSupported(kind.unsupported);
+        return false;
     }
 
     TCheckFileParser parser({}, *this, spacing_, {options_.algorithm, named_});
@@ -178,7 +193,9 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
     }
 
     if (items_ == 0) {
-        err_ << prefix_ << quotedCheckFile_ << ": no properly formatted checksum lines found\n";
+        err_ << prefix_ << quotedCheckFile_ << ": "
+             << (unsupported_.empty() ? std::string("no properly formatted checksum lines found\n")
+                                      : NotSupported(unsupported_));
         return false;
     }
     if (options_.verbosity != TVerbosity::Status) {

@@ -69,4 +69,7 @@ private:
     std::string quotedCheckFile_;
     std::size_t items_ = 0, badLineCount_ = 0, mismatched_ = 0, unreadable_ = 0, matched_ = 0;
     std::optional<TAlgorithm> named_, lastAlgorithm_;
+    // The first algorithm not checked yet that a line's tag named: with no usable line, the
+    // check file is refused as one of it.
+    std::string_view unsupported_;
 };

@@ -14,6 +14,25 @@ constexpr const char* Sha256Names[] = {CHECKMD5_CHECK_FILE_NAMES_SHA256};
 constexpr const char* Sha512Names[] = {CHECKMD5_CHECK_FILE_NAMES_SHA512};
 constexpr const char* TaggedNames[] = {CHECKMD5_CHECK_FILE_NAMES_TAGGED};
 
+// A name (a check file's, or a tag where a trailing "*" stands for any end) and the algorithm it
+// names, of those the program does not check yet.
+struct TUnsupportedName {
+    std::string_view name;
+    std::string_view algorithm;
+};
+
+constexpr TUnsupportedName UnsupportedFileNames[] = {CHECKMD5_UNSUPPORTED_CHECK_FILE_NAMES};
+
+// As b2sum, b3sum, xxhsum and cksum write their tags with --tag, and OpenSSL its own.
+constexpr TUnsupportedName UnsupportedTags[] = {
+    {"BLAKE2b", "BLAKE2"},   {"BLAKE2b-*", "BLAKE2"}, {"BLAKE2B-*", "BLAKE2"},
+    {"BLAKE2s-*", "BLAKE2"}, {"BLAKE2S-*", "BLAKE2"}, {"BLAKE3", "BLAKE3"},
+    {"SHA224", "SHA-224"},   {"SHA2-224", "SHA-224"}, {"SHA384", "SHA-384"},
+    {"SHA2-384", "SHA-384"}, {"SHA3-*", "SHA-3"},     {"SM3", "SM3"},
+    {"XXH32", "XXH32"},      {"XXH64", "XXH64"},      {"XXH3", "XXH3"},
+    {"XXH128", "XXH128"},
+};
+
 constexpr TAlgorithmFacts Table[] = {
     {TAlgorithm::Md5, "MD5", "MD5", "md5sum", "md5", 32, Md5Names},
     {TAlgorithm::Sha1, "SHA-1", "SHA1", "sha1sum", "sha1", 40, Sha1Names},
@@ -81,13 +100,29 @@ std::optional<TAlgorithm> AlgorithmOfHexDigits(std::size_t hexDigits) {
 
 std::span<const char* const> TaggedCheckFileNames() { return TaggedNames; }
 
+std::string_view UnsupportedAlgorithmOfTag(std::string_view tag) {
+    for (const TUnsupportedName& known : UnsupportedTags) {
+        // Tags are taken as the tools write them, in capitals; a trailing "*" for a length.
+        if (known.name.ends_with('*')
+                ? tag.size() >= known.name.size() &&
+                      tag.starts_with(known.name.substr(0, known.name.size() - 1))
+                : tag == known.name) {
+            return known.algorithm;
+        }
+    }
+    return {};
+}
+
 TCheckFileKind CheckFileKindOf(const std::string& path) {
     const std::size_t separator = LastSeparator(path);
     const std::string_view name = separator == std::string::npos
                                       ? std::string_view(path)
                                       : std::string_view(path).substr(separator + 1);
     for (const TAlgorithmFacts& facts : Table) {
-        if (AnyMatches(facts.fileNames, name)) return {true, facts.algorithm};
+        if (AnyMatches(facts.fileNames, name)) return {true, facts.algorithm, {}};
     }
-    return {AnyMatches(TaggedNames, name), std::nullopt};
+    for (const TUnsupportedName& known : UnsupportedFileNames) {
+        if (NameMatches(known.name, name)) return {true, std::nullopt, known.algorithm};
+    }
+    return {AnyMatches(TaggedNames, name), std::nullopt, {}};
 }

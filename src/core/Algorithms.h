@@ -39,11 +39,17 @@ std::optional<TAlgorithm> AlgorithmOfHexDigits(std::size_t hexDigits);
 // Check files whose every line names its algorithm in a tag, as Fedora's CHECKSUM does.
 std::span<const char* const> TaggedCheckFileNames();
 
+// The algorithm a line's tag names where it is one the program does not check yet, by the name
+// people read ("BLAKE2" for "BLAKE2b" and "BLAKE2b-256"); empty for any other tag.
+std::string_view UnsupportedAlgorithmOfTag(std::string_view tag);
+
 // What a check file's name says of it: whether it is one, and of which algorithm its untagged
-// lines are (none where each line's tag or length tells).
+// lines are (none where each line's tag or length tells), or which algorithm the program does
+// not check yet it is of ("BLAKE2" for "b2sums.txt"; from cmake/CheckFileNames.cmake).
 struct TCheckFileKind {
     bool checkFile = false;
     std::optional<TAlgorithm> algorithm;
+    std::string_view unsupported;
 };
 // The path's last part against the names above: "*" stands for any start, case is ignored.
 TCheckFileKind CheckFileKindOf(const std::string& path);

@@ -120,11 +120,11 @@ struct TCheckFileParser::TState {
         ++number;
         if (overlong || raw.size() > MaxLineLength) {
             overlong = false;
-            problem({number, TCheckProblemKind::UnknownLine, 0, std::nullopt});
+            problem({number, TCheckProblemKind::UnknownLine, 0, std::nullopt, {}});
             return;
         }
         if (inSignatureFrame(raw)) {
-            problem({number, TCheckProblemKind::SignatureLine, 0, std::nullopt});
+            problem({number, TCheckProblemKind::SignatureLine, 0, std::nullopt, {}});
             return;
         }
         // GBK, as Chinese Windows writes text, from the first line that is not UTF-8 on; a
@@ -138,7 +138,8 @@ struct TCheckFileParser::TState {
         TCheckLine parsed =
             ParseCheckLine(decoded ? std::string_view(*decoded) : raw, spacing, algorithm);
         if (parsed.kind == TCheckLine::Problem) {
-            problem({number, parsed.problem, parsed.hexDigits, parsed.algorithm});
+            problem(
+                {number, parsed.problem, parsed.hexDigits, parsed.algorithm, parsed.unsupported});
         } else if (parsed.kind == TCheckLine::Item) {
             std::optional<std::string> gbkName;
             if (decoded) gbkName = gbk->fromUtf8(parsed.name);
@@ -220,11 +221,19 @@ public:
         }
         if (file_.problems.size() < MaxProblemsKept) file_.problems.push_back(problem);
         ++file_.problemCount;
+        if (file_.unsupported.empty()) file_.unsupported = problem.unsupported;
     }
 
 private:
     TCheckFile& file_;
 };
+
+// Nothing to check: a list whose lines are all of an algorithm not checked yet says which.
+void NoteWhetherUsable(TCheckFile& file) {
+    if (!file.items.empty()) return;
+    file.failure = file.unsupported.empty() ? TCheckFileFailure::NoUsableLine
+                                            : TCheckFileFailure::UnsupportedAlgorithm;
+}
 
 }  // namespace
 
@@ -235,7 +244,7 @@ TCheckFile ParseCheckFile(std::string_view bytes, const std::string& folder,
     TCheckFileParser parser(folder, collected, TCheckSpacing::Undecided, algorithm);
     parser.feed(bytes);
     parser.finish();
-    if (result.items.empty()) result.failure = TCheckFileFailure::NoUsableLine;
+    NoteWhetherUsable(result);
     return result;
 }
 
@@ -262,10 +271,15 @@ TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReadi
         case TOpenOutcome::NotRegular: return fail(TCheckFileFailure::NotRegular);
         case TOpenOutcome::Failed: return fail(TCheckFileFailure::OpenFailed, file.systemError());
     }
+    const TCheckFileKind kind = CheckFileKindOf(checkFilePath);
+    if (!kind.unsupported.empty()) {
+        TCheckFile refused = fail(TCheckFileFailure::UnsupportedAlgorithm);
+        refused.unsupported = kind.unsupported;
+        return refused;
+    }
     TCollected collected(result);
     TCheckFileParser parser(reading.folder ? *reading.folder : FolderOf(checkFilePath), collected,
-                            TCheckSpacing::Undecided,
-                            {{}, CheckFileKindOf(checkFilePath).algorithm});
+                            TCheckSpacing::Undecided, {{}, kind.algorithm});
     std::vector<char> piece(1u << 20);
     for (;;) {
         std::size_t filled = 0;
@@ -276,6 +290,6 @@ TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReadi
         parser.feed(std::string_view(piece.data(), filled));
     }
     parser.finish();
-    if (result.items.empty()) result.failure = TCheckFileFailure::NoUsableLine;
+    NoteWhetherUsable(result);
     return result;
 }

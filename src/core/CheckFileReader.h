@@ -34,6 +34,7 @@ struct TCheckProblem {
     std::size_t hexDigits = 0;  // with OtherDigest: tells which algorithm it looks like
     // Where the line's tag, the algorithm asked for or the file's name tells it.
     std::optional<TAlgorithm> algorithm;
+    std::string_view unsupported;  // with UnsupportedAlgorithm: the algorithm its tag names
 };
 
 enum class TCheckFileFailure {
@@ -43,6 +44,9 @@ enum class TCheckFileFailure {
     OpenFailed,    // reason says why
     ReadFailed,    // reason says why
     NoUsableLine,  // read, but not one line names a file with a digest
+    // Of an algorithm this program does not check yet, by its name or (with no usable line) by
+    // its lines' tags: unsupported names it.
+    UnsupportedAlgorithm,
 };
 
 // A check file full of junk must not fill the memory with reports about it: the first lines
@@ -58,6 +62,7 @@ struct TCheckFile {
     std::size_t signatureLineCount = 0;
     TCheckFileFailure failure = TCheckFileFailure::None;
     std::uint32_t systemError = 0;  // with OpenFailed and ReadFailed: errno, or GetLastError
+    std::string_view unsupported;   // with UnsupportedAlgorithm: "BLAKE2"
 
     bool usable() const { return failure == TCheckFileFailure::None; }
 };
@@ -107,7 +112,8 @@ struct TCheckFileReading {
 };
 
 // Lines without a tag take the algorithm the check file's name implies (CheckFileKindOf), else
-// the one their digest's length tells.
+// the one their digest's length tells. A file whose name is that of an algorithm this program
+// does not check yet is refused unread (UnsupportedAlgorithm), never read by its digests' lengths.
 TCheckFile ReadCheckFile(const std::string& checkFilePath, const TCheckFileReading& reading = {});
 
 // The parsing alone, over a check file's bytes. Relative names resolve against folder (empty:

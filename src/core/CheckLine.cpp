@@ -136,8 +136,15 @@ std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped,
 
     const std::size_t hexDigits = end - hexStart;
     // The tools take a tag only as they write it, in capitals.
-    const std::optional<TAlgorithm> algorithm = AlgorithmOfTag(text.substr(0, tagEnd));
+    const std::string_view tag = text.substr(0, tagEnd);
+    const std::optional<TAlgorithm> algorithm = AlgorithmOfTag(tag);
     if (!algorithm) {
+        if (const std::string_view unsupported = UnsupportedAlgorithmOfTag(tag);
+            !unsupported.empty()) {
+            TCheckLine line = Problem(TCheckProblemKind::UnsupportedAlgorithm);
+            line.unsupported = unsupported;
+            return line;
+        }
         if (IsOtherDigestLength(hexDigits)) return DigestProblem(hexDigits, std::nullopt);
         return Problem(TCheckProblemKind::UnknownLine);
     }

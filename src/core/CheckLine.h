@@ -21,6 +21,9 @@ enum class TCheckProblemKind : std::uint8_t {
     BadDigest,       // a digest of another length than its algorithm's (or than any algorithm's)
     OtherDigest,     // the digest of an algorithm this program does not digest with (SHA-224, ...)
     OtherAlgorithm,  // a line of another algorithm than the only one asked for
+    // A line whose tag names an algorithm this program does not check yet ("BLAKE2b (name) = ");
+    // unsupported names it.
+    UnsupportedAlgorithm,
     ResultsLineWithoutDigest,  // a results-file line for a file that had no digest
     // A line of an OpenPGP signature around the list, as Fedora signs its CHECKSUM files: the
     // tools count it among the lines they do not take; a window need not list it.
@@ -49,7 +52,8 @@ struct TCheckLine {
     // The line's algorithm, with a problem too where its tag, the algorithm asked for or the
     // file's name tells it.
     std::optional<TAlgorithm> algorithm;
-    std::string name;  // unescaped
+    std::string_view unsupported;  // with UnsupportedAlgorithm: "BLAKE2"
+    std::string name;              // unescaped
     TAnyDigest digest{};
 };
 

@@ -86,6 +86,8 @@ std::string CheckProblemText(const TCheckProblem& problem) {
             if (!looksLike.empty()) return Text(TTextId::OtherDigestNamed, {name, looksLike});
             return Text(TTextId::OtherDigest, {name});
         }
+        case TCheckProblemKind::UnsupportedAlgorithm:
+            return Text(TTextId::UnsupportedLine, {problem.unsupported});
     }
     return {};
 }
@@ -100,6 +102,8 @@ std::string CheckFileErrorText(const std::string& path, const TCheckFile& checkF
         case TCheckFileFailure::ReadFailed:
             return Text(TTextId::CheckFileUnreadable, {shown, ReasonText(checkFile.systemError)});
         case TCheckFileFailure::NoUsableLine: return Text(TTextId::CheckFileUnusable, {shown});
+        case TCheckFileFailure::UnsupportedAlgorithm:
+            return Text(TTextId::CheckFileUnsupported, {shown, checkFile.unsupported});
     }
     return {};
 }
