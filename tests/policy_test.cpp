@@ -1023,17 +1023,15 @@ TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
     EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Awaiting) << "a digest to compare with";
     EXPECT_EQ(policy.row(TList::Files, 1).tone, TRowTone::Plain);
 
-    click(TList::Files, 0);
-    policy.CompareWithClipboard(OfB);
-    EXPECT_EQ(face.view.figuresText, "已用剪贴板中的值替换“a”原有的预期 MD5");
-    EXPECT_NE(policy.row(TList::Files, 0).toolTip.find(OfB), std::string::npos);
-
     click(TList::Files, 1);
-    face.clipboard = OfA;
+    face.clipboard = OfB;
     policy.perform(TCommand::CompareWithClipboard);  // Ctrl+V
     EXPECT_EQ(face.view.figuresText, "已设定“c”的预期 MD5，计算后即可比较");
     EXPECT_EQ(policy.row(TList::Files, 1).tone, TRowTone::Awaiting);
     EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+    policy.CompareWithClipboard(OfA);  // the user's own digest, corrected
+    EXPECT_EQ(face.view.figuresText, "已用剪贴板中的值替换“c”原有的预期 MD5");
+    EXPECT_NE(policy.row(TList::Files, 1).toolTip.find(OfA), std::string::npos);
 
     face.changedFiles.clear();
     calculate();
@@ -1045,8 +1043,41 @@ TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
             [&](const TRowRange& range) { return range.first <= row && row <= range.last; }))
             << row;
     }
-    EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Mismatched);
+    EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Matched);
     EXPECT_EQ(policy.row(TList::Results, 1).tone, TRowTone::Matched);
+}
+
+// A digest from a check file is the published one: a paste on its row is compared with the file
+// (once digested with the pasted algorithm) or with it, and never takes its place.
+TEST_F(PolicyTest, APasteOnAPublishedDigestIsOnlyComparedWithIt) {
+    const std::string a = dir.file("a", "a");
+    add({dir.file("sums.md5", std::string(OfA) + "  a\n")});
+    const struct {
+        bool calculated;
+        std::string clipboard;
+        std::string answer;
+        std::string pasted;  // as the tooltip shows it
+    } cases[] = {
+        {false, OfA, "剪贴板中的值与校验文件中的相同", OfA},
+        {false, OfB, "剪贴板中的值与校验文件中的不同", OfB},
+        {false, Sha256OfA, "剪贴板中是 SHA-256 值，预期是 MD5", std::string("SHA256 ") + Sha256OfA},
+        {true, std::string(OfA) + "\n", "✓ 与剪贴板中的值一致", OfA},
+        {true, OfB, "✗ 与剪贴板中的值不一致", OfB},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.clipboard);
+        if (test.calculated && policy.session().resultCount() == 0) calculate();
+        face.boxes.clear();
+        click(TList::Files, 0);
+        face.clipboard = test.clipboard;
+        policy.perform(TCommand::CompareWithClipboard);
+        EXPECT_EQ(face.view.figuresText, test.answer);
+        EXPECT_EQ(face.view.figuresToolTip, "“a”：" + test.answer + "\n剪贴板：" + test.pasted +
+                                                "\n校验文件中的预期值没有改动");
+        EXPECT_EQ(policy.row(TList::Files, 0).toolTip, a + "\n预期 MD5：" + OfA);
+        EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+    }
+    EXPECT_EQ(policy.row(TList::Results, 0).text, std::string("✓ ") + OfA);
 }
 
 TEST_F(PolicyTest, AFolderIsWalkedWhateverItsName) {

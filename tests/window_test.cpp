@@ -511,7 +511,8 @@ private slots:
             {TTextId::Ready, TTextId::Calculating, TTextId::Finished, TTextId::Stopped,
              TTextId::AddingFiles},
             {TTextId::MakerPanel},
-            {TTextId::Welcome}};
+            {TTextId::Welcome, TTextId::ClipboardMatchesFile, TTextId::ClipboardDiffersFromFile,
+             TTextId::ClipboardMatchesListed, TTextId::ClipboardDiffersFromListed}};
         for (int i = 0; i < int(PanelCount); ++i) {
             QLabel* shown = panel(i + 1);
             // A framed label indents its text by half an x.

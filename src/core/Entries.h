@@ -36,6 +36,9 @@ struct TEntry {
     // is digested with.
     std::optional<TAnyDigest> expected;
     TFileResult result;
+    // The expected digest came from the person at the window (a pasted digest), not from a check
+    // file: another of theirs may take its place, a published one is only compared with.
+    bool expectedByUser = false;
 };
 
 // The algorithm the entry's file is digested with: its expected digest's, else the run's.

@@ -11,9 +11,10 @@ bool TSession::append(std::string path, std::optional<TAnyDigest> expected) {
     return true;
 }
 
-bool TSession::setExpected(std::size_t index, const TAnyDigest& expected) {
+bool TSession::setExpected(std::size_t index, const TAnyDigest& expected, bool byUser) {
     if (running() || index >= entries_.size()) return false;
     entries_[index].expected = expected;
+    entries_[index].expectedByUser = byUser;
     return true;
 }
 

@@ -25,8 +25,9 @@ public:
     std::size_t resultCount() const { return resultCount_; }
     bool running() const { return run_ != nullptr; }
 
+    // An expected digest given here is a check file's; setExpected's is the user's with byUser.
     bool append(std::string path, std::optional<TAnyDigest> expected = {});
-    bool setExpected(std::size_t index, const TAnyDigest& expected);
+    bool setExpected(std::size_t index, const TAnyDigest& expected, bool byUser = false);
     bool removeAt(std::size_t index);
     // Removes the entries at these indices (sorted, each once) in one pass, so that deleting
     // a hundred thousand selected files is no slower than deleting one.

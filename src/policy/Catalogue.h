@@ -94,6 +94,12 @@ enum class TTextId : std::uint16_t {
     VerdictCountsFull,  // its tooltip
     PasteSet,
     PasteReplaced,
+    ClipboardMatchesFile,
+    ClipboardDiffersFromFile,
+    ClipboardMatchesListed,
+    ClipboardDiffersFromListed,
+    ClipboardOtherAlgorithm,
+    ClipboardComparedTip,
     SavedAsUtf8,
     CodePage,
     Hours,

@@ -248,10 +248,14 @@ void TWindowPolicy::CompareWithClipboard(const std::string& text) {
     }
     const std::size_t index = view_.selectedFiles.ranges.front().first;
     const TEntry& entry = session_.entries()[index];
+    if (entry.expected && !entry.expectedByUser) {
+        compareWithPublished(entry, *pasted.digest);
+        return;
+    }
     const bool replaced = entry.expected && *entry.expected != *pasted.digest;
     const std::string_view replacedAlgorithm =
         FactsOf(replaced ? entry.expected->algorithm : pasted.digest->algorithm).name;
-    session_.setExpected(index, *pasted.digest);
+    session_.setExpected(index, *pasted.digest, true);
     face_.rowsChanged(TList::Files, {TRowsChange::Changed, index, index, 0});
     // A result to compare with at once; a digest of another algorithm is not one, and the
     // file is compared at the next run.
@@ -263,11 +267,34 @@ void TWindowPolicy::CompareWithClipboard(const std::string& text) {
     }
     const std::string name = DisplayTextOf(NameOf(entry.path));
     if (hasResult) showVerdictCounts();
-    // A digest that came from a check file is not replaced behind the user's back.
+    // An earlier paste of the user's own is replaced, and they hear so.
     if (replaced) {
         showFigures(Text(TTextId::PasteReplaced, {name, replacedAlgorithm}), true);
     } else if (!hasResult) {
         showFigures(Text(TTextId::PasteSet, {name, FactsOf(pasted.digest->algorithm).name}), true);
     }
+    show();
+}
+
+void TWindowPolicy::compareWithPublished(const TEntry& entry, const TAnyDigest& pasted) {
+    // Compared with the file's own digest where it has one of the pasted algorithm, else with the
+    // published one; the answer is short enough for the panel, and whole in its tooltip.
+    TTextId answer;
+    if (entry.result.outcome == TOutcome::Digested &&
+        entry.result.digest.algorithm == pasted.algorithm) {
+        answer = entry.result.digest == pasted ? TTextId::ClipboardMatchesFile
+                                               : TTextId::ClipboardDiffersFromFile;
+    } else if (entry.expected->algorithm == pasted.algorithm) {
+        answer = *entry.expected == pasted ? TTextId::ClipboardMatchesListed
+                                           : TTextId::ClipboardDiffersFromListed;
+    } else {
+        answer = TTextId::ClipboardOtherAlgorithm;
+    }
+    const std::string text =
+        Text(answer, {FactsOf(pasted.algorithm).name, FactsOf(entry.expected->algorithm).name});
+    showingVerdicts_ = false;
+    view_.figuresText = text;
+    view_.figuresToolTip = Text(TTextId::ClipboardComparedTip,
+                                {DisplayTextOf(NameOf(entry.path)), text, DigestRowText(pasted)});
     show();
 }

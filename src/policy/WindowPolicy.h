@@ -193,7 +193,7 @@ public:
     void ImportCheckFileClick();
     void MD5LogoClick();
     // The text (the clipboard's) compared with the selected file: it becomes that file's
-    // expected digest.
+    // expected digest, unless the file has one from a check file, which it is only compared with.
     void CompareWithClipboard(const std::string& text);
     // The user changed a list's selection; the other list follows.
     void NeedCheckFileListClick(const TSelection& selection);
@@ -250,6 +250,7 @@ private:
     // look different (their result came, or went with a new run).
     void awaitingRowsChanged(std::size_t first, std::size_t end);
     void selectFiles(const TSelection& selection);
+    void compareWithPublished(const TEntry& entry, const TAnyDigest& pasted);
     void finishRun(const TSession::TUpdate& last);
     void reportRun(const TSession::TUpdate& last);
     void showFigures(const std::string& text, bool withToolTip);
