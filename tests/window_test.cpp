@@ -909,18 +909,36 @@ private slots:
         QCOMPARE(md5sum.readAllStandardOutput().count("OK"), 2);
     }
 
-    void saveKeepsTypedNameAndCancelWritesNothing() {
+    // A name typed without an extension takes the chosen type's, as on Windows; one typed with
+    // any extension is kept.
+    void saveAddsTheTypesExtensionAndCancelWritesNothing() {
         makeFile("a", "a");
         addFiles({"a"});
         calculate();
 
         saveAs(dir->filePath("results"));
-        QCOMPARE(readAll(dir->filePath("results")),
+        QCOMPARE(readAll(dir->filePath("results.txt")),
                  md5Of("a").toLatin1() + " --- " + QFile::encodeName(dir->filePath("a")) + "\r\n");
-        QVERIFY(!QFile::exists(dir->filePath("results.txt")));
+        QVERIFY(!QFile::exists(dir->filePath("results")));
         // The same name again: replaced, no question.
-        QCOMPARE(saveAs(dir->filePath("results")), QString("results"));
+        QCOMPARE(saveAs(dir->filePath("results.txt")), QString("results.txt"));
         QVERIFY(!QApplication::activeModalWidget());
+        saveAs(dir->filePath("results.v2"));
+        QVERIFY(QFile::exists(dir->filePath("results.v2")));
+
+        // The check file's type chosen, then a bare name typed.
+        auto saved = std::make_shared<bool>(false);
+        whenModalShows<QFileDialog>([this, saved](QFileDialog* dialog) {
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Down);
+            typeAndConfirm(dialog, dir->filePath("saved"));
+            *saved = true;
+        });
+        click(TControl::SaveBtn);
+        QTRY_VERIFY(*saved && !QApplication::activeModalWidget());
+        QCOMPARE(readAll(dir->filePath("saved.md5")), md5Of("a").toLatin1() + "  a\n");
+        QVERIFY(!QFile::exists(dir->filePath("saved")));
 
         const QString existing = makeFile("keep.txt", "old contents");
         auto done = std::make_shared<bool>(false);

@@ -9,6 +9,7 @@
 // KeysAndMenus.cpp, Dialogs.cpp.
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -103,6 +104,8 @@ private:
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     QFileDialog* ImportDialog = nullptr;
+    QStringList
+        saveExtensions_;  // the save dialog's types' extensions, in the order of its filters
 
     TWindowPolicy policy_;
     TRowModel* files_ = nullptr;

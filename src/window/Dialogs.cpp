@@ -78,7 +78,13 @@ void TMD5Form::askForFiles(const TFileQuestion& question) {
 
 void TMD5Form::askForCheckFile(const TFileQuestion& question) { Ask(ImportDialog, question); }
 
-void TMD5Form::askForSaveTarget(const TFileQuestion& question) { Ask(SaveDialog, question); }
+void TMD5Form::askForSaveTarget(const TFileQuestion& question) {
+    // A name typed without an extension takes the chosen type's, as Windows' dialog has it.
+    saveExtensions_.clear();
+    for (const TFileFilter& filter : question.filters) saveExtensions_ << Q(filter.extension);
+    SaveDialog->setDefaultSuffix(saveExtensions_.value(int(question.selectedFilter)));
+    Ask(SaveDialog, question);
+}
 
 void TMD5Form::OpenDialogFinished(int result) {
     QStringList chosen;
@@ -102,6 +108,7 @@ void TMD5Form::SaveDialogFinished(int result) {
 
 void TMD5Form::SaveDialogFilterSelected(const QString& filter) {
     const qsizetype index = SaveDialog->nameFilters().indexOf(filter);
+    if (index >= 0) SaveDialog->setDefaultSuffix(saveExtensions_.value(index));
     const QStringList typed = SaveDialog->selectedFiles();
     if (index < 0 || typed.isEmpty()) return;
     const QFileInfo name(typed.first());
