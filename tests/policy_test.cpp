@@ -969,6 +969,21 @@ TEST_F(PolicyTest, ClosingDuringARunAsksAndEndsOnceTheRunIsOver) {
     EXPECT_FALSE(face.frameTimer);
 }
 
+// The run ends while the close question is up: the program ends, as the user asked by closing,
+// without waiting for an answer that no longer matters, and with none of the run's boxes.
+TEST_F(PolicyTest, ARunEndingUnderTheCloseQuestionEndsTheProgram) {
+    add({dir.file("a", "a")});
+    policy.CalculateBtnClick();
+    policy.FormClose();
+    ASSERT_EQ(face.boxes.size(), 1u);
+    EXPECT_EQ(face.boxes[0].text, "正在计算，要停止并退出吗？");
+    runToEnd();
+    EXPECT_EQ(face.ended, 1);
+    EXPECT_EQ(face.boxes.size(), 1u) << lastBoxText();
+    policy.questionAnswered(false);  // the box's answer, should it come all the same
+    EXPECT_EQ(face.ended, 1);
+}
+
 TEST_F(PolicyTest, EachWayOfClosingEndsAnIdleWindowAndTheSessionsEndStopsARun) {
     const struct {
         const char* way;

@@ -1303,6 +1303,24 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // The run ends while the close question is up: the program ends as the user asked, the
+    // question with it.
+    void aRunEndingUnderTheCloseQuestionEndsTheProgram() {
+        makeFile("a", "a");
+        addDirectly({dir->filePath("a")});
+        click(TControl::CalculateBtn);
+        QCloseEvent close;
+        QApplication::sendEvent(form->windowHandle(), &close);
+        // The run may be done already, but the window hears so only at its next frame.
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(question);
+        QCOMPARE(question->text(), T(TTextId::CloseQuestion));
+        QCOMPARE(execUntilQuit(), 0);
+        QVERIFY(!form->Calculating());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(status(), T(TTextId::Finished));
+    }
+
     // The session's end stops a run without asking, and the program ends even with a box open.
     void sessionEndStopsTheRunAndQuits() {
         startLongRun();

@@ -108,8 +108,10 @@ void TWindowPolicy::finishRun(const TSession::TUpdate& last) {
         view_.statusText = Text(TTextId::Finished);
     }
     showVerdictCounts();
-    if (quitWhenOver_) {
-        // Asked to quit when the run is over: nobody is waiting for its boxes.
+    // Asked to quit when the run is over; or asked to close, with the question whether to stop
+    // the run still up: the run is over all the same, and closing an idle window ends it without
+    // a question, so the program ends as the user asked. Nobody is waiting for the run's boxes.
+    if (quitWhenOver_ || askingToQuit_) {
         show();
         endProgram();
         return;

@@ -200,7 +200,8 @@ public:
     void FileResultListClick(const TSelection& selection);
     // The window is asked to close (the Quit button, the title bar, the keyboard). The program
     // ends (IWindowFace::endProgram) unless a run goes on: then the user is asked whether to stop
-    // it, and the program ends once it is over.
+    // it, and the program ends once it is over; so it does when the run ends before the answer
+    // comes, and the question's answer is not waited for.
     void FormClose();
     // The desktop session is ending: a run is stopped without asking, and the program ends.
     void SessionEnding();
