@@ -217,6 +217,7 @@ public:
     bool realSaveDialog = false;  // the system's own save dialog comes up
     std::deque<std::string> folderAnswers;
     std::deque<bool> questionAnswers;  // nothing left: no
+    std::function<void()> whileAsking;  // what happens while a question is up, before its answer
     // What each file dialog was asked: its filters (each description and pattern), the folder it
     // starts in and the name it proposes.
     struct TAsked {
@@ -254,6 +255,7 @@ private:
         seams.windowClass = windowClass;
         seams.showBox = [this](HWND, const TBox& box) {
             boxes.push_back(box);
+            if (box.kind == TBoxKind::Question && whileAsking) whileAsking();
             if (box.kind != TBoxKind::Question || questionAnswers.empty()) return false;
             const bool yes = questionAnswers.front();
             questionAnswers.pop_front();
@@ -1028,6 +1030,23 @@ TEST_P(Win32Close, TheWindowClosesOrAsksFirstDuringARun) {
         EXPECT_TRUE(window.policy().Calculating());
     }
     window.stop();
+}
+
+// The run ends while the close question is up: the window goes, as the user asked, without
+// waiting for the answer. (The run's file is big enough for the question to come up first.)
+TEST(Win32Window, ARunEndingUnderTheCloseQuestionEndsTheProgram) {
+    TTempFolder folder;
+    folder.big("big.iso", 256LL << 20);
+    TWindow window;
+    window.add(OneChosen(folder.path("big.iso")));
+    window.questionAnswers.push_back(false);
+    window.whileAsking = [&] { window.pump([&] { return window.closed; }); };
+    window.start();
+    ::SendMessageW(window.form().handle(), WM_CLOSE, 0, 0);
+    window.pump([&] { return window.closed; });
+    EXPECT_TRUE(window.closed);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, Text(TTextId::CloseQuestion));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -119,7 +119,7 @@ TCheckFileKind CheckFileKindOf(const std::string& path) {
                                       ? std::string_view(path)
                                       : std::string_view(path).substr(separator + 1);
     for (const TAlgorithmFacts& facts : Table) {
-        if (AnyMatches(facts.fileNames, name)) return {true, facts.algorithm};
+        if (AnyMatches(facts.fileNames, name)) return {true, facts.algorithm, {}};
     }
     for (const TUnsupportedName& known : UnsupportedFileNames) {
         if (NameMatches(known.name, name)) return {true, std::nullopt, known.algorithm};

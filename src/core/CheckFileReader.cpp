@@ -109,11 +109,11 @@ struct TCheckFileParser::TState {
         ++number;
         if (overlong || raw.size() > MaxLineLength) {
             overlong = false;
-            problem({number, TCheckProblemKind::UnknownLine, 0, std::nullopt});
+            problem({number, TCheckProblemKind::UnknownLine, 0, std::nullopt, {}});
             return;
         }
         if (inSignatureFrame(raw)) {
-            problem({number, TCheckProblemKind::SignatureLine, 0, std::nullopt});
+            problem({number, TCheckProblemKind::SignatureLine, 0, std::nullopt, {}});
             return;
         }
         // GBK, as Chinese Windows writes text, from the first line that is not UTF-8 on; a
