@@ -10,6 +10,8 @@
 #include <xxhash.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -200,8 +202,33 @@ void Sm3(benchmark::State& state) {
     AgainstOpenSsl<TSm3Context, Sm3Start, Sm3Feed>(state, EVP_sm3());
 }
 
+// XXH3 measured the way `xxhsum -b` measures it, for comparison with the figure it prints: the
+// best of many short runs over a 100 KB buffer, whole digests each.
+void Xxh3BestRun(benchmark::State& state) {
+    state.SetLabel(Xxh3KernelName(Xxh3KernelInUse()));
+    const auto sample = SampleBytes(100 * 1024);
+    constexpr int DigestsPerRun = 100;
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < DigestsPerRun; ++i) {
+            TXxh3Context context;
+            Xxh3Start(context);
+            Xxh3Feed(context, sample.data(), sample.size());
+            TXxh3Digest digest;
+            Xxh3Finish(digest, context);
+            benchmark::DoNotOptimize(digest);
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, DigestsPerRun * double(sample.size()) / seconds / 1e6);
+    }
+    state.counters["best_MBps"] = best;
+}
+
 }  // namespace
 
+BENCHMARK(Xxh3BestRun)->Iterations(1000);
 BENCHMARK_CAPTURE(Crc32, automatic, std::nullopt)->Iterations(TurnsPerGiB);
 BENCHMARK_CAPTURE(Crc32, portable, TCrc32Kernel::Portable)->Iterations(TurnsPerGiB / 4);
 BENCHMARK(Blake3File)->Iterations(8)->UseRealTime();

@@ -7,7 +7,8 @@
 #              our SHA-256 on one core over the same mapped file
 #   blake2b    a cached 256 MiB file read in 128 KiB pieces, against b2sum; and one core,
 #              cached pieces, against OpenSSL's BLAKE2b-512
-#   xxh3       one core, cached pieces, against libxxhash; and against `xxhsum -H3 -b`'s figure
+#   xxh3       one core, cached pieces, against libxxhash; and the best of short runs over 100 KB,
+#              as `xxhsum -H3 -b` measures, against the figure it prints
 #   sha3-256, sha3-512, sm3   one core, cached pieces, against OpenSSL
 # The kernel each engine chose is in brackets; the last line of each engine is its ratio
 # ours / reference. SHA-224 and SHA-384 are in sha_bench.sh beside their bases.
@@ -40,6 +41,7 @@ awk -v xxhsum="${xxhsum_figure:-0}" '
     /"label":/ { label[name] = $0; sub(/.*"label": "/, "", label[name]); sub(/".*/, "", label[name]) }
     /"ours_MBps":/ { ours[name] = $2 + 0 }
     /"theirs_MBps":/ { theirs[name] = $2 + 0 }
+    /"best_MBps":/ { best[name] = $2 + 0 }
     function row(n, reference, what) {
         if (skipped[n] || !(n in ours)) { printf "%-24s not measured\n", n; return }
         printf "%-24s %10.1f %10.1f  %-10s %7.3f\n", n (n in label ? " [" label[n] "]" : ""),
@@ -56,7 +58,9 @@ awk -v xxhsum="${xxhsum_figure:-0}" '
         row("Blake2b", "openssl", "")
         row("Blake2bFile", "b2sum", "blake2b ours/b2sum")
         row("Xxh3", "libxxhash", "xxh3 ours/libxxhash")
-        if (xxhsum > 0 && ("Xxh3" in ours)) printf "ratio xxh3 ours/xxhsum-b %.3f (xxhsum -H3 -b: %.1f MB/s)\n", ours["Xxh3"] / xxhsum, xxhsum
+        if (xxhsum > 0 && ("Xxh3BestRun" in best))
+            printf "ratio xxh3 ours/xxhsum-b %.3f (best runs over 100 KB: ours %.1f MB/s, xxhsum -H3 -b %.1f MB/s)\n",
+                   best["Xxh3BestRun"] / xxhsum, best["Xxh3BestRun"], xxhsum
         row("Sha3_256", "openssl", "sha3-256 ours/openssl")
         row("Sha3_512", "openssl", "sha3-512 ours/openssl")
         row("Sm3", "openssl", "sm3 ours/openssl")

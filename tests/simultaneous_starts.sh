@@ -33,6 +33,10 @@ for i in $(seq 8); do
 done
 expected=$(printf '%s\n' "${files[@]}" | sort)
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb CHECKMD5_TEST_PRINT_TAKEN=1
+# In the sanitizer build: the block libdbus (which Qt's X11 platform brings in) leaves at exit is
+# the library's, not the program's.
+printf 'leak:libdbus-1.so\n' >"$work/leaks"
+export LSAN_OPTIONS=suppressions=$work/leaks:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 unset WAYLAND_DISPLAY
 
 round() { # slowed: milliseconds the first start is slowed by
