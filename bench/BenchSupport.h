@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,21 @@ inline std::vector<std::uint8_t> SampleBytes(std::size_t size) {
     return bytes;
 }
 
+// The processor time of the calling thread: on a machine shared with other work, the time the
+// thread waits for a core counts for neither contender, so figures stay per core.
+struct TThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<TThreadClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return time_point(std::chrono::seconds(now.tv_sec) + duration(now.tv_nsec));
+    }
+};
+
 // Two contenders timed in alternating turns, each turn on its own clock. Whatever else the
 // machine is doing falls on both almost equally, so their ratio holds far steadier than that of
 // two benchmarks run one after the other. Which one goes first alternates, because the one
@@ -38,7 +54,7 @@ inline std::vector<std::uint8_t> SampleBytes(std::size_t size) {
 // their ratio.
 template <class Ours, class Theirs>
 void TakeTurns(benchmark::State& state, double bytesPerTurn, Ours ours, Theirs theirs) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = TThreadClock;
     Clock::duration oursTime{}, theirTime{};
     const auto timed = [](auto& turn, Clock::duration& total) {
         const auto start = Clock::now();

@@ -1,11 +1,13 @@
 // The real window, on Qt's offscreen platform, timed from the Calculate click to 计算完毕 and held
 // against md5sum over the same files in the same process.
 //
-//   window_bench throughput [--cold] [--rounds N] FILE...
-//                                                  rounds of the window and md5sum taking turns;
+//   window_bench throughput [--cold] [--rounds N] [--lane-kernel NAME] FILE...
+//                                                   rounds of the window and md5sum taking turns;
 //                                                   medians, and as the last line the ratio of
-//                                                   the window's speed to md5sum's; with --cold,
-//                                                   the page cache emptied before each (root)
+//                                                   the window's speed to md5sum's; NAME forces
+//                                                   the MD5 lanes' kernel (avx2 where AVX-512 is
+//                                                   present, say); with --cold, the page cache
+//                                                   is emptied before each timing (root)
 //   window_bench responsiveness FILE...            the longest wait of a 10 ms timer on the
 //                                                   user-interface thread during a run, and the
 //                                                   99th percentile
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "CheckMD5.h"
+#include "md5_lanes.h"
 
 namespace {
 
@@ -199,6 +202,18 @@ int Folder(TMD5Form& form, const QString& folder) {
     return 0;
 }
 
+bool ForceLaneKernelNamed(const std::string& name) {
+    for (TLaneKernel kernel :
+         {TLaneKernel::Scalar, TLaneKernel::Interleaved, TLaneKernel::Avx2, TLaneKernel::Avx512}) {
+        if (name != LaneKernelName(kernel)) continue;
+        if (ForceLaneKernel(kernel)) return true;
+        std::fprintf(stderr, "this processor cannot run the %s kernel\n", name.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "no lane kernel named %s\n", name.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -222,6 +237,12 @@ int main(int argc, char* argv[]) {
             rounds = std::max(1, rest[1].toInt());
             rest = rest.mid(2);
         }
+        if (rest.size() >= 2 && rest.first() == QLatin1String("--lane-kernel")) {
+            if (!ForceLaneKernelNamed(rest[1].toStdString())) return 2;
+            rest = rest.mid(2);
+        }
+        std::printf("lane kernel %s of best %s\n", LaneKernelName(LaneKernelFor(32)),
+                    LaneKernelName(BestLaneKernel()));
         return Throughput(form, rest, rounds, cold);
     }
     if (mode == QLatin1String("responsiveness")) return Responsiveness(form, rest);

@@ -16,6 +16,8 @@
 #   ui      the longest wait of a 10 ms timer on the window's thread during the 1 GiB run
 #   entries 100,000 empty files: time to add them, peak memory per entry of a run over them, the
 #           time to add them as one folder tree, and the time to open a check file that lists them
+# LANE_KERNEL names the MD5 lanes' kernel the window forces (avx2 where AVX-512 is present, to
+# see a processor without it); the kernel is printed with the medians.
 # The files are read again right before each round, so that both sides read from the page cache
 # (unused pages go out after a while here). With --cold, the page cache is emptied before each
 # timing of each command instead, so that both read from the disk; that takes root, and without
@@ -118,18 +120,23 @@ if $checking; then
   done
   label="CheckMD5 --check"
 else
+  kernel_option=()
+  if [ -n "${LANE_KERNEL:-}" ]; then kernel_option=(--lane-kernel "$LANE_KERNEL"); fi
   # One process per round, so that each round reads the files again first.
   bench_options=()
   $cold && bench_options=(--cold)
   for round in $(seq 1 "$rounds"); do
     warm
-    line=$("$bench" throughput "${bench_options[@]}" --rounds 1 "${files[@]}" | grep '^round 1:')
+    output=$("$bench" throughput "${bench_options[@]}" --rounds 1 "${kernel_option[@]}" "${files[@]}")
+    kernel=$(echo "$output" | grep '^lane kernel')
+    line=$(echo "$output" | grep '^round 1:')
     ours=$(echo "$line" | sed -E 's/.*window ([0-9.]+) s.*/\1/')
     theirs=$(echo "$line" | sed -E 's/.*md5sum ([0-9.]+) s.*/\1/')
     echo "round $round: window $ours s, md5sum $theirs s"
     ours_times+=("$ours") md5sum_times+=("$theirs")
   done
   label=window
+  echo "$kernel"
 fi
 ours=$(printf '%s\n' "${ours_times[@]}" | median)
 theirs=$(printf '%s\n' "${md5sum_times[@]}" | median)

@@ -15,8 +15,11 @@ struct TScalarLane {
     using R = std::uint32_t;
     static constexpr std::size_t Lanes = 1;
     static constexpr bool HasTernary = false;
+    static constexpr bool HasAndNot = false;  // not without BMI, which plain x86-64 lacks
 
     static R Add(R x, R y) { return x + y; }
+    static R Sub(R x, R y) { return x - y; }
+    static R Broadcast(const std::uint32_t* word) { return *word; }
     static R And(R x, R y) { return x & y; }
     static R AndNot(R x, R y) { return ~x & y; }
     static R Or(R x, R y) { return x | y; }

@@ -11,16 +11,24 @@ struct TAvx2 {
     using R = __m256i;
     static constexpr std::size_t Lanes = 8;
     static constexpr bool HasTernary = false;
+    static constexpr bool HasAndNot = true;
 
     static R Add(R x, R y) { return _mm256_add_epi32(x, y); }
-    static R Add(R x, std::uint32_t k) { return _mm256_add_epi32(x, _mm256_set1_epi32(int(k))); }
+    static R Sub(R x, R y) { return _mm256_sub_epi32(x, y); }
+    static R Broadcast(const std::uint32_t* word) { return _mm256_set1_epi32(int(*word)); }
     static R And(R x, R y) { return _mm256_and_si256(x, y); }
     static R AndNot(R x, R y) { return _mm256_andnot_si256(x, y); }
     static R Or(R x, R y) { return _mm256_or_si256(x, y); }
     static R Xor(R x, R y) { return _mm256_xor_si256(x, y); }
-    static R Not(R x) { return _mm256_xor_si256(x, _mm256_set1_epi32(-1)); }
     template <int S>
     static R Rotl(R x) {
+        // A half-word turn is a byte shuffle: one operation instead of three.
+        if constexpr (S == 16) {
+            const R swapHalves =
+                _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1,
+                                 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+            return _mm256_shuffle_epi8(x, swapHalves);
+        }
         return _mm256_or_si256(_mm256_slli_epi32(x, S), _mm256_srli_epi32(x, 32 - S));
     }
     static R Barrier(R x) {

@@ -16,9 +16,10 @@ struct TAvx512 {
     using R = __m512i;
     static constexpr std::size_t Lanes = 16;
     static constexpr bool HasTernary = true;
+    static constexpr bool HasAndNot = true;
 
     static R Add(R x, R y) { return _mm512_add_epi32(x, y); }
-    static R Add(R x, std::uint32_t k) { return _mm512_add_epi32(x, _mm512_set1_epi32(int(k))); }
+    static R Broadcast(const std::uint32_t* word) { return _mm512_set1_epi32(int(*word)); }
     template <int Imm>
     static R Ternary(R b, R c, R d) {
         return _mm512_ternarylogic_epi32(b, c, d, Imm);

@@ -10,14 +10,17 @@
 // A lane type V provides:
 //   using R                      a register of V::Lanes 32-bit words, one per message
 //   Lanes, HasTernary            messages per register; whether Ternary<imm> exists
-//   Add(R, R), Add(R, uint32)    lane-wise sums (the second broadcasts a constant)
-//   And, AndNot(x, y) = ~x & y, Or, Xor, Not
+//   Add(R, R), Sub(R, R)         lane-wise sums and differences
+//   Broadcast(const uint32_t*)   the word at the address in every lane
+//   And, AndNot(x, y) = ~x & y, Or, Xor
+//   HasAndNot                    whether AndNot is one operation; Not(R) where it is not
 //   Ternary<imm>(b, c, d)        any bitwise function of three inputs in one operation
 //   Rotl<S>(R)
 //   Barrier(R)                   returns its input, which the compiler may not rewrite through
 //   LoadBlocks(data, offset, x)  word k of the block at data[i] + offset into lane i of x[k]
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -55,6 +58,23 @@ constexpr TStepParams StepParams[64] = {
     {4, 6, 0xf7537e82},  {11, 10, 0xbd3af235}, {2, 15, 0x2ad7d2bb},  {9, 21, 0xeb86d391},
 };
 
+// The last round's I(b, c, d) = c ^ (b | ~d) is also ~(c ^ (~b & d)), and adding ~y is
+// subtracting y + 1: with a one-operation and-not that form needs no separate NOT, and the 1
+// comes off the round's constants.
+template <class V>
+constexpr bool SubtractsLastRound = !V::HasTernary && V::HasAndNot;
+
+template <class V>
+constexpr std::array<std::uint32_t, 64> MakeStepConstants() {
+    std::array<std::uint32_t, 64> constants{};
+    for (int i = 0; i < 64; ++i)
+        constants[i] = StepParams[i].constant - (SubtractsLastRound<V> && i >= 48 ? 1 : 0);
+    return constants;
+}
+
+template <class V>
+alignas(64) constexpr std::array<std::uint32_t, 64> StepConstants = MakeStepConstants<V>();
+
 // One step, a = base + rotl(a + f(b, c, d) + x[k] + t, s), with base = b except in the very
 // last step. As in the single-stream engine, a block is one chain of 64 steps each waiting for
 // the b of the one before, so whatever does not need b is summed into a first, behind a
@@ -63,10 +83,11 @@ constexpr TStepParams StepParams[64] = {
 // of f off the chain.
 template <class V, int I>
 CHECKMD5_ALWAYS_INLINE void Step(typename V::R& a, typename V::R b, typename V::R c,
-                                 typename V::R d, typename V::R word, typename V::R base) {
+                                 typename V::R d, typename V::R word, typename V::R base,
+                                 const std::uint32_t* constants) {
     constexpr TStepParams p = StepParams[I];
     constexpr int round = I / 16;
-    auto early = V::Add(V::Add(a, word), p.constant);
+    auto early = V::Add(V::Add(a, word), V::Broadcast(constants + I));
     typename V::R f;
     if constexpr (V::HasTernary) {
         // ternarylogic's index bit 2 comes from b, bit 1 from c, bit 0 from d.
@@ -81,6 +102,10 @@ CHECKMD5_ALWAYS_INLINE void Step(typename V::R& a, typename V::R b, typename V::
         f = V::And(b, d);
     } else if constexpr (round == 2) {
         f = V::Xor(b, V::Xor(c, d));
+    } else if constexpr (SubtractsLastRound<V>) {
+        const auto notF = V::Xor(c, V::AndNot(b, d));
+        a = V::Add(V::template Rotl<p.shift>(V::Sub(V::Barrier(early), notF)), base);
+        return;
     } else {
         f = V::Xor(c, V::Or(b, V::Not(d)));
     }
@@ -103,6 +128,11 @@ void CompressGroups(typename V::R (&state)[G][4], const std::uint8_t* const data
         d[g] = state[g][3];
     }
     for (std::size_t n = 0; n < blocks; ++n) {
+        // Hidden from the compiler, so that a vector kernel takes each step's constant from
+        // the table as a memory operand rather than building it from an immediate with two
+        // more operations. A scalar addition takes the immediate as it is.
+        const std::uint32_t* constants = StepConstants<V>.data();
+        if constexpr (V::Lanes > 1) asm("" : "+r"(constants));
         R x[G][16];
         for (int g = 0; g < G; ++g) V::LoadBlocks(data + g * V::Lanes, n * 64, x[g]);
         R a0[G], b0[G], c0[G], d0[G];
@@ -118,18 +148,19 @@ void CompressGroups(typename V::R (&state)[G][4], const std::uint8_t* const data
 #pragma GCC unroll 8
             for (int g = 0; g < G; ++g) {
                 if constexpr (I % 4 == 0) {
-                    Step<V, I>(a[g], b[g], c[g], d[g], x[g][k], b[g]);
+                    Step<V, I>(a[g], b[g], c[g], d[g], x[g][k], b[g], constants);
                 } else if constexpr (I % 4 == 1) {
-                    Step<V, I>(d[g], a[g], b[g], c[g], x[g][k], a[g]);
+                    Step<V, I>(d[g], a[g], b[g], c[g], x[g][k], a[g], constants);
                 } else if constexpr (I % 4 == 2) {
-                    Step<V, I>(c[g], d[g], a[g], b[g], x[g][k], d[g]);
+                    Step<V, I>(c[g], d[g], a[g], b[g], x[g][k], d[g], constants);
                 } else if constexpr (I != 63) {
-                    Step<V, I>(b[g], c[g], d[g], a[g], x[g][k], c[g]);
+                    Step<V, I>(b[g], c[g], d[g], a[g], x[g][k], c[g], constants);
                 } else {
                     // The block's last step: the chaining value's b0 is added to its base
                     // while the step is under way rather than to its result afterwards,
                     // which saves the next block one addition's wait.
-                    Step<V, I>(b[g], c[g], d[g], a[g], x[g][k], V::Barrier(V::Add(c[g], b0[g])));
+                    Step<V, I>(b[g], c[g], d[g], a[g], x[g][k], V::Barrier(V::Add(c[g], b0[g])),
+                               constants);
                 }
             }
         };
