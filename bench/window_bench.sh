@@ -90,7 +90,9 @@ if [ "$scenario" = ui ]; then
   exit
 fi
 
-grep -o -m1 -w -E 'avx512f|avx2' /proc/cpuinfo | head -1 | sed 's/^/instruction set: /' || true
+for isa in avx512f avx2; do
+  if grep -q -m1 -w $isa /proc/cpuinfo; then echo "instruction set: $isa"; break; fi
+done
 if $cold; then echo "cache: cold, emptied before each timing"; fi
 ours_times=() md5sum_times=() xargs_times=()
 tool=md5sum

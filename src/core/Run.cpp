@@ -400,8 +400,7 @@ private:
         TFileRing::TWay way = slot.direct ? PastCache : Plain;
         if (waitsForDisk(slot)) {
             way = CachedOnly;
-        } else if (slot.nextOffset == 0 && ring_->readsAhead() && !slot.plan.oneAtATime &&
-                   slot.size > static_cast<std::int64_t>(ChunksAhead * TRun::ReadChunkSize)) {
+        } else if (slot.nextOffset == 0 && mayReadPastCache(slot)) {
             way = CachedOnly;
             slot.lookingAtCache = true;
         }
@@ -490,25 +489,22 @@ private:
             while (!read.done) complete(ring_->next());
             if (!read.needsDisk) break;
             read.needsDisk = false;
-            if (slot.lookingAtCache) {
-                // Not in memory: from the disk, past the cache where the file is not in memory
-                // at all.
-                slot.direct = read.filled == 0 && slot.file.openDirect();
-                read.way = slot.direct ? TFileRing::TWay::PastCache : TFileRing::TWay::Plain;
-                queueRest(chunk);
-                continue;
+            if (!slot.lookingAtCache) {
+                if (diskOwner_ != nullptr && diskOwner_ != &slot) {
+                    read.needsDisk = true;
+                    slot.ready = false;
+                    slot.readFailed = false;
+                    return;
+                }
+                if (diskOwner_ == nullptr) {
+                    diskTurn_.lock();
+                    diskOwner_ = &slot;
+                }
             }
-            if (diskOwner_ != nullptr && diskOwner_ != &slot) {
-                read.needsDisk = true;
-                slot.ready = false;
-                slot.readFailed = false;
-                return;
-            }
-            if (diskOwner_ == nullptr) {
-                diskTurn_.lock();
-                diskOwner_ = &slot;
-            }
-            read.way = TFileRing::TWay::Plain;
+            // From the disk; past the cache for a large file that is not in memory at all.
+            slot.direct = read.offset == 0 && read.filled == 0 && mayReadPastCache(slot) &&
+                          slot.file.openDirect();
+            read.way = slot.direct ? TFileRing::TWay::PastCache : TFileRing::TWay::Plain;
             queueRest(chunk);
         }
         slot.lookingAtCache = false;
@@ -517,6 +513,13 @@ private:
         slot.readError = read.error;
         slot.readFailed = slot.readError != 0;
         slot.ready = !slot.readFailed;
+    }
+
+    // Reads past the cache pay only with reads queued ahead, and for a file of more chunks
+    // than are queued ahead.
+    bool mayReadPastCache(const TInFlight& slot) const {
+        return ring_->readsAhead() &&
+               slot.size > static_cast<std::int64_t>(ChunksAhead * TRun::ReadChunkSize);
     }
 
     // The chunk digested goes back to the free ones.
