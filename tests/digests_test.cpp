@@ -379,19 +379,15 @@ TEST_P(EachPath, KnownDigests) {
     const std::vector<TPieces> cuts = {{1}, {3, 0, 5}, {63}, {64}, {65, 0}, {1023, 2}, {0, 4096}};
     for (const TKnownDigest& known : KnownDigests()) {
         if (known.algorithm != std::string(algorithm().name)) continue;
-        for (std::size_t offset = 0; offset < 4; ++offset) {
-            Bytes shifted(offset + known.message.size());
-            std::copy(known.message.begin(), known.message.end(),
-                      shifted.begin() + std::ptrdiff_t(offset));
-            const std::uint8_t* message = shifted.data() + offset;
-            const std::size_t size = known.message.size();
+        const std::size_t size = known.message.size();
+        AtEachMisalignment(known.message, [&](const std::uint8_t* message, std::size_t offset) {
             EXPECT_EQ(algorithm().digest(message, size, {size}), known.digest)
                 << size << " bytes from offset " << offset;
             for (const TPieces& pieces : cuts) {
                 EXPECT_EQ(algorithm().digest(message, size, pieces), known.digest)
                     << size << " bytes from offset " << offset << ", first piece " << pieces[0];
             }
-        }
+        });
     }
 }
 

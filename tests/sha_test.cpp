@@ -181,19 +181,15 @@ TEST_P(EachPath, KnownDigests) {
     };
     for (const TKnownDigest& known : KnownDigests()) {
         if (known.algorithm != GetParam().algorithm) continue;
-        for (std::size_t offset = 0; offset < 4; ++offset) {
-            Bytes shifted(offset + known.message.size());
-            std::copy(known.message.begin(), known.message.end(),
-                      shifted.begin() + std::ptrdiff_t(offset));
-            const std::uint8_t* message = shifted.data() + offset;
-            const std::size_t size = known.message.size();
+        const std::size_t size = known.message.size();
+        AtEachMisalignment(known.message, [&](const std::uint8_t* message, std::size_t offset) {
             EXPECT_EQ(DigestWhole(known.algorithm, message, size), known.digest)
                 << size << " bytes from offset " << offset;
             for (const auto& pieces : cuts) {
                 EXPECT_EQ(DigestInPieces(known.algorithm, message, size, pieces), known.digest)
                     << size << " bytes from offset " << offset << ", first piece " << pieces[0];
             }
-        }
+        });
     }
 }
 
