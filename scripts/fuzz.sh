@@ -12,7 +12,7 @@ targets=("${@:2}")
 [ ${#targets[@]} -gt 0 ] || targets=(check_file arguments uri_list)
 
 [ -f build/fuzz/build.ninja ] || cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DCHECKMD5_FUZZ=ON
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCHECKMD5_FUZZ=ON
 cmake --build build/fuzz --target "${targets[@]/%/_fuzz}"
 
 status=0
