@@ -122,11 +122,11 @@ PY
       (cd "$data" && /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ { print $NF * 1024 }')
     }
     (cd "$data" && "$checkmd5" -p -r tree > tree.md5)
-    print=$(peak "$checkmd5" -p -r tree)
-    audit=$(peak "$checkmd5" --audit -r --quiet tree.md5 --root tree)
-    awk -v print="$print" -v audit="$audit" 'BEGIN {
-      printf "peak: -p -r %.0f MB, --audit -r %.0f MB\n", print / 1e6, audit / 1e6
-      printf "bytes per file: -p -r %.0f, --audit -r %.0f\n", print / 1e6, audit / 1e6
+    printing=$(peak "$checkmd5" -p -r tree)
+    auditing=$(peak "$checkmd5" --audit -r --quiet tree.md5 --root tree)
+    awk -v printing="$printing" -v auditing="$auditing" 'BEGIN {
+      printf "peak: -p -r %.0f MB, --audit -r %.0f MB\n", printing / 1e6, auditing / 1e6
+      printf "bytes per file: -p -r %.0f, --audit -r %.0f\n", printing / 1e6, auditing / 1e6
     }' ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
