@@ -86,13 +86,13 @@ case "$scenario" in
     ratio "md5sum / CheckMD5 -p time" "${m[1]} / ${m[0]}" ;;
   audit)
     small_tree
-    "$checkmd5" -p -r tree > "$data/tree.md5"
+    (cd "$data" && "$checkmd5" -p -r tree > tree.md5)
     compare "CheckMD5 --audit -r" "'$checkmd5' --audit -r tree.md5 --root tree" \
             "CheckMD5 -c" "'$checkmd5' -c tree.md5"
     ratio "--audit / -c time" "${m[0]} / ${m[1]}" ;;
   update)
     small_tree
-    "$checkmd5" -p -r tree > "$data/tree.md5"
+    (cd "$data" && "$checkmd5" -p -r tree > tree.md5)
     cp "$data/tree.md5" "$data/list.md5"
     mkdir "$tree/new"
     for i in $(seq 0 9); do head -c 4096 /dev/urandom > "$tree/new/n$i"; done
@@ -121,12 +121,12 @@ PY
     peak() {  # COMMAND...: maximum resident set size in bytes
       (cd "$data" && /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ { print $NF * 1024 }')
     }
-    "$checkmd5" -p -r tree > "$data/tree.md5"
-    print=$(peak "$checkmd5" -p -r tree)
-    audit=$(peak "$checkmd5" --audit -r --quiet tree.md5 --root tree)
-    awk -v print="$print" -v audit="$audit" 'BEGIN {
-      printf "peak: -p -r %.0f MB, --audit -r %.0f MB\n", print / 1e6, audit / 1e6
-      printf "bytes per file: -p -r %.0f, --audit -r %.0f\n", print / 1e6, audit / 1e6
+    (cd "$data" && "$checkmd5" -p -r tree > tree.md5)
+    printing=$(peak "$checkmd5" -p -r tree)
+    auditing=$(peak "$checkmd5" --audit -r --quiet tree.md5 --root tree)
+    awk -v printing="$printing" -v auditing="$auditing" 'BEGIN {
+      printf "peak: -p -r %.0f MB, --audit -r %.0f MB\n", printing / 1e6, auditing / 1e6
+      printf "bytes per file: -p -r %.0f, --audit -r %.0f\n", printing / 1e6, auditing / 1e6
     }' ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac

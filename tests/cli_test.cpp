@@ -502,9 +502,9 @@ struct TPrintCase {
 
 // Names that print as they are, that md5sum escapes, and that are not UTF-8.
 const std::vector<std::pair<std::string, std::string>> Names = {
-    {"plain.txt", "a"},        {"with space", "b"},   {"back\\slash", ""},
-    {"new\nline", "c"},        {"cr\rname", ""},      {"中文 名.txt", "d"},
-    {"bad\xE9z", "e"},         {"\xD6\xD0\xCE\xC4", ""}, {"-dash", "f"}};
+    {"plain.txt", "a"}, {"with space", "b"},      {"back\\slash", ""},
+    {"new\nline", "c"}, {"cr\rname", ""},         {"中文 名.txt", "d"},
+    {"bad\xE9z", "e"},  {"\xD6\xD0\xCE\xC4", ""}, {"-dash", "f"}};
 
 std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<std::string> names;
@@ -512,7 +512,8 @@ std::vector<std::string> NamesOf(const std::vector<std::pair<std::string, std::s
     return names;
 }
 
-std::vector<std::string> With(std::vector<std::string> first, const std::vector<std::string>& rest) {
+std::vector<std::string> With(std::vector<std::string> first,
+                              const std::vector<std::string>& rest) {
     first.insert(first.end(), rest.begin(), rest.end());
     return first;
 }
@@ -547,7 +548,8 @@ TEST(CommandLineTest, PrintsDigestsAsTheToolsPrintThem) {
         const TPrinted theirs = RunMd5sum(dir, test.arguments, test.input, test.tool);
         std::vector<std::string> ours = {"-p"};
         if (std::string(test.tool) != "md5sum") {
-            ours = {"-p", "-a", std::string(test.tool).substr(0, std::string(test.tool).size() - 3)};
+            ours = {"-p", "-a",
+                    std::string(test.tool).substr(0, std::string(test.tool).size() - 3)};
         }
         const TPrinted printed = RunOurs(dir, With(ours, test.arguments), test.input);
         EXPECT_EQ(printed.out, theirs.out);
@@ -568,9 +570,9 @@ TEST(CommandLineTest, WalksFoldersInOneOrder) {
     dir.file("top/empty folder/", "");
     // "top/a-b" is named twice, once by the walk and once by itself; md5sum prints what it is
     // given, each time.
-    const std::vector<std::string> walked = {"top/B",   "top/a/x", "top/a/y/z", "top/a-b",
-                                             "top/b",   "top/c d", "top/sub/q", "top/中文",
-                                             "other",   "top/a-b"};
+    const std::vector<std::string> walked = {"top/B", "top/a/x", "top/a/y/z", "top/a-b",
+                                             "top/b", "top/c d", "top/sub/q", "top/中文",
+                                             "other", "top/a-b"};
     const TPrinted expected = RunMd5sum(dir, walked, "");
     ASSERT_EQ(expected.status, 0);
     for (const char* workers : {"1", "2", "7"}) {
@@ -588,8 +590,8 @@ TEST(CommandLineTest, WalksFoldersInOneOrder) {
 TEST(CommandLineTest, AuditsATreeAgainstItsCheckFile) {
     TScratchDir dir("cli_test");
     const std::vector<std::pair<std::string, std::string>> before = {
-        {"a", "one"},      {"b", "two"},    {"sub/c", "three"}, {"d1", "dup"}, {"d2", "dup"},
-        {"empty", ""},     {"kept", "same"}, {"gone", "gone"},  {"sub/deep/e", "four"}};
+        {"a", "one"},  {"b", "two"},     {"sub/c", "three"}, {"d1", "dup"},         {"d2", "dup"},
+        {"empty", ""}, {"kept", "same"}, {"gone", "gone"},   {"sub/deep/e", "four"}};
     for (const auto& [name, bytes] : before) dir.file(name, bytes);
     ASSERT_EQ(RunOurs(dir, {"-p", "-r", "."}).status, 0);
     const std::string list = RunOurs(dir, {"-p", "-r", "."}).out;
@@ -666,7 +668,8 @@ TEST(CommandLineTest, UpdatesACheckFileWithTheNewFilesOnly) {
     TScratchDir dir("cli_test");
     dir.file("a", "one");
     dir.file("gone", "x");
-    const std::string old = "# made by hand\r\n" + RunOurs(dir, {"-p", "--tag", "-a", "sha256", "a", "gone"}).out;
+    const std::string old =
+        "# made by hand\r\n" + RunOurs(dir, {"-p", "--tag", "-a", "sha256", "a", "gone"}).out;
     dir.file("SHA256SUMS", old);
     fs::remove(dir.path("gone"));
     // Listed but unreadable: never read, so never a failure.

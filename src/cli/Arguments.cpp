@@ -183,13 +183,10 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
                 }
                 break;
             }
-            static constexpr std::pair<char, TLong> Letters[] = {{'b', TLong::Binary},
-                                                                 {'c', TLong::Check},
-                                                                 {'p', TLong::Print},
-                                                                 {'r', TLong::Recursive},
-                                                                 {'t', TLong::Text},
-                                                                 {'w', TLong::Warn},
-                                                                 {'z', TLong::Zero}};
+            static constexpr std::pair<char, TLong> Letters[] = {
+                {'b', TLong::Binary},    {'c', TLong::Check}, {'p', TLong::Print},
+                {'r', TLong::Recursive}, {'t', TLong::Text},  {'w', TLong::Warn},
+                {'z', TLong::Zero}};
             const auto* letter =
                 std::find_if(std::begin(Letters), std::end(Letters),
                              [&](const auto& known) { return known.first == argument[i]; });
@@ -211,8 +208,8 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
         return TParsed::Wrong;
     }
     const bool tree = options.mode == TMode::Audit || options.mode == TMode::Update;
-    const char* onlyWhenChecking = options.ignoreMissing                    ? "--ignore-missing"
-                                   : options.verbosity == TVerbosity::Quiet ? "--quiet"
+    const char* onlyWhenChecking = options.ignoreMissing                     ? "--ignore-missing"
+                                   : options.verbosity == TVerbosity::Quiet  ? "--quiet"
                                    : options.verbosity == TVerbosity::Status ? "--status"
                                    : options.verbosity == TVerbosity::Warn   ? "--warn"
                                    : options.strict                          ? "--strict"
@@ -232,7 +229,8 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
         else if (options.mode == TMode::Audit && options.ignoreMissing)
             message = "the --ignore-missing option is meaningless in an audit";
         else if (options.mode == TMode::Update && onlyWhenChecking)
-            message = std::string("the ") + onlyWhenChecking + " option is meaningless in an update";
+            message =
+                std::string("the ") + onlyWhenChecking + " option is meaningless in an update";
         else if (options.mode == TMode::Update && options.checkFiles.size() != 1)
             message = "--update takes one check file";
         else if (options.mode == TMode::Audit && options.checkFiles.empty())

@@ -35,10 +35,10 @@ struct TOptions {
 enum class TParsed { Run, Help, Version, Wrong };
 
 // The arguments as GNU's getopt_long takes them for md5sum, with cksum's -a (--algorithm) and this
-// program's own (-p, -r, --audit, --update, --root): options anywhere, single letters grouped ("-cw", "-asha256"), long ones shortened to any
-// prefix that names only one, an option's argument after '=' or as the next argument, "--"
-// ending the options and "-" standing for standard input. --help and --version answer as soon as
-// they come, before any mistake after them is seen, as md5sum answers. With Wrong, message says
-// what is wrong in md5sum's words.
+// program's own (-p, -r, --audit, --update, --root): options anywhere, single letters grouped
+// ("-cw", "-asha256"), long ones shortened to any prefix that names only one, an option's argument
+// after '=' or as the next argument, "--" ending the options and "-" standing for standard input.
+// --help and --version answer as soon as they come, before any mistake after them is seen, as
+// md5sum answers. With Wrong, message says what is wrong in md5sum's words.
 TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& options,
                        std::string& message);

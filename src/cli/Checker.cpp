@@ -146,8 +146,7 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
         // A pipe or a terminal that has nothing more for now: what came so far is checked
         // before waiting for more, as md5sum checks each line as it comes.
         const bool waiting = got < piece_.size() && !batch_.entries().empty();
-        if (waiting || batch_.full() ||
-            badLines_.size() >= BatchBadLines) {
+        if (waiting || batch_.full() || badLines_.size() >= BatchBadLines) {
             runBatch();
         }
     }
@@ -176,8 +175,8 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
                  << " be read\n";
         }
         if (totals_.mismatched != 0) {
-            err_ << prefix_
-                 << "WARNING: " << Counted(totals_.mismatched, "computed checksum", "computed checksums")
+            err_ << prefix_ << "WARNING: "
+                 << Counted(totals_.mismatched, "computed checksum", "computed checksums")
                  << " did NOT match\n";
         }
         // md5sum counts a file as verified only when it matched, so a check of files that all
@@ -187,6 +186,7 @@ bool TChecker::check(const std::string& checkFile, std::istream& in) {
         }
     }
     flush();
-    return totals_.mismatched == 0 && totals_.unreadable == 0 && !(options_.strict && totals_.badLines != 0) &&
+    return totals_.mismatched == 0 && totals_.unreadable == 0 &&
+           !(options_.strict && totals_.badLines != 0) &&
            !(options_.ignoreMissing && totals_.matched == 0);
 }

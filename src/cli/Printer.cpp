@@ -99,8 +99,7 @@ void TPrinter::printStream(const std::string& name) {
         }
     } else {
         TInputFile file;
-        const TOpenOutcome opened =
-            name == "-" ? file.openStandardInput() : file.openStream(name);
+        const TOpenOutcome opened = name == "-" ? file.openStandardInput() : file.openStream(name);
         if (opened != TOpenOutcome::Opened) {
             fail(name, opened == TOpenOutcome::Missing      ? std::strerror(ENOENT)
                        : opened == TOpenOutcome::NotRegular ? std::strerror(EISDIR)

@@ -25,7 +25,9 @@ std::size_t PathKeyHash(const std::string& path);
 class TSamenessProbe {
 public:
     TPathSameness of(const std::string& path) { return {PathKeyHash(path), identities_.of(path)}; }
-    std::optional<TFileIdentity> identityOf(const std::string& path) { return identities_.of(path); }
+    std::optional<TFileIdentity> identityOf(const std::string& path) {
+        return identities_.of(path);
+    }
 
 private:
     TFileIdentities identities_;

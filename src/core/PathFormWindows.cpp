@@ -1,9 +1,9 @@
 // Windows paths; see PathForm.h. NormalPath, PathKey and SamePath, which need the system's
 // UTF-16 forms, are in WindowsPath.cpp.
+#include "PathForm.h"
+
 #include <algorithm>
 #include <cctype>
-
-#include "PathForm.h"
 
 std::string PlainPath(const std::string& path) { return NormalPath(path); }
 

@@ -274,9 +274,8 @@ private:
     std::shared_ptr<TAdding> adding_;
     // While paths come in: the listed files, to list each file once however it is named; how
     // many came in before, how many were already listed, and the first status panel as it was.
-    TFileIndex known_{[this](std::size_t index) -> const std::string& {
-        return session_.entries()[index].path;
-    }};
+    TFileIndex known_{
+        [this](std::size_t index) -> const std::string& { return session_.entries()[index].path; }};
     bool knownListed_ = false;  // the entries listed before the add are in known_
     std::size_t addedBefore_ = 0;
     std::size_t skipped_ = 0;
