@@ -2,10 +2,10 @@
 # Installs the Debian packages the build needs, and nothing when they are all there already.
 #   scripts/deps.sh build   compiler, CMake, Ninja, Qt 6 Widgets, libxcb (to test the display), a
 #                           CJK font
-#   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark and OpenSSL, and for the
-#                           Windows build MinGW-w64, GoogleTest's sources, Wine and a virtual X
-#                           display to run its tests, and what the packages are made and checked
-#                           with (the package set)
+#   scripts/deps.sh test    the above, plus GoogleTest, Google Benchmark, OpenSSL and gettext (to
+#                           check the translators' files), and for the Windows build MinGW-w64,
+#                           GoogleTest's sources, Wine and a virtual X display to run its tests,
+#                           and what the packages are made and checked with (the package set)
 #   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick, and
 #                                MinGW-w64 and Wine for the Windows window's picture
 #   scripts/deps.sh package      the first, plus MinGW-w64 and what makes and checks the packages:
@@ -19,7 +19,7 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb
 packaging=(g++-mingw-w64-x86-64-posix dpkg-dev lintian appstream desktop-file-utils nsis)
 case "${1:-build}" in
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-                   g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales "${packaging[@]}") ;;
+                   g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales gettext "${packaging[@]}") ;;
   package) packages+=("${packaging[@]}") ;;
   artwork) packages=(imagemagick librsvg2-bin fonts-dejavu-core fonts-wqy-microhei) ;;
   screenshot) packages+=(xvfb xdotool imagemagick g++-mingw-w64-x86-64-posix wine wine64 locales) ;;
