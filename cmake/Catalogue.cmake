@@ -3,7 +3,8 @@
 #
 # Included, it gives checkmd5_catalogue(target), which writes the language list when the build is
 # configured and turns the .po files into a C++ table at each build. Run with -P, it is that turn:
-#   cmake -DIDS=Catalogue.h -DPO=po -DWORDS=CatalogueWords.inc -DTEMPLATE=checkmd5.pot -P Catalogue.cmake
+#   cmake -DIDS=Catalogue.h -DPO=po -DWORDS=CatalogueWords.inc -DTEMPLATE=checkmd5.pot \
+#         -P Catalogue.cmake
 #
 # The ids are TTextId's enumerators, in order, each with the comment beside it for translators.
 # Every .po file has one entry for each, keyed by msgctxt = the id; its msgid is the English text
@@ -264,9 +265,9 @@ read_po(${PO}/en.po en)
 
 # The template: every id, its note and its English, untranslated.
 set(template [[
-# The words of CheckMD5's window, untranslated: a new language starts as a copy of this file.
-# Each entry's msgctxt is the id of its text in the program, its msgid the English. Made from the
-# ids and po/en.po; "cmake --build <build folder> --target pot" writes it again.
+# The words of CheckMD5's window, untranslated. Each entry's msgctxt is the id of its text in the
+# program, its msgid the English. A new language starts here: README.md, "Translating". Made from
+# the ids and po/en.po; "cmake --build <build folder> --target pot" writes it again.
 msgid ""
 msgstr ""
 "Project-Id-Version: CheckMD5\n"
