@@ -24,11 +24,12 @@ set(CHECKMD5_MAINTAINER "Orlix Software <packages@orlix.example>")
 set(pkg_in ${PROJECT_SOURCE_DIR}/packaging)
 set(pkg_out ${PROJECT_BINARY_DIR}/packaging)
 
-# The how-to page, which the window opens, and its picture.
+# The how-to page, which the window opens, its look and its picture.
 set(CHECKMD5_GUIDE_FILES
     ${PROJECT_SOURCE_DIR}/docs/guide/index.zh_CN.html
     ${PROJECT_SOURCE_DIR}/docs/guide/index.zh_TW.html
     ${PROJECT_SOURCE_DIR}/docs/guide/index.en.html
+    ${PROJECT_SOURCE_DIR}/docs/guide/guide.css
     ${PROJECT_SOURCE_DIR}/docs/screenshot.png)
 if(WIN32)
   set(CHECKMD5_GUIDE_DESTINATION guide)

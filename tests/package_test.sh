@@ -45,7 +45,7 @@ built() {
     local listing
     listing=$(cmake -E tar tf "$zip") || return 1
     for file in CheckMD5.exe CheckMD5.com 说明.txt guide/index.zh_CN.html guide/index.zh_TW.html \
-                guide/index.en.html guide/screenshot.png; do
+                guide/index.en.html guide/guide.css guide/screenshot.png; do
         grep -qxF "CheckMD5-$version-windows-x64/$file" <<<"$listing" || { echo "zip lacks $file"; return 1; }
     done
 }
@@ -84,6 +84,7 @@ listed() {
         usr/share/checkmd5/guide/index.zh_CN.html
         usr/share/checkmd5/guide/index.zh_TW.html
         usr/share/checkmd5/guide/index.en.html
+        usr/share/checkmd5/guide/guide.css
         usr/share/checkmd5/guide/screenshot.png
         usr/share/doc/checkmd5/copyright
         usr/share/doc/checkmd5/changelog.gz
