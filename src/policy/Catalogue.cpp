@@ -64,11 +64,11 @@ std::string Normalised(std::string_view name) {
     return normalised;
 }
 
-// A desktop that names no language at all.
+// A desktop that names no language at all: "C", "C.UTF-8", "C-..." or "POSIX".
 bool NamesNoLanguage(std::string_view name) {
     const std::string language = Normalised(name);
-    return language.empty() || SameIgnoringCase(language, "C") ||
-           SameIgnoringCase(language, "POSIX");
+    return language.empty() || SameIgnoringCase(language.substr(0, 2), "C_") ||
+           SameIgnoringCase(language, "C") || SameIgnoringCase(language, "POSIX");
 }
 
 // The language the program speaks for a desktop language, if any: the one whose .po file names
