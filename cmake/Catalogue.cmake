@@ -281,7 +281,8 @@ msgstr ""
 set(about_a_count "false")
 foreach(id IN LISTS ids)
   if(NOT DEFINED en_${id}_msgid)
-    message(FATAL_ERROR "${PO}/en.po: no entry for ${id}")
+    message(FATAL_ERROR "${PO}/en.po: no entry for ${id}: add one (msgctxt \"${id}\") with its "
+                        "English as msgid and msgstr")
   endif()
   string(APPEND template "\n")
   if(NOT note_${id} STREQUAL "")
@@ -337,8 +338,8 @@ foreach(code IN LISTS languages)
   string(APPEND words "\nconstexpr TTranslation Words_${code}[] = {\n    {TTextId::None, {\"\"}},\n")
   foreach(id IN LISTS ids)
     if(NOT DEFINED ${code}_${id}_msgid)
-      message(FATAL_ERROR "${file}: no entry for ${id}: add it (msgctxt \"${id}\"), as "
-                          "po/checkmd5.pot has it, with its translation")
+      message(FATAL_ERROR "${file}: no entry for ${id}: add one (msgctxt \"${id}\") with the "
+                          "English of po/en.po as msgid and its translation")
     endif()
     set(where "${file}:${${code}_${id}_line}: ${id}")
     if(NOT ${code}_${id}_msgid STREQUAL en_${id}_msgid OR
