@@ -24,10 +24,12 @@ set(CHECKMD5_MAINTAINER "Orlix Software <packages@orlix.example>")
 set(pkg_in ${PROJECT_SOURCE_DIR}/packaging)
 set(pkg_out ${PROJECT_BINARY_DIR}/packaging)
 
-# The how-to page, which the window opens, and its picture.
+# The how-to page, which the window opens, its look and its picture.
 set(CHECKMD5_GUIDE_FILES
     ${PROJECT_SOURCE_DIR}/docs/guide/index.zh_CN.html
+    ${PROJECT_SOURCE_DIR}/docs/guide/index.zh_TW.html
     ${PROJECT_SOURCE_DIR}/docs/guide/index.en.html
+    ${PROJECT_SOURCE_DIR}/docs/guide/guide.css
     ${PROJECT_SOURCE_DIR}/docs/screenshot.png)
 if(WIN32)
   set(CHECKMD5_GUIDE_DESTINATION guide)
@@ -91,19 +93,27 @@ if(UNIX AND NOT APPLE AND CHECKMD5_WINDOW)
   configure_file(${pkg_in}/linux/servicemenu.desktop.in
                  ${pkg_out}/servicemenu/${CHECKMD5_ID}.desktop @ONLY)
   configure_file(${pkg_in}/linux/CheckMD5.1.in ${pkg_out}/man/CheckMD5.1 @ONLY)
-  configure_file(${pkg_in}/linux/CheckMD5.zh_CN.1.in ${pkg_out}/man/zh_CN/CheckMD5.1.in @ONLY)
-  # troff breaks lines at spaces alone, and Chinese has none: a break point (\:) after each
-  # punctuation mark lets its lines end there.
-  file(READ ${pkg_out}/man/zh_CN/CheckMD5.1.in page)
-  foreach(mark ， 。 ； ： 、 ） ”)
-    string(REPLACE "${mark}" "${mark}\\:" page "${page}")
+  # The man page in Simplified and in Traditional Chinese. troff breaks lines at spaces alone,
+  # and Chinese has none: a break point (\:) after each punctuation mark lets its lines end there.
+  set(CHECKMD5_MAN_LANGUAGES zh_CN zh_TW)
+  foreach(language IN LISTS CHECKMD5_MAN_LANGUAGES)
+    configure_file(${pkg_in}/linux/CheckMD5.${language}.1.in
+                   ${pkg_out}/man/${language}/CheckMD5.1.in @ONLY)
+    file(READ ${pkg_out}/man/${language}/CheckMD5.1.in page)
+    foreach(mark ， 。 ； ： 、 ） ” 」)
+      string(REPLACE "${mark}" "${mark}\\:" page "${page}")
+    endforeach()
+    file(CONFIGURE OUTPUT ${pkg_out}/man/${language}/CheckMD5.1 CONTENT "${page}" @ONLY)
   endforeach()
-  file(CONFIGURE OUTPUT ${pkg_out}/man/zh_CN/CheckMD5.1 CONTENT "${page}" @ONLY)
   configure_file(${pkg_in}/linux/changelog.in ${pkg_out}/doc/changelog @ONLY)
 
   # Man pages and the changelog go compressed, without a time stamp, as Debian has them.
   set(compressed)
-  foreach(file man/CheckMD5.1 man/zh_CN/CheckMD5.1 doc/changelog)
+  set(pages man/CheckMD5.1)
+  foreach(language IN LISTS CHECKMD5_MAN_LANGUAGES)
+    list(APPEND pages man/${language}/CheckMD5.1)
+  endforeach()
+  foreach(file ${pages} doc/changelog)
     add_custom_command(OUTPUT ${pkg_out}/${file}.gz
       COMMAND gzip -9nc ${pkg_out}/${file} > ${pkg_out}/${file}.gz
       DEPENDS ${pkg_out}/${file})
@@ -125,8 +135,10 @@ if(UNIX AND NOT APPLE AND CHECKMD5_WINDOW)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/CheckMD5.svg
           DESTINATION ${datadir}/icons/hicolor/scalable/apps RENAME ${CHECKMD5_ID}.svg)
   install(FILES ${pkg_out}/man/CheckMD5.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${pkg_out}/man/zh_CN/CheckMD5.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
+  foreach(language IN LISTS CHECKMD5_MAN_LANGUAGES)
+    install(FILES ${pkg_out}/man/${language}/CheckMD5.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+  endforeach()
   install(FILES ${pkg_in}/linux/CheckMD5.bash-completion
           DESTINATION ${datadir}/bash-completion/completions RENAME CheckMD5)
   install(FILES ${pkg_in}/linux/copyright ${pkg_out}/doc/changelog.gz

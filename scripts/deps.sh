@@ -6,7 +6,8 @@
 #                           digests' reference tools, and for the Windows build MinGW-w64,
 #                           GoogleTest's sources, Wine and a virtual X display to run its tests,
 #                           what the packages are made and checked with (the package set), and
-#                           clang with libFuzzer for the fuzz targets
+#                           clang with libFuzzer for the fuzz targets, gettext (to check the
+#                           translators' files)
 #   scripts/deps.sh screenshot   the first, plus a virtual X display, xdotool and ImageMagick, and
 #                                MinGW-w64 and Wine for the Windows window's picture
 #   scripts/deps.sh package      the first, plus MinGW-w64 and what makes and checks the packages:
@@ -21,7 +22,7 @@ packaging=(g++-mingw-w64-x86-64-posix dpkg-dev lintian appstream desktop-file-ut
 case "${1:-build}" in
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev rhash b3sum
                    xxhash g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb locales
-                   clang-14 libclang-rt-14-dev "${packaging[@]}") ;;
+                   clang-14 libclang-rt-14-dev gettext "${packaging[@]}") ;;
   package) packages+=("${packaging[@]}") ;;
   artwork) packages=(imagemagick librsvg2-bin fonts-dejavu-core fonts-wqy-microhei) ;;
   screenshot) packages+=(xvfb xdotool imagemagick g++-mingw-w64-x86-64-posix wine wine64 locales) ;;

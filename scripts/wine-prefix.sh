@@ -5,12 +5,13 @@
 # zh_CN locale, and WenQuanYi Micro Hei for SimSun, the font Wine falls back to for Chinese) and
 # Wine drawing the window frames itself (with no window manager, closing a window would wait).
 # Sourced from the repository's top folder by test.sh, screenshot.sh and compare-faces.sh; the
-# Wine processes then run with LANG=zh_CN.UTF-8, or en_US.UTF-8 for the window in English.
+# Wine processes then run with LANG=zh_CN.UTF-8, or en_US.UTF-8 and zh_TW.UTF-8 for the window
+# in English and in Traditional Chinese.
 export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-# English too, for the window's tests in English: without a UTF-8 locale of that name, Wine
-# cannot spell file names beyond ASCII.
-for language in zh_CN en_US; do
+# English and Traditional Chinese too, for the window's tests in them: without a UTF-8 locale of
+# that name, Wine cannot spell file names beyond ASCII.
+for language in zh_CN en_US zh_TW; do
   if ! locale -a | grep -qix "$language.utf-\?8"; then
     sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)

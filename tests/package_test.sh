@@ -44,8 +44,8 @@ built() {
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "the package is not $version"; return 1; }
     local listing
     listing=$(cmake -E tar tf "$zip") || return 1
-    for file in CheckMD5.exe CheckMD5.com 说明.txt guide/index.zh_CN.html guide/index.en.html \
-                guide/screenshot.png; do
+    for file in CheckMD5.exe CheckMD5.com 说明.txt guide/index.zh_CN.html guide/index.zh_TW.html \
+                guide/index.en.html guide/guide.css guide/screenshot.png; do
         grep -qxF "CheckMD5-$version-windows-x64/$file" <<<"$listing" || { echo "zip lacks $file"; return 1; }
     done
 }
@@ -78,10 +78,13 @@ listed() {
         "usr/share/icons/hicolor/scalable/apps/$id.svg"
         usr/share/man/man1/CheckMD5.1.gz
         usr/share/man/zh_CN/man1/CheckMD5.1.gz
+        usr/share/man/zh_TW/man1/CheckMD5.1.gz
         usr/share/bash-completion/completions/CheckMD5
         "usr/share/kio/servicemenus/$id.desktop"
         usr/share/checkmd5/guide/index.zh_CN.html
+        usr/share/checkmd5/guide/index.zh_TW.html
         usr/share/checkmd5/guide/index.en.html
+        usr/share/checkmd5/guide/guide.css
         usr/share/checkmd5/guide/screenshot.png
         usr/share/doc/checkmd5/copyright
         usr/share/doc/checkmd5/changelog.gz

@@ -897,7 +897,7 @@ TEST_F(PolicyTest, TheMenusCopyWhatIsSelected) {
 // ---- the window itself
 
 // Where the package puts the page (share/ beside bin/) and where Windows and the build put it
-// (guide/ beside the program); the desktop's language first, the other one if that is missing.
+// (guide/ beside the program); the desktop's language first, its nearest kin if that is missing.
 TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
     const std::string program = dir.path("prefix/bin");
     std::filesystem::create_directories(program);
@@ -909,20 +909,25 @@ TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
         std::string homePage;
         std::string opened;
     } cases[] = {
-        {"nothing installed", {}, TLanguage::Chinese, "", ""},
+        {"nothing installed", {}, TLanguage::zh_CN, "", ""},
         {"installed",
          {"prefix/share/checkmd5/guide/index.zh_CN.html"},
-         TLanguage::Chinese,
+         TLanguage::zh_CN,
          "",
          "file://" + program + "/../share/checkmd5/guide/index.zh_CN.html"},
         {"beside the program, English only",
          {"prefix/bin/guide/index.en.html"},
-         TLanguage::Chinese,
+         TLanguage::zh_CN,
          "",
          "file://" + program + "/guide/index.en.html"},
+        {"Traditional Chinese wanted, Simplified nearer than English",
+         {"prefix/bin/guide/index.en.html", "prefix/bin/guide/index.zh_CN.html"},
+         TLanguage::zh_TW,
+         "",
+         "file://" + program + "/guide/index.zh_CN.html"},
         {"a home page set",
          {"prefix/bin/guide/index.en.html"},
-         TLanguage::English,
+         TLanguage::en,
          "https://www.orlix.example/",
          "https://www.orlix.example/"},
     };
@@ -936,7 +941,7 @@ TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
         TWindowPolicy withProgram(logoFace, {program, test.homePage});
         withProgram.perform(TCommand::OpenHowTo);
         EXPECT_EQ(logoFace.opened, test.opened);
-        SetLanguage(TLanguage::Chinese);
+        SetLanguage(TLanguage::zh_CN);
     }
     EXPECT_EQ(FileUrlOf("/a b/中/c#d"), "file:///a%20b/%E4%B8%AD/c%23d");
     EXPECT_EQ(FileUrlOf("C:\\Program Files\\x.html"), "file:///C:/Program%20Files/x.html");
@@ -1192,7 +1197,7 @@ TEST_F(PolicyTest, TheMenusCommandsAreEnabledByTheSelectionAndTheRun) {
 
 // The same window for a user whose desktop speaks English.
 TEST_F(PolicyTest, AnEnglishDesktopReadsEnglish) {
-    SetLanguage(TLanguage::English);
+    SetLanguage(TLanguage::en);
     TFakeFace englishFace;
     TWindowPolicy english(englishFace);
     EXPECT_EQ(english.view().statusText, "Ready");
@@ -1216,7 +1221,7 @@ TEST_F(PolicyTest, AnEnglishDesktopReadsEnglish) {
     }
     EXPECT_EQ(englishFace.view.statusText, "Finished");
     EXPECT_EQ(english.row(TList::Results, 1).text, "File not found");
-    SetLanguage(TLanguage::Chinese);
+    SetLanguage(TLanguage::zh_CN);
 }
 
 TEST_F(PolicyTest, NothingChangesTheListDuringARun) {

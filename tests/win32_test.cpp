@@ -417,9 +417,9 @@ TEST(Win32Window, EveryControlIsThereWithItsPlaceCaptionAndTooltip) {
 // Measured with the font the window draws with, at 96 DPI: every fixed word fits its control,
 // in either language.
 TEST(Win32Window, EveryFixedTextFitsItsControl) {
-    for (const TLanguage language : {TLanguage::English, TLanguage::Chinese}) {
-        const TSpeaking speaking(language);
-        SCOPED_TRACE(language == TLanguage::English ? "English" : "Chinese");
+    for (std::size_t language = 0; language < LanguageCount; ++language) {
+        const TSpeaking speaking{TLanguage(language)};
+        SCOPED_TRACE(LanguageFileSuffix(TLanguage(language)));
         TWindow window;
         if (window.form().dpi() != 96) GTEST_SKIP() << "the layout is given at 96 DPI";
         const HDC dc = ::GetDC(window.form().handle());
@@ -454,18 +454,23 @@ TEST(Win32Window, EveryFixedTextFitsItsControl) {
     }
 }
 
-// Under Wine the interface language follows LANG; this test runs under both (CTest gives it
-// LANG=en_US.UTF-8 in an entry of its own).
+// Under Wine the interface language follows LANG; this test runs under three (CTest gives it
+// LANG=en_US.UTF-8 and LANG=zh_TW.UTF-8 in entries of their own).
 TEST(Win32Window, SpeaksTheDesktopsLanguage) {
     wchar_t lang[64] = L"";
     ::GetEnvironmentVariableW(L"LANG", lang, 64);
     const std::wstring desktop = lang;
-    if (!ForcedLanguageFromEnvironment().empty() ||
-        (desktop.rfind(L"zh", 0) != 0 && desktop.rfind(L"en", 0) != 0)) {
-        GTEST_SKIP() << "LANG names neither Chinese nor English";
+    const struct {
+        const wchar_t* lang;
+        TLanguage expected;
+    } desktops[] = {
+        {L"zh_CN", TLanguage::zh_CN}, {L"zh_TW", TLanguage::zh_TW}, {L"en", TLanguage::en}};
+    const auto known = std::ranges::find_if(
+        desktops, [&](const auto& each) { return desktop.starts_with(each.lang); });
+    if (!ForcedLanguageFromEnvironment().empty() || known == std::end(desktops)) {
+        GTEST_SKIP() << "LANG names none of the desktops this test knows";
     }
-    const TLanguage expected =
-        desktop.rfind(L"zh", 0) == 0 ? TLanguage::Chinese : TLanguage::English;
+    const TLanguage expected = known->expected;
     EXPECT_EQ(CurrentLanguage(), expected);
     TWindow window;
     EXPECT_EQ(TextOf(window.form().handle()), Wide(TextIn(expected, TTextId::WindowTitle)));

@@ -1,8 +1,9 @@
-// The window as data and its words: every text in both languages with the same placeholders, the
+// The window as data and its words: every text in every language with the same placeholders, the
 // language a desktop gets, and a layout, keys and menus that make sense together. Plain C++, so
 // that the Windows build is held to the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,32 +20,60 @@ bool HasPlaceholder(const std::string& text) {
     return false;
 }
 
-TEST(CatalogueTest, EveryTextIsInBothLanguagesWithTheSamePlaceholders) {
-    for (std::size_t i = 1; i < std::size_t(TTextId::Count); ++i) {
-        const TCatalogueEntry& entry = CatalogueEntry(TTextId(i));
-        SCOPED_TRACE(entry.chinese);
-        ASSERT_EQ(std::size_t(entry.id), i);
-        EXPECT_FALSE(std::string(entry.chinese).empty());
-        EXPECT_FALSE(std::string(entry.english).empty());
-        const int placeholders = PlaceholderCount(entry.chinese);
-        EXPECT_EQ(PlaceholderCount(entry.english), placeholders) << entry.english;
-        if (entry.englishForOne) {
-            EXPECT_LE(PlaceholderCount(entry.englishForOne), placeholders);
-        }
-        // Filled with as many arguments as it asks for, nothing of a placeholder is left.
-        for (const TLanguage language : {TLanguage::Chinese, TLanguage::English}) {
+// Every text of every language says something and uses the placeholders English uses: a text
+// about a count has a form for each of its language's plural forms, and a form may leave the
+// count out where it stands for one count alone ("The file matches its checksum").
+TEST(CatalogueTest, EveryTextIsInEveryLanguageWithTheSamePlaceholders) {
+    for (std::size_t language = 0; language < LanguageCount; ++language) {
+        SCOPED_TRACE(LanguageFileSuffix(TLanguage(language)));
+        for (std::size_t i = 1; i < std::size_t(TTextId::Count); ++i) {
+            const TTextId id = TTextId(i);
+            const std::string english = TextIn(TLanguage::en, id);
+            SCOPED_TRACE(english);
+            const int placeholders = PlaceholderCount(english);
+            int most = 0;
+            for (const std::string form : TextForms(TLanguage(language), id)) {
+                EXPECT_FALSE(form.empty());
+                EXPECT_LE(PlaceholderCount(form), placeholders) << form;
+                most = std::max(most, PlaceholderCount(form));
+            }
+            EXPECT_EQ(most, placeholders);
+            // Filled with as many arguments as it asks for, nothing of a placeholder is left.
             std::string filled;
             switch (placeholders) {
-                case 0: filled = TextIn(language, entry.id); break;
-                case 1: filled = TextIn(language, entry.id, {"x"}); break;
-                case 2: filled = TextIn(language, entry.id, {"x", "x"}); break;
-                case 3: filled = TextIn(language, entry.id, {"x", "x", "x"}); break;
-                case 4: filled = TextIn(language, entry.id, {"x", "x", "x", "x"}); break;
+                case 0: filled = TextIn(TLanguage(language), id); break;
+                case 1: filled = TextIn(TLanguage(language), id, {"x"}); break;
+                case 2: filled = TextIn(TLanguage(language), id, {"x", "x"}); break;
+                case 3: filled = TextIn(TLanguage(language), id, {"x", "x", "x"}); break;
+                case 4: filled = TextIn(TLanguage(language), id, {"x", "x", "x", "x"}); break;
                 default: ADD_FAILURE() << "more placeholders than the test fills";
             }
             EXPECT_FALSE(HasPlaceholder(filled)) << filled;
         }
     }
+}
+
+// A count picks its form by the plural rule in the language's file.
+TEST(CatalogueTest, ACountTakesItsLanguagesPluralForm) {
+    const struct {
+        TLanguage language;
+        std::size_t count;
+        const char* said;
+    } cases[] = {
+        {TLanguage::en, 0, "0 files could not be read"},
+        {TLanguage::en, 1, "1 file could not be read"},
+        {TLanguage::en, 2, "2 files could not be read"},
+        {TLanguage::en, 101, "101 files could not be read"},
+        {TLanguage::zh_CN, 1, "共 1 个文件无法读取"},
+        {TLanguage::zh_CN, 2, "共 2 个文件无法读取"},
+        {TLanguage::zh_TW, 1, "共 1 個檔案無法讀取"},
+        {TLanguage::zh_TW, 2, "共 2 個檔案無法讀取"},
+    };
+    for (const auto& test : cases) {
+        SetLanguage(test.language);
+        EXPECT_EQ(CountText(TTextId::FilesUnreadable, test.count), test.said);
+    }
+    SetLanguage(TLanguage::zh_CN);
 }
 
 // The window's own words, which users and their habits know, stay word for word.
@@ -73,30 +102,50 @@ TEST(CatalogueTest, TheWindowsChineseWordsStayAsTheyAre) {
         {TTextId::OpenTitle, "请选择需要计算的文件"},
         {TTextId::SaveTitle, "结果另存为"},
     };
-    for (const auto& word : words) EXPECT_STREQ(CatalogueEntry(word.id).chinese, word.chinese);
-    EXPECT_EQ(TextIn(TLanguage::English, TTextId::CannotOpenFile, {"/a", "why"}),
+    for (const auto& word : words) EXPECT_EQ(TextIn(TLanguage::zh_CN, word.id), word.chinese);
+    EXPECT_EQ(TextIn(TLanguage::en, TTextId::CannotOpenFile, {"/a", "why"}),
               "Cannot open file \"/a\". why");
-    EXPECT_EQ(TextIn(TLanguage::Chinese, TTextId::CannotOpenFile, {"/a", "why"}),
-              "Cannot open file \"/a\". why");
+    for (const TLanguage language : {TLanguage::zh_CN, TLanguage::zh_TW}) {
+        EXPECT_EQ(TextIn(language, TTextId::CannotOpenFile, {"/a", "why"}),
+                  "Cannot open file \"/a\". why");
+    }
 }
 
-TEST(CatalogueTest, TheDesktopsLanguageChoosesChineseOrEnglish) {
+// Simplified Chinese for mainland China, Singapore and where no language is set; Traditional for
+// Taiwan, Hong Kong, Macau and the Traditional script; English for every other; the first of the
+// desktop's languages that the program speaks; CHECKMD5_LANGUAGE before all.
+TEST(CatalogueTest, TheDesktopsLanguageChoosesOneTheProgramSpeaks) {
     const struct {
         std::vector<std::string> languages;
         const char* forced;
         TLanguage expected;
     } cases[] = {
-        {{"zh-CN", "en-US"}, "", TLanguage::Chinese},
-        {{"zh_TW.UTF-8"}, "", TLanguage::Chinese},
-        {{"en-US", "zh-CN"}, "", TLanguage::English},
-        {{"de-DE"}, "", TLanguage::English},
-        {{"C"}, "", TLanguage::Chinese},
-        {{"POSIX"}, "", TLanguage::Chinese},
-        {{"C.UTF-8"}, "", TLanguage::Chinese},
-        {{}, "", TLanguage::Chinese},
-        {{"zh-CN"}, "en", TLanguage::English},
-        {{"fr-FR"}, "zh_CN", TLanguage::Chinese},
-        {{"fr-FR"}, "nonsense", TLanguage::English},
+        {{"zh_CN.UTF-8"}, "", TLanguage::zh_CN},
+        {{"zh-CN", "en-US"}, "", TLanguage::zh_CN},
+        {{"zh_SG"}, "", TLanguage::zh_CN},
+        {{"zh"}, "", TLanguage::zh_CN},
+        {{"zh-Hans-HK"}, "", TLanguage::zh_CN},
+        {{"zh_TW.UTF-8"}, "", TLanguage::zh_TW},
+        {{"zh_HK"}, "", TLanguage::zh_TW},
+        {{"zh_MO"}, "", TLanguage::zh_TW},
+        {{"zh-Hant"}, "", TLanguage::zh_TW},
+        {{"zh_Hant_TW"}, "", TLanguage::zh_TW},
+        {{"zh-hant-hk"}, "", TLanguage::zh_TW},
+        {{"C"}, "", TLanguage::zh_CN},
+        {{"POSIX"}, "", TLanguage::zh_CN},
+        {{"C.UTF-8"}, "", TLanguage::zh_CN},
+        {{}, "", TLanguage::zh_CN},
+        {{"en_US"}, "", TLanguage::en},
+        {{"en-US", "zh-CN"}, "", TLanguage::en},
+        {{"de_DE"}, "", TLanguage::en},
+        {{"fr"}, "", TLanguage::en},
+        {{"de-DE", "zh-TW"}, "", TLanguage::zh_TW},
+        {{"zhx"}, "", TLanguage::en},
+        {{"zh-CN"}, "en", TLanguage::en},
+        {{"fr-FR"}, "zh_CN", TLanguage::zh_CN},
+        {{"en-US"}, "zh-Hant", TLanguage::zh_TW},
+        {{"en-US"}, "zh_TW", TLanguage::zh_TW},
+        {{"fr-FR"}, "nonsense", TLanguage::en},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(LanguageFor(test.languages, test.forced), test.expected)

@@ -148,8 +148,9 @@ void QuietAboutFading(QtMsgType type, const QMessageLogContext& context, const Q
 // The language the environment asks for, as CTest sets it beside LANG.
 std::optional<TLanguage> expectedLanguage() {
     const QByteArray expected = qgetenv("CHECKMD5_TEST_LANGUAGE");
-    if (expected == "zh") return TLanguage::Chinese;
-    if (expected == "en") return TLanguage::English;
+    for (std::size_t i = 0; i < LanguageCount; ++i) {
+        if (expected == LanguageFileSuffix(TLanguage(i))) return TLanguage(i);
+    }
     return std::nullopt;
 }
 
@@ -477,12 +478,12 @@ private slots:
     }
 
     // Every fixed text of a label, a button or a status panel fits its control at 96 DPI in the
-    // window's own font, in either language.
+    // window's own font, in every language.
     void fixedTextsFitTheirControls() {
         QStringList tooWide;
         const auto check = [&](QWidget* shown, TTextId id, int room) {
-            for (const TLanguage language : {TLanguage::English, TLanguage::Chinese}) {
-                const QString text = QString::fromStdString(TextIn(language, id));
+            for (std::size_t language = 0; language < LanguageCount; ++language) {
+                const QString text = QString::fromStdString(TextIn(TLanguage(language), id));
                 const int width = QFontMetrics(shown->font()).horizontalAdvance(text);
                 if (width > room) {
                     tooWide << QStringLiteral("%1 \"%2\": %3 > %4")
@@ -523,22 +524,22 @@ private slots:
         QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join('\n')));
     }
 
-    // English on an English desktop, Chinese on a Chinese one or where none is set; Qt's own
-    // words (a box's buttons, a file dialog's) alike.
+    // English on an English desktop, Simplified or Traditional Chinese on a Chinese one,
+    // Simplified where none is set; Qt's own words (a box's buttons, a file dialog's) alike.
     void speaksTheDesktopsLanguage() {
         const std::optional<TLanguage> expected = expectedLanguage();
         if (!expected) QSKIP("CHECKMD5_TEST_LANGUAGE does not say which language to expect");
         QCOMPARE(CurrentLanguage(), *expected);
-        const bool english = *expected == TLanguage::English;
+        const bool english = *expected == TLanguage::en;
         QCOMPARE(form->windowTitle(),
                  QString::fromStdString(TextIn(*expected, TTextId::WindowTitle)));
         QCOMPARE(get<QPushButton>(TControl::AddBtn)->text(),
                  QString::fromStdString(TextIn(*expected, TTextId::AddButton)));
         QCOMPARE(status(), QString::fromStdString(TextIn(*expected, TTextId::Ready)));
 
-        const bool qtChinese =
-            QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm");
-        if (!english && !qtChinese) QSKIP("Qt's Chinese translation is not installed");
+        const bool qtTranslated = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                                                "/qtbase_" + LanguageFileSuffix(*expected) + ".qm");
+        if (!english && !qtTranslated) QSKIP("Qt's translation is not installed");
         QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text(),
                  english ? QString("&Yes") : QString("是(&Y)"));
@@ -557,8 +558,11 @@ private slots:
     void screenReaderHearsRowsBarsAndTheLogo() {
         const QString a = makeFile("a", "a");
         QVERIFY(QDir(dir->path()).mkpath("guide"));
-        makeFile("guide/index.en.html", "<p>how to</p>");
-        makeFile("guide/index.zh_CN.html", "<p>how to</p>");
+        for (std::size_t language = 0; language < LanguageCount; ++language) {
+            makeFile(QStringLiteral("guide/index.%1.html")
+                         .arg(QLatin1String(LanguageFileSuffix(TLanguage(language)))),
+                     "<p>how to</p>");
+        }
         form.reset();  // one window at a time watches the termination signals
         form = std::make_unique<TMD5Form>(
             TWindowPolicy::TSettings{QFile::encodeName(dir->path()).toStdString(), {}});

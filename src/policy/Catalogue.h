@@ -2,20 +2,26 @@
 // speaks, keyed by id. Texts carry numbered placeholders (%1 to %9) that Text() fills, so that a
 // translation may put them in whatever order its grammar wants.
 //
+// The words live in po/, one gettext file per language (po/LINGUAS lists them), compiled into
+// the program when it is built (cmake/Catalogue.cmake): each entry's msgctxt is the name of its
+// id below. An id added here without its entry in every file stops the build with its name.
+//
 // The language is chosen once, when the program starts, from the desktop's interface languages:
-// Chinese for Chinese and where no language is set (the C and POSIX locales), English for every
-// other. The command line keeps md5sum's English words and takes nothing from here.
+// the first that a .po file is for (its X-Desktop-Languages header: zh_TW.po serves zh_TW, zh_HK,
+// zh_MO and zh_Hant), the program's own (Simplified Chinese) where no language is set (the C and
+// POSIX locales), English for every other. The command line keeps md5sum's English words and
+// takes nothing from here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum class TLanguage : std::uint8_t { Chinese, English };
-inline constexpr std::size_t LanguageCount = 2;
+#include "CatalogueLanguages.h"
 
 enum class TTextId : std::uint16_t {
     None,  // no text at all (a control without a caption)
@@ -195,36 +201,36 @@ enum class TTextId : std::uint16_t {
 };
 
 // The language the window speaks for a desktop whose interface languages are these, most
-// preferred first, as BCP 47 tags or POSIX locale names ("zh-CN", "en_US.UTF-8", "C"). forced,
-// where not empty, decides instead: "zh..." for Chinese, "en..." for English (CHECKMD5_LANGUAGE
-// in the environment, for a user who wants the other language than the desktop's).
+// preferred first, as BCP 47 tags or POSIX locale names ("zh-Hant-TW", "en_US.UTF-8", "C").
+// forced, where it names a language the program speaks ("zh_TW", "zh-Hant", "en"), decides
+// instead (CHECKMD5_LANGUAGE in the environment, for a user who wants another than the desktop's).
 TLanguage LanguageFor(const std::vector<std::string>& interfaceLanguages,
                       std::string_view forced = {});
 // The CHECKMD5_LANGUAGE environment variable's value, or "" where it is not set.
 std::string ForcedLanguageFromEnvironment();
-// "zh_CN" or "en": the suffix of files made for the language (the how-to page, Qt's translations).
+// "zh_CN", "en", "zh_TW": the name of the language's .po file, and the suffix of the files made
+// for it (the how-to page, Qt's translations).
 const char* LanguageFileSuffix(TLanguage language);
 
-// The language Text() speaks from now on, for the whole program. Chinese until set.
+// The language Text() speaks from now on, for the whole program. The program's own until set.
 void SetLanguage(TLanguage language);
 TLanguage CurrentLanguage();
 
 // The text with %1, %2 ... replaced by the arguments, in the current language (or the one given).
+// A text about a count takes its form for many here; CountText() picks the right one.
 std::string Text(TTextId id, std::initializer_list<std::string_view> arguments = {});
 std::string TextIn(TLanguage language, TTextId id,
                    std::initializer_list<std::string_view> arguments = {});
-// For a text about a count: English has a form for exactly one ("1 file") where Chinese does
-// not need it. The count is %1.
+// For a text about a count, in the form the language's plural rule gives the count ("1 file",
+// "2 files"). The count is %1.
 std::string CountText(TTextId id, std::size_t count,
                       std::initializer_list<std::string_view> moreArguments = {});
 
-// The raw entry, placeholders and all; for tests that hold every entry to its rules.
-struct TCatalogueEntry {
-    TTextId id;
-    const char* chinese;
-    const char* english;
-    const char* englishForOne = nullptr;  // with a count of one, where it reads otherwise
-};
-const TCatalogueEntry& CatalogueEntry(TTextId id);
+// The raw words, placeholders and all, for tests that hold every entry to its rules: one text,
+// or for a text about a count one per plural form of the language, in its .po file's order.
+std::span<const char* const> TextForms(TLanguage language, TTextId id);
+bool TakesACount(TTextId id);
+// Which of those forms the language's plural rule gives a count.
+std::size_t PluralFormFor(TLanguage language, std::size_t count);
 // How many placeholders the text uses (the highest %N).
 int PlaceholderCount(std::string_view text);

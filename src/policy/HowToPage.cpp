@@ -1,6 +1,7 @@
 #include "HowToPage.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "FileAccess.h"
 #include "PathForm.h"
@@ -42,13 +43,22 @@ std::string HowToPageAddress(const std::string& programFolder, TLanguage languag
                    "guide"),
         JoinedPath(programFolder, "guide"),
     };
-    const TLanguage other =
-        language == TLanguage::English ? TLanguage::Chinese : TLanguage::English;
-    for (const TLanguage wanted : {language, other}) {
-        for (const std::string& place : places) {
-            const std::string page =
-                JoinedPath(place, "index." + std::string(LanguageFileSuffix(wanted)) + ".html");
-            if (ProbePath(page).kind == TPathKind::Regular) return FileUrlOf(page);
+    // The language given first; then its kin (zh_CN for zh_TW), English, and any other.
+    const std::string_view code = LanguageFileSuffix(language);
+    const auto kinship = [&](TLanguage other) {
+        const std::string_view otherCode = LanguageFileSuffix(other);
+        if (other == language) return 0;
+        if (otherCode.substr(0, otherCode.find('_')) == code.substr(0, code.find('_'))) return 1;
+        return other == TLanguage::en ? 2 : 3;
+    };
+    for (int wanted = 0; wanted <= 3; ++wanted) {
+        for (std::size_t i = 0; i < LanguageCount; ++i) {
+            if (kinship(TLanguage(i)) != wanted) continue;
+            for (const std::string& place : places) {
+                const std::string page =
+                    JoinedPath(place, "index." + std::string(LanguageFileSuffix(TLanguage(i))) + ".html");
+                if (ProbePath(page).kind == TPathKind::Regular) return FileUrlOf(page);
+            }
         }
     }
     return {};

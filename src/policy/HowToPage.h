@@ -6,8 +6,8 @@
 
 #include "Catalogue.h"
 
-// The page's address (a file URL) in the language given, or else in the other one; empty when
-// neither is installed. Looked for where the package puts it (<prefix>/share/checkmd5/guide
+// The page's address (a file URL) in the language given, or else in its nearest kin that is
+// installed (Simplified for Traditional Chinese, then English); empty when none is. Looked for where the package puts it (<prefix>/share/checkmd5/guide
 // beside <prefix>/bin) and where the Windows installer, the zip and the build put it (a folder
 // "guide" beside the program).
 std::string HowToPageAddress(const std::string& programFolder, TLanguage language);

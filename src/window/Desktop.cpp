@@ -20,15 +20,12 @@ TLanguage SpeakTheDesktopsLanguage(QApplication& application) {
     }
     const TLanguage language = LanguageFor(languages, ForcedLanguageFromEnvironment());
     SetLanguage(language);
-    if (language == TLanguage::Chinese) {
-        auto* translator = new QTranslator(&application);
-        if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                             QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            QCoreApplication::installTranslator(translator);
-        } else {
-            delete translator;
-        }
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_") + QLatin1String(LanguageFileSuffix(language)),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
     }
     return language;
 }
