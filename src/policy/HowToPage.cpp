@@ -13,8 +13,8 @@ constexpr char Separator = '/';
 #endif
 
 bool IsPlain(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ std::string HowToPageAddress(const std::string& programFolder, TLanguage languag
         language == TLanguage::English ? TLanguage::Chinese : TLanguage::English;
     for (const TLanguage wanted : {language, other}) {
         for (const std::string& place : places) {
-            const std::string page = place + Separator + "index." +
-                                     LanguageFileSuffix(wanted) + ".html";
+            const std::string page =
+                place + Separator + "index." + LanguageFileSuffix(wanted) + ".html";
             if (ProbePath(page).kind == TPathKind::Regular) return FileUrlOf(page);
         }
     }
