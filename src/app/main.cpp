@@ -51,6 +51,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(CHECKMD5_DESKTOP_ID));
     // What Qt left of the arguments once it took its own: the paths to list.
     const std::vector<std::string> paths = AbsolutePaths(CommandLineArguments(argc, argv));
     SpeakTheDesktopsLanguage(application);

@@ -311,3 +311,27 @@ const TWindowDescription& WindowDescription() {
     static const TWindowDescription window;
     return window;
 }
+
+std::vector<TPicturePiece> BackgroundPieces(int clientWidth, int clientHeight) {
+    const TWindowDescription& window = WindowDescription();
+    // Along one direction: what comes before the stretch line, the line over the room gained,
+    // and what comes after it, moved by that room; as {from, length, to, length drawn}.
+    const auto spans = [](int length, int stretch, int room) {
+        return std::array<std::array<int, 4>, 3>{
+            {{0, stretch, 0, stretch},
+             {stretch, 1, stretch, 1 + room},
+             {stretch + 1, length - stretch - 1, stretch + 1 + room, length - stretch - 1}}};
+    };
+    const auto across = spans(window.backgroundWidth, window.backgroundStretchColumn,
+                              std::max(clientWidth - window.clientWidth, 0));
+    const auto down = spans(window.backgroundHeight, window.backgroundStretchRow,
+                            std::max(clientHeight - window.clientHeight, 0));
+    std::vector<TPicturePiece> pieces;
+    for (const auto& row : down) {
+        for (const auto& column : across) {
+            pieces.push_back(
+                {{column[0], row[0], column[1], row[1]}, {column[2], row[2], column[3], row[3]}});
+        }
+    }
+    return pieces;
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Catalogue.h"
 
@@ -179,3 +180,10 @@ struct TWindowDescription {
     const char* proposedSaveName = "OrlixMD5";  // the save dialog's first name, without extension
 };
 const TWindowDescription& WindowDescription();
+
+// The background picture in a client area of the size given: each piece of the picture and the
+// place it is drawn at (both at 96 DPI), its stretch column and row drawn over the room gained.
+struct TPicturePiece {
+    TRect from, to;
+};
+std::vector<TPicturePiece> BackgroundPieces(int clientWidth, int clientHeight);
