@@ -429,7 +429,7 @@ TEST(Win32Window, ControlsFollowTheirAnchorsAtTheDesktopsDpi) {
     const struct {
         int width, height;  // asked for, at 96 DPI
     } sizes[] = {
-        {look.clientWidth, look.clientHeight}, {1200, 760}, {look.clientWidth, 700}, {400, 300}};
+        {look.clientWidth, look.clientHeight}, {900, 640}, {look.clientWidth, 700}, {400, 300}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         RECT frame{0, 0, scaled(size.width), scaled(size.height)};
@@ -438,12 +438,16 @@ TEST(Win32Window, ControlsFollowTheirAnchorsAtTheDesktopsDpi) {
         ::SetWindowPos(form, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         window.pump();
-        const int width = std::max(size.width, look.clientWidth);
-        const int height = std::max(size.height, look.clientHeight);
+        // As asked, or smaller where the screen is (the window is never larger than the screen
+        // it is on, at 192 DPI even its first size may be), but never smaller than its first.
         RECT client;
         ::GetClientRect(form, &client);
-        EXPECT_EQ(client.right, scaled(width));
-        EXPECT_EQ(client.bottom, scaled(height));
+        EXPECT_LE(client.right, std::max(scaled(size.width), scaled(look.clientWidth)));
+        EXPECT_LE(client.bottom, std::max(scaled(size.height), scaled(look.clientHeight)));
+        EXPECT_GE(client.right, scaled(look.clientWidth));
+        EXPECT_GE(client.bottom, scaled(look.clientHeight));
+        const int width = ::MulDiv(client.right, 96, dpi),
+                  height = ::MulDiv(client.bottom, 96, dpi);
         for (const TControlDescription& control : Controls()) {
             const HWND made = window.control(control.control);
             if (!made) continue;
@@ -473,7 +477,7 @@ TEST(Win32Window, SettingsAreKeptInTheRegistryOrBesideAPortableCopy) {
         {"the registry", [&] { return std::make_shared<TRegistrySettings>(testKey); }},
         {"a portable copy's INI file", [&] { return SettingsStoreFor(Wide(portable.path())); }},
     };
-    const std::string folder = "C:\下载 文件\ünïcödé ☃";
+    const std::string folder = "C:\\下载 文件\\ünïcödé ☃";
     for (const auto& store : stores) {
         SCOPED_TRACE(store.name);
         {
@@ -851,7 +855,7 @@ TEST(Win32Window, AScreenReaderReadsEveryControlEveryRowAndEveryPanel) {
     const std::string guide =
         folder.write("guide\\index." + std::string(LanguageFileSuffix(CurrentLanguage())) + ".html",
                      "<html></html>");
-    TWindow window(L"CheckMD5.Window.Test", {folder.path(), ""});
+    TWindow window(L"CheckMD5.Window.Test", {folder.path(), "", nullptr});
     window.add(SeveralChosen(folder.path(), {"读 a.txt", "读 b.txt"}));
     window.calculate();
     window.clickRow(TList::Files, 1);

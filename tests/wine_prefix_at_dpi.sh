@@ -15,6 +15,9 @@ if [ ! -f "$target/system.reg" ]; then
     cp -a "$WINEPREFIX" "$target"
 fi
 export WINEPREFIX=$target
-wineserver -p
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wine cmd /c exit >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1 </dev/null
+for key in 'HKCU\Control Panel\Desktop' \
+    'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+done
+wine cmd /c exit >/dev/null 2>&1 </dev/null

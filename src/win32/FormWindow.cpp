@@ -89,7 +89,8 @@ void TMD5Form::placeWindow() {
     ::EnumDisplayMonitors(
         nullptr, nullptr,
         [](HMONITOR monitor, HDC, RECT*, LPARAM areas) -> BOOL {
-            MONITORINFO info{sizeof info};
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
             if (::GetMonitorInfoW(monitor, &info)) {
                 const RECT& work = info.rcWork;
                 const TRect area{work.left, work.top, work.right - work.left,
@@ -271,6 +272,9 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
             const RECT first = frameFor(scaled(look.clientWidth), scaled(look.clientHeight));
             auto* limits = reinterpret_cast<MINMAXINFO*>(l);
             limits->ptMinTrackSize = {first.right - first.left, first.bottom - first.top};
+            // Not even on a screen smaller than that (a high DPI on a small screen).
+            limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, limits->ptMinTrackSize.x);
+            limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, limits->ptMinTrackSize.y);
             return 0;
         }
         case WM_SIZE:
