@@ -234,6 +234,9 @@ if(WIN32 AND NOT CHECKMD5_WINDOW)
       COMMAND ${CHECKMD5_MAKENSIS} -V2 -INPUTCHARSET UTF8 ${pkg_out}/CheckMD5.nsi
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${stage} ${portable}
       COMMAND ${CMAKE_COMMAND} -E copy ${pkg_out}/说明.txt ${portable}
+      # Its presence keeps the window's settings in CheckMD5.ini beside the program, not in the
+      # registry: the zip's copy is meant to travel (a USB stick) and leave nothing behind.
+      COMMAND ${CMAKE_COMMAND} -E touch ${portable}/portable
       COMMAND ${CMAKE_COMMAND} -E chdir ${pkg_out}/portable
               ${CMAKE_COMMAND} -E tar cf ${CHECKMD5_ZIP} --format=zip ${CHECKMD5_WINDOWS_NAME}
       DEPENDS CheckMD5 CheckMD5Console ${CHECKMD5_GUIDE_FILES} ${pkg_out}/CheckMD5.nsi

@@ -44,7 +44,7 @@ built() {
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "the package is not $version"; return 1; }
     local listing
     listing=$(cmake -E tar tf "$zip") || return 1
-    for file in CheckMD5.exe CheckMD5.com 说明.txt guide/index.zh_CN.html guide/index.zh_TW.html \
+    for file in CheckMD5.exe CheckMD5.com 说明.txt portable guide/index.zh_CN.html guide/index.zh_TW.html \
                 guide/index.en.html guide/guide.css guide/screenshot.png; do
         grep -qxF "CheckMD5-$version-windows-x64/$file" <<<"$listing" || { echo "zip lacks $file"; return 1; }
     done

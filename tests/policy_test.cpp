@@ -16,11 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "CheckFileReader.h"
 #include "HandOver.h"
 #include "HowToPage.h"
 #include "ScratchDir.h"
@@ -77,6 +80,32 @@ public:
     std::string shownFolder;
     std::string clipboard;
     int ended = 0;
+};
+
+// Settings kept in memory as a real store keeps them: a value asked for as the other kind is not
+// there.
+using TStoredValues = std::map<std::string, std::variant<std::string, int>, std::less<>>;
+class TFakeStore : public ISettingsStore {
+public:
+    explicit TFakeStore(TStoredValues stored) : values(std::move(stored)) {}
+    std::optional<std::string> text(std::string_view name) const override {
+        return get<std::string>(name);
+    }
+    std::optional<int> number(std::string_view name) const override { return get<int>(name); }
+    void setText(std::string_view name, const std::string& value) override {
+        values[std::string(name)] = value;
+    }
+    void setNumber(std::string_view name, int value) override { values[std::string(name)] = value; }
+
+    TStoredValues values;
+
+private:
+    template <class Kind>
+    std::optional<Kind> get(std::string_view name) const {
+        const auto found = values.find(name);
+        if (found == values.end() || !std::holds_alternative<Kind>(found->second)) return {};
+        return std::get<Kind>(found->second);
+    }
 };
 
 class PolicyTest : public testing::Test {
@@ -938,7 +967,7 @@ TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
         for (const std::string& page : test.pages) dir.file(page, "<html></html>");
         SetLanguage(test.language);
         TFakeFace logoFace;
-        TWindowPolicy withProgram(logoFace, {program, test.homePage});
+        TWindowPolicy withProgram(logoFace, {program, test.homePage, nullptr});
         withProgram.perform(TCommand::OpenHowTo);
         EXPECT_EQ(logoFace.opened, test.opened);
         SetLanguage(TLanguage::zh_CN);
@@ -1121,6 +1150,158 @@ TEST_F(PolicyTest, TheSaveDialogsNameTakesTheChosenTypesExtension) {
     };
     for (const auto& test : cases) {
         EXPECT_EQ(policy.saveNameForFilter(test.name, test.filter), test.becomes) << test.name;
+    }
+}
+
+// What the window remembers comes back at the next start: the algorithm, the folders the open and
+// save dialogs were in, the window's place. What is damaged or foreign is as good as missing.
+TEST_F(PolicyTest, WhatTheWindowRemembersComesBackAtTheNextStart) {
+    const std::string a = dir.file("files/a", "a"), files = dir.path("files");
+    const std::string saved = dir.file("saved/", "");
+    const std::string plain = dir.file("plain", "x");
+    // The frames of a run or an add, until it is over.
+    const auto settle = [](TWindowPolicy& started) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((started.Calculating() || started.Adding()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            started.frame();
+        }
+    };
+    const TStoredValues kept = {{"Algorithm", "SHA256"}, {"AddFolder", files},
+                                {"SaveFolder", saved},   {"WindowLeft", 10},
+                                {"WindowTop", -20},      {"WindowWidth", 900},
+                                {"WindowHeight", 600},   {"WindowMaximised", 1}};
+    const auto keptBut = [&](const TStoredValues& changed) {
+        TStoredValues values = kept;
+        for (const auto& [name, value] : changed) values[name] = value;
+        return values;
+    };
+    const TWindowPlace place{10, -20, 900, 600, true};
+    const struct {
+        const char* name;
+        TStoredValues stored;
+        std::function<void(TWindowPolicy&)> firstStart;  // over the same store, before
+        TAlgorithm algorithm;
+        std::string openProposed;  // the open dialog's proposal
+        std::string saveFolder;    // where the save dialog proposes to save
+        std::optional<TWindowPlace> place;
+    } cases[] = {
+        {"nothing kept", {}, {}, TAlgorithm::Md5, "", files, {}},
+        {"everything kept", kept, {}, TAlgorithm::Sha256, files + "/", saved, place},
+        {"kept by a first start",
+         {},
+         [&](TWindowPolicy& first) {
+             first.perform(TCommand::CalculateSha512);
+             first.AddBtnClick();
+             first.filesChosen({a});
+             settle(first);
+             first.CalculateBtnClick();
+             settle(first);
+             first.SaveBtnClick();
+             first.saveTargetChosen(saved + "/out.sha512", 1);
+             first.windowPlaced({-1200, 30, 1000, 700, false});
+             first.windowPlaced({-1100, 40, 1001, 701, false});
+             first.FormClose();
+         },
+         TAlgorithm::Sha512,
+         files + "/",
+         saved,
+         TWindowPlace{-1100, 40, 1001, 701, false}},
+        {"a first start that chose nothing",
+         {},
+         [](TWindowPolicy& first) { first.FormClose(); },
+         TAlgorithm::Md5,
+         "",
+         files,
+         {}},
+        {"an algorithm there is not",
+         keptBut({{"Algorithm", "SHA3-256"}}),
+         {},
+         TAlgorithm::Md5,
+         files + "/",
+         saved,
+         place},
+        {"an algorithm as a number",
+         keptBut({{"Algorithm", 2}}),
+         {},
+         TAlgorithm::Md5,
+         files + "/",
+         saved,
+         place},
+        {"folders by relative names",
+         keptBut({{"AddFolder", "files"}, {"SaveFolder", "saved"}}),
+         {},
+         TAlgorithm::Sha256,
+         "",
+         files,
+         place},
+        {"a file for a folder",
+         keptBut({{"AddFolder", plain}, {"SaveFolder", plain}}),
+         {},
+         TAlgorithm::Sha256,
+         "",
+         files,
+         place},
+        {"a folder that went, a folder as a number",
+         keptBut({{"AddFolder", dir.path("gone")}, {"SaveFolder", 7}}),
+         {},
+         TAlgorithm::Sha256,
+         "",
+         files,
+         place},
+        {"a window narrower than its first size",
+         keptBut({{"WindowWidth", 300}}),
+         {},
+         TAlgorithm::Sha256,
+         files + "/",
+         saved,
+         {}},
+        {"a place as text",
+         keptBut({{"WindowLeft", "10"}}),
+         {},
+         TAlgorithm::Sha256,
+         files + "/",
+         saved,
+         {}},
+        {"a place beyond any desktop",
+         keptBut({{"WindowTop", 1 << 20}}),
+         {},
+         TAlgorithm::Sha256,
+         files + "/",
+         saved,
+         {}},
+        {"maximised neither yes nor no",
+         keptBut({{"WindowMaximised", 2}}),
+         {},
+         TAlgorithm::Sha256,
+         files + "/",
+         saved,
+         TWindowPlace{10, -20, 900, 600, false}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto store = std::make_shared<TFakeStore>(test.stored);
+        if (test.firstStart) {
+            TFakeFace firstFace;
+            TWindowPolicy first(firstFace, {"", "", store});
+            test.firstStart(first);
+            EXPECT_EQ(firstFace.ended, 1);
+        }
+        TFakeFace started;
+        TWindowPolicy next(started, {"", "", store});
+        EXPECT_EQ(next.algorithm(), test.algorithm);
+        EXPECT_EQ(next.rememberedPlace(), test.place);
+        next.AddBtnClick();
+        ASSERT_EQ(started.asked.size(), 1u);
+        EXPECT_EQ(started.asked.back().proposedPath, test.openProposed);
+        next.filesChosen({a});
+        settle(next);
+        next.CalculateBtnClick();
+        settle(next);
+        next.SaveBtnClick();
+        ASSERT_EQ(started.asked.size(), 2u);
+        EXPECT_EQ(FolderOf(started.asked.back().proposedPath), test.saveFolder);
     }
 }
 

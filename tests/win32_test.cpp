@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@
 
 #include "DesktopLanguage.h"
 #include "HowToPage.h"
+#include "SettingsStores.h"
 #include "Win32Text.h"
 #include "WindowTexts.h"
 #include "WindowsPath.h"
@@ -414,6 +416,111 @@ TEST(Win32Window, EveryControlIsThereWithItsPlaceCaptionAndTooltip) {
     }
 }
 
+// The window grows from its first size and no smaller, and its controls follow their anchors, at
+// the desktop's DPI (CTest runs this at 192 DPI too, in a Wine prefix of its own, and says so in
+// CHECKMD5_TEST_DPI).
+TEST(Win32Window, ControlsFollowTheirAnchorsAtTheDesktopsDpi) {
+    TWindow window;
+    const int dpi = int(window.form().dpi());
+    wchar_t expectedDpi[16] = L"";
+    if (::GetEnvironmentVariableW(L"CHECKMD5_TEST_DPI", expectedDpi, 16) > 0) {
+        EXPECT_EQ(dpi, std::wcstol(expectedDpi, nullptr, 10));
+    }
+    const auto scaled = [&](int pixels) { return ::MulDiv(pixels, dpi, 96); };
+    const HWND form = window.form().handle();
+    const TWindowDescription& look = WindowDescription();
+    const struct {
+        int width, height;  // asked for, at 96 DPI
+    } sizes[] = {
+        {look.clientWidth, look.clientHeight}, {900, 640}, {look.clientWidth, 700}, {400, 300}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        RECT frame{0, 0, scaled(size.width), scaled(size.height)};
+        ::AdjustWindowRectExForDpi(&frame, DWORD(::GetWindowLongPtrW(form, GWL_STYLE)), FALSE,
+                                   DWORD(::GetWindowLongPtrW(form, GWL_EXSTYLE)), UINT(dpi));
+        ::SetWindowPos(form, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        window.pump();
+        // As asked, or smaller where the screen is (the window is never larger than the screen
+        // it is on, at 192 DPI even its first size may be), but never smaller than its first.
+        RECT client;
+        ::GetClientRect(form, &client);
+        EXPECT_LE(client.right, std::max(scaled(size.width), scaled(look.clientWidth)));
+        EXPECT_LE(client.bottom, std::max(scaled(size.height), scaled(look.clientHeight)));
+        EXPECT_GE(client.right, scaled(look.clientWidth));
+        EXPECT_GE(client.bottom, scaled(look.clientHeight));
+        const int width = ::MulDiv(client.right, 96, dpi),
+                  height = ::MulDiv(client.bottom, 96, dpi);
+        for (const TControlDescription& control : Controls()) {
+            const HWND made = window.control(control.control);
+            if (!made) continue;
+            SCOPED_TRACE(control.name);
+            const TRect at = PlaceIn(control, width, height);
+            const RECT shown = PlaceInWindow(made, form);
+            EXPECT_EQ(shown.left, scaled(at.left));
+            EXPECT_EQ(shown.top, scaled(at.top));
+            EXPECT_EQ(shown.right, scaled(at.left + at.width));
+            EXPECT_EQ(shown.bottom, scaled(at.top + at.height));
+        }
+    }
+}
+
+// The settings on Windows: in the registry, or in an INI file beside a copy that has a file named
+// "portable"; a path in any script kept as it is, numbers as numbers, a value of the other kind
+// not there. Through the window: what one start chose, the next one has.
+TEST(Win32Window, SettingsAreKeptInTheRegistryOrBesideAPortableCopy) {
+    TTempFolder portable, installed;
+    portable.write("portable", "");
+    const std::wstring testKey = std::wstring(SettingsKey) + L".Test";
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, testKey.c_str());
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<ISettingsStore>()> open;
+    } stores[] = {
+        {"the registry", [&] { return std::make_shared<TRegistrySettings>(testKey); }},
+        {"a portable copy's INI file", [&] { return SettingsStoreFor(Wide(portable.path())); }},
+    };
+    const std::string folder = "C:\\下载 文件\\ünïcödé ☃";
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.name);
+        {
+            const std::shared_ptr<ISettingsStore> first = store.open();
+            first->setText("AddFolder", folder);
+            first->setNumber("WindowLeft", -1200);
+            first->setText("WindowWidth", "wide");
+        }
+        const std::shared_ptr<ISettingsStore> next = store.open();
+        EXPECT_EQ(next->text("AddFolder"), folder);
+        EXPECT_EQ(next->number("WindowLeft"), -1200);
+        EXPECT_EQ(next->number("WindowWidth"), std::nullopt);
+        EXPECT_EQ(next->number("Missing"), std::nullopt);
+        EXPECT_EQ(next->text("Missing"), std::nullopt);
+
+        // The window that chose SHA-256 and was made larger is so at the next start.
+        const TWindowPolicy::TSettings settings{"", "", next};
+        {
+            TWindow window(L"CheckMD5.Window.Test", settings);
+            window.choose(TCommand::CalculateSha256);
+            ::SetWindowPos(window.form().handle(), nullptr, 40, 30, 1000, 700,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SendMessageW(window.form().handle(), WM_CLOSE, 0, 0);
+            window.pump([&] { return window.closed; });
+        }
+        TWindow window(L"CheckMD5.Window.Test", settings);
+        EXPECT_EQ(window.policy().algorithm(), TAlgorithm::Sha256);
+        RECT frame;
+        ::GetWindowRect(window.form().handle(), &frame);
+        EXPECT_EQ(frame.right - frame.left, 1000);
+        EXPECT_EQ(frame.bottom - frame.top, 700);
+    }
+    EXPECT_NE(::GetFileAttributesW(Wide(portable.path("CheckMD5.ini")).c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, testKey.c_str());
+    // Without the file named "portable", in the registry.
+    EXPECT_NE(dynamic_cast<TRegistrySettings*>(SettingsStoreFor(Wide(installed.path())).get()),
+              nullptr);
+}
+
 // Measured with the font the window draws with, at 96 DPI: every fixed word fits its control,
 // in either language.
 TEST(Win32Window, EveryFixedTextFitsItsControl) {
@@ -756,7 +863,7 @@ TEST(Win32Window, AScreenReaderReadsEveryControlEveryRowAndEveryPanel) {
     const std::string guide =
         folder.write("guide\\index." + std::string(LanguageFileSuffix(CurrentLanguage())) + ".html",
                      "<html></html>");
-    TWindow window(L"CheckMD5.Window.Test", {folder.path(), ""});
+    TWindow window(L"CheckMD5.Window.Test", {folder.path(), "", nullptr});
     window.add(SeveralChosen(folder.path(), {"读 a.txt", "读 b.txt"}));
     window.calculate();
     window.clickRow(TList::Files, 1);

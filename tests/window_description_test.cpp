@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Catalogue.h"
+#include "Settings.h"
 #include "WindowDescription.h"
 
 namespace {
@@ -194,6 +195,107 @@ TEST(WindowDescriptionTest, EveryControlHasItsPlaceAndAName) {
     int panels = 0;
     for (const TPanelDescription& panel : StatusPanels()) panels += panel.width;
     EXPECT_LT(panels, window.clientWidth) << "the last panel has room";
+}
+
+// At its first size each control is where the description puts it; in a larger window the lists
+// take the room, what is below them moves down, the buttons keep their size and their distance
+// from the bottom right corner, and still nothing overlaps.
+TEST(WindowDescriptionTest, ALargerWindowGivesItsRoomToTheLists) {
+    const TWindowDescription& window = WindowDescription();
+    const auto placeIn = [](TControl control, int width, int height) {
+        return PlaceIn(ControlDescription(control), width, height);
+    };
+    const struct {
+        int wider, taller;
+    } sizes[] = {{0, 0}, {1, 1}, {300, 0}, {0, 250}, {912, 360}, {-100, -50}};
+    for (const auto& size : sizes) {
+        const int width = window.clientWidth + std::max(size.wider, 0);
+        const int height = window.clientHeight + std::max(size.taller, 0);
+        const int wider = width - window.clientWidth, taller = height - window.clientHeight;
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        std::vector<TRect> places;
+        for (const TControlDescription& control : Controls()) {
+            SCOPED_TRACE(control.name);
+            const TRect at = PlaceIn(control, window.clientWidth + size.wider,
+                                     window.clientHeight + size.taller);
+            const TRect& first = control.place;
+            places.push_back(at);
+            if (wider == 0 && taller == 0) {
+                EXPECT_EQ(at, first);
+            }
+            EXPECT_LE(at.left + at.width, width);
+            EXPECT_LE(at.top + at.height, height);
+            if (control.role == TRole::Button) {
+                EXPECT_EQ(at.width, first.width);
+                EXPECT_EQ(at.height, first.height);
+                EXPECT_EQ(width - at.left, window.clientWidth - first.left);
+                EXPECT_EQ(height - at.top, window.clientHeight - first.top);
+            }
+            if (control.role == TRole::StatusBar) {
+                EXPECT_EQ(at, (TRect{0, height - first.height, width, first.height}));
+            }
+        }
+        for (std::size_t a = 0; a < places.size(); ++a) {
+            for (std::size_t b = 0; b < places.size(); ++b) {
+                if (a == b || Controls()[a].role == TRole::Picture ||
+                    Controls()[b].role == TRole::Picture) {
+                    continue;
+                }
+                const TRect &one = places[a], &other = places[b];
+                EXPECT_TRUE(
+                    one.left + one.width <= other.left || other.left + other.width <= one.left ||
+                    one.top + one.height <= other.top || other.top + other.height <= one.top)
+                    << Controls()[a].name << " overlaps " << Controls()[b].name;
+            }
+        }
+        // All the room to the two lists, two thirds of its width to the results; the gap between
+        // them and the margins stay.
+        const TRect files = placeIn(TControl::NeedCheckFileList, width, height);
+        const TRect results = placeIn(TControl::FileResultList, width, height);
+        const TRect firstFiles = ControlDescription(TControl::NeedCheckFileList).place;
+        const TRect firstResults = ControlDescription(TControl::FileResultList).place;
+        EXPECT_EQ(files.width + results.width, firstFiles.width + firstResults.width + wider);
+        EXPECT_EQ(results.left - (files.left + files.width),
+                  firstResults.left - (firstFiles.left + firstFiles.width));
+        EXPECT_GE(results.width - firstResults.width, (files.width - firstFiles.width) * 3 / 2);
+        EXPECT_EQ(files.height, firstFiles.height + taller);
+        EXPECT_EQ(results.height, firstResults.height + taller);
+        EXPECT_EQ(placeIn(TControl::Result, width, height).left - results.left,
+                  ControlDescription(TControl::Result).place.left - firstResults.left);
+    }
+}
+
+// A window opens where it was last, on the screen it was on; on another screen, or smaller, where
+// that screen is gone or smaller now; never smaller than its first size.
+TEST(WindowDescriptionTest, AWindowIsKeptOnTheScreensThereAre) {
+    const TRect primary{0, 0, 1920, 1040}, right{1920, 0, 1280, 984}, small{0, 0, 800, 560};
+    const struct {
+        const char* name;
+        TRect place;
+        std::vector<TRect> screens;
+        TRect expected;
+    } cases[] = {
+        {"wholly on the primary screen", {100, 80, 900, 600}, {primary}, {100, 80, 900, 600}},
+        {"wholly on the second", {2000, 50, 900, 600}, {primary, right}, {2000, 50, 900, 600}},
+        {"the second screen gone", {2000, 50, 900, 600}, {primary}, {1020, 50, 900, 600}},
+        {"across two: on the one it overlaps most",
+         {1800, 10, 900, 600},
+         {primary, right},
+         {1920, 10, 900, 600}},
+        {"above and left of every screen",
+         {-5000, -3000, 700, 560},
+         {primary, right},
+         {0, 0, 700, 560}},
+        {"larger than the screen", {0, 0, 2500, 1200}, {primary}, {0, 0, 1920, 1040}},
+        {"a screen smaller than the first size", {50, 50, 1000, 700}, {small}, {0, 0, 800, 560}},
+        {"no screen known", {-40, 7, 700, 560}, {}, {-40, 7, 700, 560}},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(KeptOnScreen(test.place, test.screens, 688, 540), test.expected) << test.name;
+    }
+    // Never smaller than the smallest, even on a screen smaller than that.
+    EXPECT_EQ(KeptOnScreen({0, 0, 688, 540}, std::vector<TRect>{{0, 0, 640, 480}}, 688, 540),
+              (TRect{0, 0, 688, 540}));
 }
 
 TEST(WindowDescriptionTest, EachKeyGivesOneCommandWhereTheFocusIs) {

@@ -41,6 +41,7 @@
 
 #include "CheckMD5.h"
 #include "Desktop.h"
+#include "SettingsFile.h"
 #include "SingleInstance.h"
 
 namespace {
@@ -175,11 +176,13 @@ private:
     bool wasSet_;
 };
 
-// A program started as a user starts it, offscreen, on its own display name and runtime folder.
+// A program started as a user starts it, offscreen, on its own display name, runtime folder and
+// settings.
 QProcessEnvironment programEnvironment(const QString& runtime, const QString& display) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("XDG_CONFIG_HOME", runtime);
     environment.insert("DISPLAY", display);
     return environment;
 }
@@ -203,6 +206,7 @@ class TMD5FormTest : public QObject {
 
     std::unique_ptr<TMD5Form> form;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> config;  // the window's settings
 
     template <class Widget = QWidget>
     Widget* get(TControl which) const {
@@ -374,10 +378,19 @@ class TMD5FormTest : public QObject {
 private slots:
     void initTestCase() { testLog = qInstallMessageHandler(QuietAboutFading); }
 
+    // The program's own settings, but each test's window keeps its settings in a file of its own.
+    TWindowPolicy::TSettings settingsIn(const QString& file) const {
+        TWindowPolicy::TSettings settings = TMD5Form::ProgramSettings();
+        settings.store = std::make_shared<TSettingsFile>(file);
+        return settings;
+    }
+
     void init() {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
-        form = std::make_unique<TMD5Form>();
+        // Not among the test's files, which the dialogs list.
+        config = std::make_unique<QTemporaryDir>();
+        form = std::make_unique<TMD5Form>(settingsIn(config->filePath("settings.ini")));
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -388,6 +401,7 @@ private slots:
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         form.reset();
         dir.reset();
+        config.reset();
     }
 
     // ---- the window as its description says
@@ -427,9 +441,9 @@ private slots:
         const TWindowDescription& window = WindowDescription();
         QCOMPARE(form->windowTitle(), T(window.title));
         QCOMPARE(form->size(), QSize(window.clientWidth, window.clientHeight));
-        QCOMPARE(form->minimumSize(), form->maximumSize());
-        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(form->minimumSize(), form->size());
+        QVERIFY(form->maximumWidth() > window.clientWidth);
+        QVERIFY(form->maximumHeight() > window.clientHeight);
         QCOMPARE(form->font().pixelSize(), window.fontPixels);
         QCOMPARE(form->font().families().value(0), QString(window.fontFamilies[0]));
         QVERIFY(!form->windowIcon().isNull());
@@ -475,6 +489,100 @@ private slots:
             widget = widget->nextInFocusChain();
         } while (widget != get(stops.front()->control));
         QCOMPARE(tabOrder, expected);
+    }
+
+    // The window grows from its first size and no smaller; the controls follow their anchors, at
+    // any scale (CTest runs this at QT_SCALE_FACTOR=2 too, where each device-independent pixel is
+    // two of the screen's).
+    void largerWindowLaysOutItsControls_data() {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("shown");
+        const QSize first(WindowDescription().clientWidth, WindowDescription().clientHeight);
+        QTest::newRow("first size") << first << first;
+        QTest::newRow("wider and taller") << QSize(1600, 900) << QSize(1600, 900);
+        QTest::newRow("taller only") << QSize(first.width(), 800) << QSize(first.width(), 800);
+        QTest::newRow("smaller") << QSize(400, 300) << first;
+    }
+
+    void largerWindowLaysOutItsControls() {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, shown);
+        const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                ? qgetenv("QT_SCALE_FACTOR").toDouble()
+                                : 1.0;
+        QCOMPARE(form->devicePixelRatio(), scale);
+        form->resize(asked);
+        QTRY_COMPARE(form->size(), shown);
+        for (const TControlDescription& described : Controls()) {
+            const TRect at = PlaceIn(described, shown.width(), shown.height());
+            const QRect expected(at.left, at.top, at.width, at.height);
+            QCOMPARE(get(described.control)->geometry(), expected);
+            const QRect onScreen(get(described.control)->mapTo(form.get(), QPoint(0, 0)) * scale,
+                                 get(described.control)->size() * scale);
+            QCOMPARE(onScreen, QRect(expected.topLeft() * scale, expected.size() * scale));
+        }
+        // The background's banner runs to the right edge.
+        const QImage drawn = form->grab().toImage();
+        const int right = shown.width() - 1;
+        QCOMPARE(drawn.pixelColor(int(right * scale), int(40 * scale)).rgb(),
+                 QImage(QStringLiteral(":/background.gif"))
+                     .pixelColor(WindowDescription().backgroundWidth - 1, 40)
+                     .rgb());
+    }
+
+    // Widened, the window shows a SHA-512 digest whole beside its file.
+    void widenedWindowShowsWholeDigests() {
+        form->resize(1600, 700);
+        makeFile("a", "a");
+        addDirectly({dir->filePath("a")});
+        action(TControl::NeedCheckFileList, TCommand::CalculateSha512)->trigger();
+        calculate();
+        const QString digest = lines(results()).value(0);
+        QVERIFY2(digest.startsWith(QStringLiteral("SHA512 ")) && digest.size() == 7 + 128,
+                 qPrintable(digest));
+        const QRect row = results()->visualRect(results()->model()->index(0, 0));
+        QVERIFY2(results()->fontMetrics().horizontalAdvance(digest) + 8 <= row.width(),
+                 qPrintable(QStringLiteral("%1 wide").arg(row.width())));
+    }
+
+    // What the window remembers comes back at the next start: the algorithm, the size and place,
+    // the folder files were added from; in the user's settings file, under XDG_CONFIG_HOME
+    // (CTest gives each run a folder of its own).
+    void settingsComeBackAtTheNextStart() {
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        if (configHome.isEmpty()) QSKIP("no XDG_CONFIG_HOME of the test's own");
+        const QString file = QFile::decodeName(configHome) + "/Orlix/CheckMD5.ini";
+        QFile::remove(file);
+        form.reset();
+        const auto start = [&] {
+            form = std::make_unique<TMD5Form>();
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        };
+        start();
+        action(TControl::NeedCheckFileList, TCommand::CalculateSha256)->trigger();
+        makeFile("a", "a");
+        addFiles({"a"});
+        // Within the offscreen screen's 800 by 600.
+        form->setGeometry(30, 20, 740, 560);
+        QTRY_COMPARE(form->size(), QSize(740, 560));
+        form->close();
+        QTRY_VERIFY(!form->isVisible());
+        form.reset();
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+
+        start();
+        QCOMPARE(form->geometry(), QRect(30, 20, 740, 560));
+        QVERIFY(action(TControl::NeedCheckFileList, TCommand::CalculateSha256)->isChecked());
+        auto folder = std::make_shared<QString>();
+        whenModalShows<QFileDialog>([folder](QFileDialog* dialog) {
+            *folder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        click(TControl::AddBtn);
+        QTRY_VERIFY(!folder->isEmpty());
+        QCOMPARE(*folder, QDir(dir->path()).absolutePath());
+        QFile::remove(file);
     }
 
     // Every fixed text of a label, a button or a status panel fits its control at 96 DPI in the
@@ -565,7 +673,7 @@ private slots:
         }
         form.reset();  // one window at a time watches the termination signals
         form = std::make_unique<TMD5Form>(
-            TWindowPolicy::TSettings{QFile::encodeName(dir->path()).toStdString(), {}});
+            TWindowPolicy::TSettings{QFile::encodeName(dir->path()).toStdString(), {}, nullptr});
         form->show();
         addDirectly({a, dir->filePath("gone")});
         calculate();

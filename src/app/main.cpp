@@ -61,6 +61,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     display.release();
+    QGuiApplication::setDesktopFileName(QStringLiteral(CHECKMD5_DESKTOP_ID));
     // What Qt left of the arguments once it took its own: the paths to list.
     const std::vector<std::string> paths = AbsolutePaths(CommandLineArguments(argc, argv));
     SpeakTheDesktopsLanguage(application);

@@ -162,14 +162,19 @@ void TWindowPolicy::ImportCheckFileClick() {
 }
 
 void TWindowPolicy::filesChosen(const std::vector<std::string>& paths) {
-    if (!paths.empty()) proposedOpenPath_ = paths.front();
+    if (!paths.empty()) openPathChosen(paths.front());
     addPaths(paths);
 }
 
 void TWindowPolicy::checkFileChosen(const std::string& path) {
     if (path.empty()) return;
-    proposedOpenPath_ = path;
+    openPathChosen(path);
     addPaths({path}, true);
+}
+
+void TWindowPolicy::openPathChosen(const std::string& path) {
+    proposedOpenPath_ = path;
+    remembered().setText(SettingName::AddFolder, FolderOf(path));
 }
 
 // ---- the one route

@@ -46,7 +46,8 @@ std::string ByteText(double bytes) {
 std::string DurationText(double seconds) {
     const long long whole = std::llround(seconds);
     if (whole >= 3600) {
-        return Text(TTextId::Hours, {std::to_string(whole / 3600), std::to_string(whole % 3600 / 60)});
+        return Text(TTextId::Hours,
+                    {std::to_string(whole / 3600), std::to_string(whole % 3600 / 60)});
     }
     if (whole >= 60) {
         return Text(TTextId::Minutes, {std::to_string(whole / 60), std::to_string(whole % 60)});
@@ -65,8 +66,8 @@ std::string RunningFigures(const TRunProgress& progress, bool full) {
         if (progress.totalKnown && progress.bytesTotal >= progress.bytesDone) {
             const double left = double(progress.bytesTotal - progress.bytesDone) *
                                 progress.seconds / double(progress.bytesDone);
-            parts.push_back(Text(full ? TTextId::TimeLeftFull : TTextId::TimeLeft,
-                                 {DurationText(left)}));
+            parts.push_back(
+                Text(full ? TTextId::TimeLeftFull : TTextId::TimeLeft, {DurationText(left)}));
         }
     }
     if (full) parts.push_back(Text(TTextId::StopHint));

@@ -56,11 +56,13 @@ void TWindowPolicy::SaveBtnClick() {
     question.save = true;
     question.proposedPath = proposedSavePath_;
     if (question.proposedPath.empty()) {
-        // Beside the files it is about, where the user will look for it.
         const std::string name =
             std::string(WindowDescription().proposedSaveName) + '.' + question.filters[0].extension;
-        const std::string folder =
-            session_.entries().empty() ? std::string() : FolderOf(session_.entries()[0].path);
+        // Where the user saved at an earlier start, else beside the files it is about.
+        const std::string folder = !savedFolder_.empty() ? savedFolder_
+                                   : session_.entries().empty()
+                                       ? std::string()
+                                       : FolderOf(session_.entries()[0].path);
         question.proposedPath = JoinedPath(folder, name);
     }
     face_.askForSaveTarget(question);
@@ -78,6 +80,7 @@ std::string TWindowPolicy::saveNameForFilter(const std::string& name, std::size_
 void TWindowPolicy::saveTargetChosen(const std::string& path, std::size_t filter) {
     if (busy() || path.empty()) return;
     proposedSavePath_ = path;
+    remembered().setText(SettingName::SaveFolder, FolderOf(path));
     std::size_t leftOut = 0, mismatched = 0;
     bool inUtf8 = false;
     const std::string contents =

@@ -7,24 +7,39 @@ namespace {
 using enum TControl;
 using T = TTextId;
 
+// The room a wider window gains goes about a third to the files and two thirds to the results,
+// where a SHA-512 digest needs 128 digits; a taller window's goes to both lists. What is below them
+// moves down, the bars take the width, the buttons keep the bottom right corner.
+constexpr std::uint8_t ListSplit = 35;
+constexpr TAnchors Fixed{};
+constexpr TAnchors Stretched{0, 100, 0, 100};
+constexpr TAnchors FilesSide{0, ListSplit, 0, 100};
+constexpr TAnchors ResultsSide{ListSplit, 100, 0, 100};
+constexpr TAnchors OverResults{ListSplit, ListSplit, 0, 0};
+constexpr TAnchors BottomLeft{0, 0, 100, 100};
+constexpr TAnchors BottomWide{0, 100, 100, 100};
+constexpr TAnchors BottomRight{100, 100, 100, 100};
+
 // Tab order: the two lists, then the buttons in reading order.
 constexpr TControlDescription ControlTable[] = {
-    {MD5Bg, "MD5Bg", TRole::Picture, {0, 0, 688, 521}},
+    {MD5Bg, "MD5Bg", TRole::Picture, {0, 0, 688, 521}, Stretched},
     {MD5Logo,
      "MD5Logo",
      TRole::Link,
      {18, 3, 131, 90},
+     Fixed,
      T::None,
      T::LogoToolTip,
      T::LogoName,
      T::LogoDescription,
      TCommand::OpenHowTo},
-    {CheckFile, "CheckFile", TRole::Label, {18, 104, 72, 13}, T::FilesLabel},
-    {Result, "Result", TRole::Label, {360, 104, 72, 13}, T::ResultsLabel},
+    {CheckFile, "CheckFile", TRole::Label, {18, 104, 72, 13}, Fixed, T::FilesLabel},
+    {Result, "Result", TRole::Label, {360, 104, 72, 13}, OverResults, T::ResultsLabel},
     {NeedCheckFileList,
      "NeedCheckFileList",
      TRole::List,
      {18, 128, 327, 315},
+     FilesSide,
      T::None,
      T::None,
      T::FilesListName,
@@ -35,25 +50,33 @@ constexpr TControlDescription ControlTable[] = {
      "FileResultList",
      TRole::List,
      {362, 128, 310, 315},
+     ResultsSide,
      T::None,
      T::None,
      T::ResultsListName,
      T::None,
      TCommand::Count,
      2},
-    {CurrentProgress, "CurrentProgress", TRole::Label, {23, 458, 60, 13}, T::CurrentProgressLabel},
+    {CurrentProgress,
+     "CurrentProgress",
+     TRole::Label,
+     {23, 458, 60, 13},
+     BottomLeft,
+     T::CurrentProgressLabel},
     {CurrentProgressBar,
      "CurrentProgressBar",
      TRole::ProgressBar,
      {87, 455, 178, 21},
+     BottomWide,
      T::None,
      T::None,
      T::CurrentBarName},
-    {AllProgress, "AllProgress", TRole::Label, {23, 489, 60, 13}, T::AllProgressLabel},
+    {AllProgress, "AllProgress", TRole::Label, {23, 489, 60, 13}, BottomLeft, T::AllProgressLabel},
     {AllProgressBar,
      "AllProgressBar",
      TRole::ProgressBar,
      {87, 487, 178, 21},
+     BottomWide,
      T::None,
      T::None,
      T::AllBarName},
@@ -61,6 +84,7 @@ constexpr TControlDescription ControlTable[] = {
      "AddBtn",
      TRole::Button,
      {310, 455, 65, 25},
+     BottomRight,
      T::AddButton,
      T::AddToolTip,
      T::None,
@@ -71,6 +95,7 @@ constexpr TControlDescription ControlTable[] = {
      "DeleteBtn",
      TRole::Button,
      {389, 455, 65, 25},
+     BottomRight,
      T::DeleteButton,
      T::DeleteToolTip,
      T::None,
@@ -81,6 +106,7 @@ constexpr TControlDescription ControlTable[] = {
      "ClearBtn",
      TRole::Button,
      {468, 455, 65, 25},
+     BottomRight,
      T::ClearButton,
      T::ClearToolTip,
      T::None,
@@ -91,6 +117,7 @@ constexpr TControlDescription ControlTable[] = {
      "CalculateBtn",
      TRole::Button,
      {310, 487, 65, 25},
+     BottomRight,
      T::CalculateButton,
      T::CalculateToolTip,
      T::None,
@@ -101,6 +128,7 @@ constexpr TControlDescription ControlTable[] = {
      "SaveBtn",
      TRole::Button,
      {389, 487, 65, 25},
+     BottomRight,
      T::SaveButton,
      T::SaveToolTip,
      T::None,
@@ -111,13 +139,14 @@ constexpr TControlDescription ControlTable[] = {
      "QuitBtn",
      TRole::Button,
      {468, 487, 65, 25},
+     BottomRight,
      T::QuitButton,
      T::QuitToolTip,
      T::None,
      T::None,
      TCommand::Quit,
      10},
-    {MD5StatusBar, "MD5StatusBar", TRole::StatusBar, {0, 521, 688, 19}},
+    {MD5StatusBar, "MD5StatusBar", TRole::StatusBar, {0, 521, 688, 19}, BottomWide},
 };
 static_assert(std::size(ControlTable) == ControlCount);
 
@@ -180,6 +209,21 @@ bool InScope(TKeyScope scope, TKeyScope focus) {
 }  // namespace
 
 std::span<const TControlDescription> Controls() { return ControlTable; }
+
+TRect PlaceIn(const TControlDescription& control, int clientWidth, int clientHeight) {
+    const TWindowDescription& window = WindowDescription();
+    const int wider = std::max(clientWidth - window.clientWidth, 0);
+    const int taller = std::max(clientHeight - window.clientHeight, 0);
+    // Each edge moves by its share, rounded down alike, so that two edges with the same share
+    // stay together.
+    const auto moved = [](int edge, int room, int share) { return edge + room * share / 100; };
+    const TRect& at = control.place;
+    const TAnchors& anchors = control.anchors;
+    const int left = moved(at.left, wider, anchors.left);
+    const int top = moved(at.top, taller, anchors.top);
+    return {left, top, moved(at.left + at.width, wider, anchors.right) - left,
+            moved(at.top + at.height, taller, anchors.bottom) - top};
+}
 
 const TControlDescription& ControlDescription(TControl control) {
     return ControlTable[std::size_t(control)];
@@ -266,4 +310,28 @@ TColour ToneColour(TRowTone tone) {
 const TWindowDescription& WindowDescription() {
     static const TWindowDescription window;
     return window;
+}
+
+std::vector<TPicturePiece> BackgroundPieces(int clientWidth, int clientHeight) {
+    const TWindowDescription& window = WindowDescription();
+    // Along one direction: what comes before the stretch line, the line over the room gained,
+    // and what comes after it, moved by that room; as {from, length, to, length drawn}.
+    const auto spans = [](int length, int stretch, int room) {
+        return std::array<std::array<int, 4>, 3>{
+            {{0, stretch, 0, stretch},
+             {stretch, 1, stretch, 1 + room},
+             {stretch + 1, length - stretch - 1, stretch + 1 + room, length - stretch - 1}}};
+    };
+    const auto across = spans(window.backgroundWidth, window.backgroundStretchColumn,
+                              std::max(clientWidth - window.clientWidth, 0));
+    const auto down = spans(window.backgroundHeight, window.backgroundStretchRow,
+                            std::max(clientHeight - window.clientHeight, 0));
+    std::vector<TPicturePiece> pieces;
+    for (const auto& row : down) {
+        for (const auto& column : across) {
+            pieces.push_back(
+                {{column[0], row[0], column[1], row[1]}, {column[2], row[2], column[3], row[3]}});
+        }
+    }
+    return pieces;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Catalogue.h"
 
@@ -68,13 +69,24 @@ enum class TRole : std::uint8_t { Picture, Link, Label, List, ProgressBar, Butto
 
 struct TRect {
     int left, top, width, height;
+    bool operator==(const TRect&) const = default;
+};
+
+// How a control follows the window when it is larger than its first size: each edge moves by
+// its share (in percent) of the room gained in its direction. {0, 0, 0, 0} keeps the control
+// where it is; {0, 100, 0, 100} stretches it with the window; {100, 100, 100, 100} keeps its size
+// in the bottom right corner. Two controls side by side split the room where one's right edge
+// and the other's left edge have the same share.
+struct TAnchors {
+    std::uint8_t left = 0, right = 0, top = 0, bottom = 0;
 };
 
 struct TControlDescription {
     TControl control;
     const char* name;
     TRole role;
-    TRect place;                      // in the client area, at 96 DPI
+    TRect place;  // in the client area of the window's first size, at 96 DPI
+    TAnchors anchors;
     TTextId text = TTextId::None;     // the caption of a label or a button
     TTextId toolTip = TTextId::None;  // with a button's key added (ToolTipOf)
     // What a screen reader calls a control that has no caption of its own, and what it adds.
@@ -86,6 +98,9 @@ struct TControlDescription {
 
 std::span<const TControlDescription> Controls();
 const TControlDescription& ControlDescription(TControl control);
+// The control's place in a client area of the size given (at 96 DPI, never smaller than the
+// window's first size), its edges moved as its anchors say.
+TRect PlaceIn(const TControlDescription& control, int clientWidth, int clientHeight);
 // The control whose command it is (a button), or nullptr.
 const TControlDescription* ButtonFor(TCommand command);
 
@@ -98,7 +113,7 @@ std::string AccessibleNameOf(const TControlDescription& control);
 std::string AccessibleDescriptionOf(const TControlDescription& control);
 
 struct TPanelDescription {
-    int width;  // 0: the rest of the bar
+    int width;  // 0: the rest of the bar, which grows with the window
     TTextId accessibleName;
     TTextId text = TTextId::None;  // a text that never changes; None: the view's
 };
@@ -147,6 +162,8 @@ TColour ToneColour(TRowTone tone);
 
 struct TWindowDescription {
     TTextId title = TTextId::WindowTitle;
+    // The client area's first size, which is also its smallest: the layout is drawn for it, and
+    // a larger window gives the room it gains to the controls by their anchors.
     int clientWidth = 688, clientHeight = 540;
     int rowHeight = 13;  // of both lists, which show their rows side by side
     // The fonts, first choice first, and their size in pixels at 96 DPI.
@@ -155,8 +172,18 @@ struct TWindowDescription {
     int frameMilliseconds = 33;  // a run's progress is drawn at 30 frames a second
     int fadeMilliseconds = 500;  // the window fades out for this long when it closes
     // The background picture is drawn unscaled from the top left and clipped; the logo sits on
-    // it where its control is.
+    // it where its control is. In a larger window the picture's column and row given here (in a
+    // plain stretch of the banner and of the white) are repeated to fill the room gained, so the
+    // banner runs to the right edge and the parts right of and below them move with it.
     int backgroundWidth = 694, backgroundHeight = 531;
+    int backgroundStretchColumn = 650, backgroundStretchRow = 300;
     const char* proposedSaveName = "OrlixMD5";  // the save dialog's first name, without extension
 };
 const TWindowDescription& WindowDescription();
+
+// The background picture in a client area of the size given: each piece of the picture and the
+// place it is drawn at (both at 96 DPI), its stretch column and row drawn over the room gained.
+struct TPicturePiece {
+    TRect from, to;
+};
+std::vector<TPicturePiece> BackgroundPieces(int clientWidth, int clientHeight);

@@ -21,6 +21,15 @@ constexpr std::pair<TCommand, TAlgorithm> AlgorithmCommands[] = {
 
 TWindowPolicy::TWindowPolicy(IWindowFace& face, TSettings settings)
     : face_(face), settings_(std::move(settings)) {
+    const TRememberedValues kept = remembered();
+    if (const std::optional<std::string> tag = kept.text(SettingName::Algorithm)) {
+        algorithm_ = AlgorithmOfTag(*tag).value_or(algorithm_);
+    }
+    // The open dialogs start in the folder, offering no name.
+    if (const std::optional<std::string> folder = kept.folder(SettingName::AddFolder)) {
+        proposedOpenPath_ = *folder + '/';
+    }
+    savedFolder_ = kept.folder(SettingName::SaveFolder).value_or("");
     view_.statusText = Text(TTextId::Ready);
     view_.figuresText = Text(TTextId::Welcome);
     refreshDerived();
@@ -110,6 +119,7 @@ void TWindowPolicy::perform(TCommand command) {
             for (const auto& [known, algorithm] : AlgorithmCommands) {
                 if (known == command) algorithm_ = algorithm;
             }
+            remembered().setText(SettingName::Algorithm, std::string(FactsOf(algorithm_).tag));
             show();
             return;
         case TCommand::Count: return;
@@ -183,9 +193,33 @@ void TWindowPolicy::SessionEnding() {
     EscapeKeyPress();
 }
 
+std::optional<TWindowPlace> TWindowPolicy::rememberedPlace() const {
+    const TRememberedValues kept = remembered();
+    const TWindowDescription& window = WindowDescription();
+    // Sizes beyond any screen's, and places beyond any desktop's, are not the window's.
+    constexpr int Farthest = 1 << 16;
+    const std::optional<int> left = kept.number(SettingName::WindowLeft, -Farthest, Farthest);
+    const std::optional<int> top = kept.number(SettingName::WindowTop, -Farthest, Farthest);
+    const std::optional<int> width =
+        kept.number(SettingName::WindowWidth, window.clientWidth, Farthest);
+    const std::optional<int> height =
+        kept.number(SettingName::WindowHeight, window.clientHeight, Farthest);
+    if (!left || !top || !width || !height) return std::nullopt;
+    return TWindowPlace{*left, *top, *width, *height,
+                        kept.flag(SettingName::WindowMaximised).value_or(false)};
+}
+
 void TWindowPolicy::endProgram() {
     if (ended_) return;
     ended_ = true;
+    if (place_) {
+        TRememberedValues kept = remembered();
+        kept.setNumber(SettingName::WindowLeft, place_->left);
+        kept.setNumber(SettingName::WindowTop, place_->top);
+        kept.setNumber(SettingName::WindowWidth, place_->width);
+        kept.setNumber(SettingName::WindowHeight, place_->height);
+        kept.setFlag(SettingName::WindowMaximised, place_->maximised);
+    }
     stopAdding();
     face_.setFrameTimer(false);
     face_.endProgram();

@@ -20,6 +20,7 @@
 
 #include "FileIndex.h"
 #include "Session.h"
+#include "Settings.h"
 #include "WindowDescription.h"
 
 struct TRow {
@@ -156,6 +157,9 @@ public:
         // A home page the logo opens instead of the how-to page; empty: the one set when the
         // program was built, else the how-to page.
         std::string homePage;
+        // Where the window keeps what it remembers between starts (the algorithm, the dialogs'
+        // folders, its place); none: it starts afresh each time and keeps nothing.
+        std::shared_ptr<ISettingsStore> store;
     };
 
     explicit TWindowPolicy(IWindowFace& face, TSettings settings = {});
@@ -176,9 +180,17 @@ public:
     bool enabled(TCommand command) const { return view_.enabled[std::size_t(command)]; }
     void perform(TCommand command);
 
-    // The algorithm Calculate digests the files without an expected digest with: MD5 until the
-    // menu chooses another, for as long as the window is open.
+    // The algorithm Calculate digests the files without an expected digest with: the one the
+    // menu chose last, this start or an earlier one; MD5 until it chooses one.
     TAlgorithm algorithm() const { return algorithm_; }
+
+    // The place the window had when the program last ended; none on a first start, or where
+    // what was kept is damaged. The face opens the window there, kept on its screens
+    // (KeptOnScreen), else at its first size in the middle of the primary screen.
+    std::optional<TWindowPlace> rememberedPlace() const;
+    // The face tells where the window is whenever it moves or is resized (its size as it is when
+    // not maximised); the last place told is kept for the next start as the program ends.
+    void windowPlaced(const TWindowPlace& place) { place_ = place; }
 
     // What the user did, by the control and the event.
     void AddBtnClick();
@@ -260,6 +272,8 @@ private:
     void endProgram();
     std::vector<TFileFilter> saveFilters() const;
     std::string howToPage() const;
+    TRememberedValues remembered() const { return TRememberedValues(settings_.store.get()); }
+    void openPathChosen(const std::string& path);
 
     IWindowFace& face_;
     TSettings settings_;
@@ -283,9 +297,11 @@ private:
     std::vector<std::pair<std::vector<std::string>, bool>> waitingPaths_;
     std::string proposedOpenPath_;
     std::string proposedSavePath_;  // the name chosen last; empty: beside the first listed file
-    double figuresShownAt_ = -1;    // the run's clock when its figures were last written
-    bool sizesKnown_ = false;       // the overall bar counts bytes, not files
-    bool quitWhenOver_ = false;     // the program ends as soon as the run is over
+    std::string savedFolder_;       // where the program saved last, at an earlier start
+    std::optional<TWindowPlace> place_;
+    double figuresShownAt_ = -1;  // the run's clock when its figures were last written
+    bool sizesKnown_ = false;     // the overall bar counts bytes, not files
+    bool quitWhenOver_ = false;   // the program ends as soon as the run is over
     bool askingToQuit_ = false;
     bool showingVerdicts_ = false;  // the third panel counts the verdicts
     bool ended_ = false;

@@ -1,6 +1,6 @@
-#include <cerrno>
-
 #include "Wording.h"
+
+#include <cerrno>
 
 TTextId ReasonIdOf(std::uint32_t error) {
     switch (static_cast<int>(error)) {

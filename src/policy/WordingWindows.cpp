@@ -1,6 +1,6 @@
-#include <winerror.h>
-
 #include "Wording.h"
+
+#include <winerror.h>
 
 TTextId ReasonIdOf(std::uint32_t error) {
     switch (error) {

@@ -11,14 +11,16 @@
 
 #include "FormMessages.h"
 #include "ResourceIds.h"
+#include "SettingsStores.h"
 #include "Win32Text.h"
 
 TWindowPolicy::TSettings TMD5Form::ProgramSettings() {
     std::wstring program(32768, L'\0');
     program.resize(::GetModuleFileNameW(nullptr, program.data(), DWORD(program.size())));
     const std::size_t slash = program.find_last_of(L'\\');
-    return {Utf8FromWide(slash == std::wstring::npos ? std::wstring() : program.substr(0, slash)),
-            ""};
+    const std::wstring folder =
+        slash == std::wstring::npos ? std::wstring() : program.substr(0, slash);
+    return {Utf8FromWide(folder), "", SettingsStoreFor(folder)};
 }
 
 TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
@@ -47,28 +49,90 @@ TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
         ::RegisterClassExW(&windowClass);
     }
     const TWindowDescription& look = WindowDescription();
-    // A fixed frame: the layout is drawn for one size.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     ::CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, className,
-                      Wide(Text(look.title)).c_str(), style, 0, 0, 0, 0, nullptr, nullptr, instance,
-                      this);
+                      Wide(Text(look.title)).c_str(), WindowStyle, 0, 0, 0, 0, nullptr, nullptr,
+                      instance, this);
     dpi_ = std::max<UINT>(::GetDpiForWindow(window_), 96);
 
     loadPictures();
     createControls();
     makeFont();
-    layOut();
     makeKeys();
-
-    RECT frame{0, 0, scaled(look.clientWidth), scaled(look.clientHeight)};
-    ::AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_CONTROLPARENT, dpi_);
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
-                   work.top + (work.bottom - work.top - height) / 2, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    placeWindow();
+    layOut();
     showView(policy_.view());
+}
+
+RECT TMD5Form::frameFor(int clientWidth, int clientHeight) const {
+    RECT frame{0, 0, clientWidth, clientHeight};
+    ::AdjustWindowRectExForDpi(&frame, WindowStyle, FALSE, WS_EX_CONTROLPARENT, dpi_);
+    return frame;
+}
+
+void TMD5Form::placeWindow() {
+    const TWindowDescription& look = WindowDescription();
+    const RECT first = frameFor(scaled(look.clientWidth), scaled(look.clientHeight));
+    const int firstWidth = first.right - first.left, firstHeight = first.bottom - first.top;
+    const std::optional<TWindowPlace> remembered = policy_.rememberedPlace();
+    if (!remembered) {
+        RECT work{};
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - firstWidth) / 2,
+                       work.top + (work.bottom - work.top - firstHeight) / 2, firstWidth,
+                       firstHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // The frame around the client area remembered, kept on the monitors there are now.
+    RECT frame = frameFor(scaled(remembered->width), scaled(remembered->height));
+    ::OffsetRect(&frame, remembered->left, remembered->top);
+    std::vector<TRect> workAreas;
+    ::EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, RECT*, LPARAM areas) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (::GetMonitorInfoW(monitor, &info)) {
+                const RECT& work = info.rcWork;
+                const TRect area{work.left, work.top, work.right - work.left,
+                                 work.bottom - work.top};
+                auto& list = *reinterpret_cast<std::vector<TRect>*>(areas);
+                list.insert(info.dwFlags & MONITORINFOF_PRIMARY ? list.begin() : list.end(), area);
+            }
+            return TRUE;
+        },
+        LPARAM(&workAreas));
+    const TRect kept =
+        KeptOnScreen({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                     workAreas, firstWidth, firstHeight);
+    ::SetWindowPos(window_, nullptr, kept.left, kept.top, kept.width, kept.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    opensMaximised_ = remembered->maximised;
+}
+
+void TMD5Form::placeChanged() {
+    if (!window_ || ::IsIconic(window_)) return;
+    // Maximised, the window is remembered with the place it comes back to.
+    if (::IsZoomed(window_)) {
+        if (normalPlace_) {
+            TWindowPlace place = *normalPlace_;
+            place.maximised = true;
+            policy_.windowPlaced(place);
+        }
+        return;
+    }
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    POINT corner{0, 0};
+    ::ClientToScreen(window_, &corner);
+    const SIZE size = clientSize96();
+    normalPlace_ = TWindowPlace{int(corner.x), int(corner.y), int(size.cx), int(size.cy), false};
+    policy_.windowPlaced(*normalPlace_);
+}
+
+SIZE TMD5Form::clientSize96() const {
+    RECT client{};
+    if (window_) ::GetClientRect(window_, &client);
+    return {::MulDiv(client.right, 96, int(dpi_)), ::MulDiv(client.bottom, 96, int(dpi_))};
 }
 
 TMD5Form::~TMD5Form() {
@@ -96,7 +160,9 @@ TList TMD5Form::ListOfControl(TControl list) {
 }
 
 RECT TMD5Form::placeOf(const TControlDescription& control) const {
-    const TRect& at = control.place;
+    // Where the anchors put it in the client area as it is.
+    const SIZE client = clientSize96();
+    const TRect at = PlaceIn(control, client.cx, client.cy);
     return {scaled(at.left), scaled(at.top), scaled(at.left + at.width),
             scaled(at.top + at.height)};
 }
@@ -200,6 +266,22 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
             }
             break;
         }
+        case WM_GETMINMAXINFO: {
+            // Never smaller than the first size, for which the layout is drawn.
+            const TWindowDescription& look = WindowDescription();
+            const RECT first = frameFor(scaled(look.clientWidth), scaled(look.clientHeight));
+            auto* limits = reinterpret_cast<MINMAXINFO*>(l);
+            limits->ptMinTrackSize = {first.right - first.left, first.bottom - first.top};
+            // Not even on a screen smaller than that (a high DPI on a small screen).
+            limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, limits->ptMinTrackSize.x);
+            limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, limits->ptMinTrackSize.y);
+            return 0;
+        }
+        case WM_SIZE:
+            if (w != SIZE_MINIMIZED && control(TControl::MD5StatusBar)) layOut();
+            placeChanged();
+            return 0;
+        case WM_MOVE: placeChanged(); return 0;
         case WM_DPICHANGED: {
             dpi_ = HIWORD(w);
             makeFont();

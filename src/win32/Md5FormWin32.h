@@ -100,6 +100,8 @@ public:
     TWindowPolicy& policy() { return policy_; }
     const TWindowPolicy& policy() const { return policy_; }
     UINT dpi() const { return dpi_; }
+    // Shown maximised at the start, as it was when the program last ended.
+    bool opensMaximised() const { return opensMaximised_; }
     // The font every control's text is drawn with, at the window's DPI.
     HFONT font() const { return font_; }
 
@@ -199,6 +201,14 @@ private:
     // MessageLoop.cpp
     LRESULT handedOver(const COPYDATASTRUCT& data);
 
+    // FormWindow.cpp: where the window opens, and telling the policy where it went.
+    void placeWindow();
+    void placeChanged();
+    RECT frameFor(int clientWidth, int clientHeight) const;
+    SIZE clientSize96() const;
+
+    // Resizable from its first size up; see WM_GETMINMAXINFO.
+    static constexpr DWORD WindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     int scaled(int pixels) const { return ::MulDiv(pixels, int(dpi_), 96); }
     RECT placeOf(const TControlDescription& control) const;
     static TControl ControlOfId(int id);
@@ -233,6 +243,9 @@ private:
     std::vector<std::pair<wchar_t, wchar_t>> markStandIns_;  // a mark the font lacks, and its
                                                              // stand-in
     bool comStarted_ = false;
+    bool opensMaximised_ = false;  // the window was maximised when the program last ended
+    std::optional<TWindowPlace>
+        normalPlace_;       // its place when last neither maximised nor minimised
     TWindowPolicy policy_;  // last: it may call back into everything above
 };
 

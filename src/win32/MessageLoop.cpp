@@ -47,7 +47,8 @@ bool HandOverToOpenWindow(const std::vector<std::string>& paths, const wchar_t* 
 }
 
 int RunWindow(TMD5Form& form, const std::vector<std::string>& startPaths, int show) {
-    ::ShowWindow(form.handle(), show);
+    ::ShowWindow(form.handle(),
+                 form.opensMaximised() && show == SW_SHOWNORMAL ? SW_SHOWMAXIMIZED : show);
     ::UpdateWindow(form.handle());
     // Paths handed over at start (Explorer's "Open with", a drop on the program's icon) come in
     // as a drop's do.

@@ -5,6 +5,7 @@
 #include <wincodec.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "ResourceIds.h"
 
@@ -57,16 +58,32 @@ void TMD5Form::loadPictures() {
 
 void TMD5Form::makePicture() {
     // The background with the logo on it, made once per DPI so that painting is a plain copy and
-    // the labels can take their backgrounds from it as a brush. The background picture is laid
-    // from the top left, clipped to its control; the logo where its control is.
+    // the labels can take their backgrounds from it as a brush; again when the window's size
+    // changes. The background picture is laid from the top left, its stretch line drawn over
+    // the room the window gained (BackgroundPieces), clipped to its control; the logo where its
+    // control is.
     if (pictureBrush_) ::DeleteObject(pictureBrush_);
     if (picture_) ::DeleteObject(picture_);
     pictureBrush_ = nullptr;
     picture_ = nullptr;
     if (pictureBits_[0].empty()) return;
-    const TRect& area = ControlDescription(TControl::MD5Bg).place;
-    const TRect& logo = ControlDescription(TControl::MD5Logo).place;
+    // At 96 DPI first, the background's stretch line drawn over the room the window gained.
+    const SIZE client = clientSize96();
+    const TRect area = PlaceIn(ControlDescription(TControl::MD5Bg), client.cx, client.cy);
+    const TRect logo = PlaceIn(ControlDescription(TControl::MD5Logo), client.cx, client.cy);
     const int width = area.width, height = area.height;
+    std::vector<int> sourceColumn(std::size_t(width), -1), sourceRow(std::size_t(height), -1);
+    for (const TPicturePiece& piece : BackgroundPieces(client.cx, client.cy)) {
+        const auto map = [](std::vector<int>& source, int to, int toLength, int from,
+                            int fromLength) {
+            for (int i = 0; i < toLength; ++i) {
+                if (to + i < int(source.size()))
+                    source[std::size_t(to + i)] = from + i * fromLength / toLength;
+            }
+        };
+        map(sourceColumn, piece.to.left, piece.to.width, piece.from.left, piece.from.width);
+        map(sourceRow, piece.to.top, piece.to.height, piece.from.top, piece.from.height);
+    }
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     format.bmiHeader.biWidth = width;
@@ -78,13 +95,15 @@ void TMD5Form::makePicture() {
     if (!whole) return;
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     auto* out = static_cast<BYTE*>(pixels);
-    const POINT origins[2] = {{0, 0}, {logo.left - area.left, logo.top - area.top}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             BYTE* pixel = out + (std::size_t(y) * width + x) * 4;
             pixel[0] = GetBValue(face), pixel[1] = GetGValue(face), pixel[2] = GetRValue(face);
+            // The background where the pieces put it, the logo at its place over it.
+            const POINT from[2] = {{sourceColumn[std::size_t(x)], sourceRow[std::size_t(y)]},
+                                   {x - (logo.left - area.left), y - (logo.top - area.top)}};
             for (int layer = 0; layer < 2; ++layer) {
-                const int px = x - origins[layer].x, py = y - origins[layer].y;
+                const int px = from[layer].x, py = from[layer].y;
                 if (px < 0 || py < 0 || px >= pictureSize_[layer].cx ||
                     py >= pictureSize_[layer].cy || pictureBits_[layer].empty()) {
                     continue;

@@ -17,6 +17,7 @@
 #include "PathBytes.h"
 #include "RowModel.h"
 #include "SessionEnd.h"
+#include "SettingsFile.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ void ShowBar(QWidget* control, int value, int maximum) {
 }  // namespace
 
 TWindowPolicy::TSettings TMD5Form::ProgramSettings() {
-    return {QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(), {}};
+    return {QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
+            {},
+            std::make_shared<TSettingsFile>()};
 }
 
 TMD5Form::TMD5Form(TWindowPolicy::TSettings settings, QWidget* parent)

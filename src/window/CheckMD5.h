@@ -9,6 +9,7 @@
 // KeysAndMenus.cpp, Dialogs.cpp.
 #pragma once
 
+#include <QPixmap>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -31,7 +32,8 @@ class TMD5Form : public QWidget, public IWindowFace {
     Q_OBJECT
 
 public:
-    // What the program passes the policy: the folder it runs from, where its how-to page is.
+    // What the program passes the policy: the folder it runs from, where its how-to page is,
+    // and the user's settings file.
     static TWindowPolicy::TSettings ProgramSettings();
 
     explicit TMD5Form(TWindowPolicy::TSettings settings = ProgramSettings(),
@@ -66,12 +68,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     // Controls.cpp
     void buildWindow();
+    void placeWindow();
+    void layOut();
+    void placeChanged();
     void buildControls();
     void buildStatusBar();
     void setTabOrder();
@@ -101,6 +108,7 @@ private:
     std::array<QLabel*, PanelCount> panels_{};
     std::array<QMenu*, 2> menus_{};  // the file list's, the result list's
     std::vector<QShortcut*> keys_;
+    QPixmap background_;  // as the resources have it; the background control shows it stretched
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     QFileDialog* ImportDialog = nullptr;

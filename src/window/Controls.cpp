@@ -3,6 +3,7 @@
 // tab order. Nothing here is placed or worded by the face itself.
 #include <QGuiApplication>
 #include <QListView>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -63,11 +64,9 @@ QWidget* MakeControl(const TControlDescription& described, QWidget* parent) {
 void TMD5Form::buildWindow() {
     const TWindowDescription& window = WindowDescription();
     setWindowTitle(Q(Text(window.title)));
-    // The layout is drawn for one size and one small font; nothing in it may stretch.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(window.clientWidth, window.clientHeight);
+    // The layout is drawn for its first size, which is also its smallest.
+    setMinimumSize(window.clientWidth, window.clientHeight);
+    resize(minimumSize());
     QFont font;
     QStringList families;
     for (const char* family : window.fontFamilies) families << QString::fromUtf8(family);
@@ -80,12 +79,73 @@ void TMD5Form::buildWindow() {
     setAutoFillBackground(true);
     setWindowIcon(QIcon(QStringLiteral(":/CheckMD5.png")));
     setAcceptDrops(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
     buildControls();
     buildStatusBar();
     setTabOrder();
+    placeWindow();
+}
+
+void TMD5Form::placeWindow() {
+    std::vector<TRect> workAreas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const TRect place{area.x(), area.y(), area.width(), area.height()};
+        workAreas.insert(screen == primary ? workAreas.begin() : workAreas.end(), place);
+    }
+    const std::optional<TWindowPlace> remembered = policy_.rememberedPlace();
+    if (!remembered) {
+        if (primary) move(primary->availableGeometry().center() - rect().center());
+        return;
+    }
+    const TRect kept =
+        KeptOnScreen({remembered->left, remembered->top, remembered->width, remembered->height},
+                     workAreas, minimumWidth(), minimumHeight());
+    setGeometry(kept.left, kept.top, kept.width, kept.height);
+    if (remembered->maximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// The background stretched as the description says, and each control where its anchors put it.
+void TMD5Form::layOut() {
+    if (!control(TControl::MD5Bg)) return;  // resized before its controls are made
+    const int width = std::max(this->width(), minimumWidth());
+    const int height = std::max(this->height(), minimumHeight());
+    for (const TControlDescription& described : Controls()) {
+        const TRect at = PlaceIn(described, width, height);
+        control(described.control)->setGeometry(at.left, at.top, at.width, at.height);
+    }
+    if (background_.isNull()) return;
+    const TWindowDescription& window = WindowDescription();
+    QPixmap stretched(window.backgroundWidth + width - window.clientWidth,
+                      window.backgroundHeight + height - window.clientHeight);
+    stretched.fill(palette().color(QPalette::Window));
+    QPainter painter(&stretched);
+    for (const TPicturePiece& piece : BackgroundPieces(width, height)) {
+        painter.drawPixmap(
+            QRect(piece.to.left, piece.to.top, piece.to.width, piece.to.height), background_,
+            QRect(piece.from.left, piece.from.top, piece.from.width, piece.from.height));
+    }
+    painter.end();
+    static_cast<QLabel*>(control(TControl::MD5Bg))->setPixmap(stretched);
+}
+
+void TMD5Form::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+    placeChanged();
+}
+
+void TMD5Form::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placeChanged();
+}
+
+void TMD5Form::placeChanged() {
+    // Maximised, the window is remembered at the size it comes back to.
+    const bool maximised = isMaximized();
+    const QRect normal = maximised || isFullScreen() ? normalGeometry() : geometry();
+    if (normal.isEmpty()) return;
+    policy_.windowPlaced({normal.x(), normal.y(), normal.width(), normal.height(), maximised});
 }
 
 void TMD5Form::buildControls() {
@@ -100,6 +160,7 @@ void TMD5Form::buildControls() {
             // The background is larger than its place: drawn unscaled from the top left, clipped.
             label->setPixmap(QPixmap(QLatin1String(picture)));
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (described.control == TControl::MD5Bg) background_ = label->pixmap();
         }
         made->setToolTip(Q(ToolTipOf(described)));
         made->setAccessibleName(Q(AccessibleNameOf(described)));
