@@ -1157,7 +1157,7 @@ TEST_F(PolicyTest, TheSaveDialogsNameTakesTheChosenTypesExtension) {
 // save dialogs were in, the window's place. What is damaged or foreign is as good as missing.
 TEST_F(PolicyTest, WhatTheWindowRemembersComesBackAtTheNextStart) {
     const std::string a = dir.file("files/a", "a"), files = dir.path("files");
-    const std::string saved = dir.file("saved/", "");
+    const std::string saved = FolderOf(dir.file("saved/x", ""));
     const std::string plain = dir.file("plain", "x");
     // The frames of a run or an add, until it is over.
     const auto settle = [](TWindowPolicy& started) {
