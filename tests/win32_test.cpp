@@ -1541,7 +1541,9 @@ TEST(Win32Program, StartsAtOnceEndInOneWindowWithEveryFile) {
         const std::vector<HANDLE> window = running();
         ASSERT_EQ(window.size(), 1u);
         for (const TProcess& start : starts) {
-            if (start.info.hProcess != window[0]) EXPECT_EQ(ExitStatusOf(start.info.hProcess), 0u);
+            if (start.info.hProcess != window[0]) {
+                EXPECT_EQ(ExitStatusOf(start.info.hProcess), 0u);
+            }
         }
         ASSERT_NE(ProgramWindow(), nullptr);
         EXPECT_EQ(ProgramWindows().size(), 1u);
