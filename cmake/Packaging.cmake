@@ -6,13 +6,29 @@ include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/CheckFileNames.cmake)
 
 set(CHECKMD5_HOME_PAGE "" CACHE STRING
-    "The program's home page, for the package's metadata (empty: https://www.orlix.example/)")
+    "The program's home page, for the package's metadata (empty: the metadata names none)")
+# Every field that would hold the home page is left out where there is none, rather than
+# pointing somewhere that is not the program's: the package's Homepage, AppStream's home page and
+# its screenshot (which must be on the web), the "Apps & features" link.
 set(CHECKMD5_HOME ${CHECKMD5_HOME_PAGE})
-if(NOT CHECKMD5_HOME)
-  set(CHECKMD5_HOME https://www.orlix.example/)
-endif()
-if(NOT CHECKMD5_HOME MATCHES "/$")
-  string(APPEND CHECKMD5_HOME "/")
+set(CHECKMD5_METAINFO_HOME "")
+set(CHECKMD5_NSIS_HOME "")
+if(CHECKMD5_HOME)
+  if(NOT CHECKMD5_HOME MATCHES "/$")
+    string(APPEND CHECKMD5_HOME "/")
+  endif()
+  string(CONCAT CHECKMD5_METAINFO_HOME
+    "  <url type=\"homepage\">${CHECKMD5_HOME}</url>\n"
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>After checking 40 files: two do not match, one is missing</caption>\n"
+    "      <caption xml:lang=\"zh_CN\">校验 40 个文件后：两个文件不一致，一个文件缺失</caption>\n"
+    "      <caption xml:lang=\"zh_TW\">驗證 40 個檔案後：兩個檔案不一致，一個檔案缺失</caption>\n"
+    "      <image>${CHECKMD5_HOME}screenshot.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+  set(CHECKMD5_NSIS_HOME
+      "WriteRegStr HKCU \"\${UNINSTALL_KEY}\" \"URLInfoAbout\" \"${CHECKMD5_HOME}\"")
 endif()
 
 # The desktop's name for the program: its desktop entry, icon, metadata and MIME package.
@@ -168,7 +184,9 @@ For scripts, CheckMD5 -c checks files as md5sum -c does, with its
 options, output and exit status, without a display.")
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CHECKMD5_HOME})
+    if(CHECKMD5_HOME)
+      set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CHECKMD5_HOME})
+    endif()
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
