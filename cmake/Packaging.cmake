@@ -172,16 +172,23 @@ if(UNIX AND NOT APPLE AND CHECKMD5_WINDOW)
     set(CPACK_PACKAGE_CONTACT ${CHECKMD5_MAINTAINER})
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_STRIP_FILES ON)
-    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check downloads against their MD5 check files")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+        "compute MD5 and SHA digests and check files against check files")
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
-Orlix MD5 Checker (云杼 MD5校验工具) opens the check file a download page
-publishes (*.md5, MD5SUMS or md5sum.txt) and lists the files it names;
-one click computes their MD5 digests on every processor core and marks
-each file as matching, damaged or missing. Files and folders can be
-dropped on its window, and the digests saved as an md5sum check file.
+Orlix MD5 Checker (云杼 MD5校验工具) computes the MD5, SHA-1, SHA-256 or
+SHA-512 digests of files on every processor core. It opens the check file
+a download page publishes (*.md5, MD5SUMS, SHA256SUMS, *.sha256, Fedora's
+CHECKSUM and the like), lists the files it names and marks each one as
+matching, damaged or missing. Files and folders can be dropped on its
+window, and the digests saved as a check file. The window remembers its
+size, place, algorithm and folders, and speaks English, Simplified
+Chinese or Traditional Chinese.
 
-For scripts, CheckMD5 -c checks files as md5sum -c does, with its
-options, output and exit status, without a display.")
+On the command line, without a display, CheckMD5 -c checks files as
+md5sum -c, sha256sum -c and cksum -c do, with their options, output and
+exit status; CheckMD5 -p prints digests as md5sum does; CheckMD5 --audit
+checks a folder tree against its check file and names the files that are
+new, moved or missing.")
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     if(CHECKMD5_HOME)
