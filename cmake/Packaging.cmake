@@ -266,6 +266,8 @@ if(WIN32 AND NOT CHECKMD5_WINDOW)
               ${CMAKE_COMMAND} -E tar cf ${CHECKMD5_ZIP} --format=zip ${CHECKMD5_WINDOWS_NAME}
       DEPENDS CheckMD5 CheckMD5Console ${CHECKMD5_GUIDE_FILES} ${pkg_out}/CheckMD5.nsi
               ${pkg_out}/说明.txt ${PROJECT_SOURCE_DIR}/resources/CheckMD5.ico
+              ${PROJECT_SOURCE_DIR}/resources/installer-welcome.bmp
+              ${PROJECT_SOURCE_DIR}/resources/installer-header.bmp
       COMMENT "Making ${CHECKMD5_SETUP} and ${CHECKMD5_ZIP}" VERBATIM)
     add_custom_target(windows_packages DEPENDS ${CHECKMD5_SETUP} ${CHECKMD5_ZIP})
     file(WRITE ${PROJECT_BINARY_DIR}/packages.txt "${CHECKMD5_SETUP}\n${CHECKMD5_ZIP}\n")
