@@ -374,8 +374,7 @@ namespace {
 // One ReadFile. A handle opened for overlapped reads keeps no place in the file: the read says
 // where it starts, waits for its bytes, and moves *position on by what came. The end of such a
 // file is said as an error, and taken here for what it is, a read that brings nothing.
-bool ReadOnce(HANDLE handle, void* buffer, std::size_t length, std::int64_t* position,
-              DWORD& got) {
+bool ReadOnce(HANDLE handle, void* buffer, std::size_t length, std::int64_t* position, DWORD& got) {
     got = 0;
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
     if (position == nullptr) return ::ReadFile(handle, buffer, asked, &got, nullptr);

@@ -145,6 +145,4 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TFileRing> MakeSystemRing(unsigned) {
-    return std::make_unique<TOverlappedRing>();
-}
+std::unique_ptr<TFileRing> MakeSystemRing(unsigned) { return std::make_unique<TOverlappedRing>(); }
