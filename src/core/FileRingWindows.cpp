@@ -67,15 +67,17 @@ public:
         read->file = file.handle();
         read->tag = tag;
         const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
-        if (!::ReadFile(read->file, buffer, asked, nullptr, &read->overlapped) &&
-            ::GetLastError() != ERROR_IO_PENDING) {
-            // Refused at once: nothing is on its way, and the event is never set.
+        if (::ReadFile(read->file, buffer, asked, nullptr, &read->overlapped)) {
+            // Done at once, from the cache: taken now, since a wait for the event, however
+            // short, is a trip to the server under Wine.
+            take(read);
+        } else if (::GetLastError() == ERROR_IO_PENDING) {
+            pending_.push_back(read);
+        } else {
+            // Refused at once, or the file's end: nothing is on its way.
             done_.push_back(doneOf(*read, 0, ::GetLastError()));
             idle_.push_back(read);
-            return;
         }
-        // Done already, or on its way: either way the event tells.
-        pending_.push_back(read);
     }
 
     TDone next() override {
@@ -123,6 +125,11 @@ private:
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
         // The event, not the handle, is waited on: the file may have been closed since.
         ::WaitForSingleObject(read->event, INFINITE);
+        take(read);
+    }
+
+    // What a read that is done brought; its record is free again.
+    void take(TRead* read) {
         DWORD got = 0;
         const bool brought = ::GetOverlappedResult(read->file, &read->overlapped, &got, FALSE);
         done_.push_back(doneOf(*read, got, brought ? 0 : ::GetLastError()));
