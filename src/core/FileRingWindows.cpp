@@ -1,14 +1,14 @@
 // The ring on Windows: overlapped reads, each with an event of its own, so that the chunks after
 // the one being digested are on their way from the disk meanwhile. Looks, opens and closes are
 // the files' own calls, made at once: Windows has no call that carries many of them.
+#include "FileRing.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
-
-#include "FileRing.h"
 
 namespace {
 
