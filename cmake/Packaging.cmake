@@ -6,13 +6,29 @@ include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/CheckFileNames.cmake)
 
 set(CHECKMD5_HOME_PAGE "" CACHE STRING
-    "The program's home page, for the package's metadata (empty: https://www.orlix.example/)")
+    "The program's home page, for the package's metadata (empty: the metadata names none)")
+# Every field that would hold the home page is left out where there is none, rather than
+# pointing somewhere that is not the program's: the package's Homepage, AppStream's home page and
+# its screenshot (which must be on the web), the "Apps & features" link.
 set(CHECKMD5_HOME ${CHECKMD5_HOME_PAGE})
-if(NOT CHECKMD5_HOME)
-  set(CHECKMD5_HOME https://www.orlix.example/)
-endif()
-if(NOT CHECKMD5_HOME MATCHES "/$")
-  string(APPEND CHECKMD5_HOME "/")
+set(CHECKMD5_METAINFO_HOME "")
+set(CHECKMD5_NSIS_HOME "")
+if(CHECKMD5_HOME)
+  if(NOT CHECKMD5_HOME MATCHES "/$")
+    string(APPEND CHECKMD5_HOME "/")
+  endif()
+  string(CONCAT CHECKMD5_METAINFO_HOME
+    "  <url type=\"homepage\">${CHECKMD5_HOME}</url>\n"
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>After checking 40 files: two do not match, one is missing</caption>\n"
+    "      <caption xml:lang=\"zh_CN\">校验 40 个文件后：两个文件不一致，一个文件缺失</caption>\n"
+    "      <caption xml:lang=\"zh_TW\">驗證 40 個檔案後：兩個檔案不一致，一個檔案缺失</caption>\n"
+    "      <image>${CHECKMD5_HOME}screenshot.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+  set(CHECKMD5_NSIS_HOME
+      "WriteRegStr HKCU \"\${UNINSTALL_KEY}\" \"URLInfoAbout\" \"${CHECKMD5_HOME}\"")
 endif()
 
 # The desktop's name for the program: its desktop entry, icon, metadata and MIME package.
@@ -156,19 +172,28 @@ if(UNIX AND NOT APPLE AND CHECKMD5_WINDOW)
     set(CPACK_PACKAGE_CONTACT ${CHECKMD5_MAINTAINER})
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_STRIP_FILES ON)
-    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check downloads against their MD5 check files")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+        "compute MD5 and SHA digests and check files against check files")
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
-Orlix MD5 Checker (云杼 MD5校验工具) opens the check file a download page
-publishes (*.md5, MD5SUMS or md5sum.txt) and lists the files it names;
-one click computes their MD5 digests on every processor core and marks
-each file as matching, damaged or missing. Files and folders can be
-dropped on its window, and the digests saved as an md5sum check file.
+Orlix MD5 Checker (云杼 MD5校验工具) computes the MD5, SHA-1, SHA-256 or
+SHA-512 digests of files on every processor core. It opens the check file
+a download page publishes (*.md5, MD5SUMS, SHA256SUMS, *.sha256, Fedora's
+CHECKSUM and the like), lists the files it names and marks each one as
+matching, damaged or missing. Files and folders can be dropped on its
+window, and the digests saved as a check file. The window remembers its
+size, place, algorithm and folders, and speaks English, Simplified
+Chinese or Traditional Chinese.
 
-For scripts, CheckMD5 -c checks files as md5sum -c does, with its
-options, output and exit status, without a display.")
+On the command line, without a display, CheckMD5 -c checks files as
+md5sum -c, sha256sum -c and cksum -c do, with their options, output and
+exit status; CheckMD5 -p prints digests as md5sum does; CheckMD5 --audit
+checks a folder tree against its check file and names the files that are
+new, moved or missing.")
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CHECKMD5_HOME})
+    if(CHECKMD5_HOME)
+      set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CHECKMD5_HOME})
+    endif()
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
@@ -241,6 +266,8 @@ if(WIN32 AND NOT CHECKMD5_WINDOW)
               ${CMAKE_COMMAND} -E tar cf ${CHECKMD5_ZIP} --format=zip ${CHECKMD5_WINDOWS_NAME}
       DEPENDS CheckMD5 CheckMD5Console ${CHECKMD5_GUIDE_FILES} ${pkg_out}/CheckMD5.nsi
               ${pkg_out}/说明.txt ${PROJECT_SOURCE_DIR}/resources/CheckMD5.ico
+              ${PROJECT_SOURCE_DIR}/resources/installer-welcome.bmp
+              ${PROJECT_SOURCE_DIR}/resources/installer-header.bmp
       COMMENT "Making ${CHECKMD5_SETUP} and ${CHECKMD5_ZIP}" VERBATIM)
     add_custom_target(windows_packages DEPENDS ${CHECKMD5_SETUP} ${CHECKMD5_ZIP})
     file(WRITE ${PROJECT_BINARY_DIR}/packages.txt "${CHECKMD5_SETUP}\n${CHECKMD5_ZIP}\n")

@@ -8,6 +8,8 @@
 #                                       so no font is needed to show it)
 #   resources/icons/CheckMD5-N.png      the icon at N = 16, 22, 24, 32, 48, 64, 128, 256 pixels,
 #                                       for the desktops' hicolor theme
+#   resources/installer-welcome.bmp     164x314, the installer's welcome and finish pages (NSIS)
+#   resources/installer-header.bmp      150x57, the top right of the installer's other pages
 # Fonts: DejaVu Sans (Latin) and WenQuanYi Micro Hei (Chinese). The SVG is drawn by rsvg-convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -152,4 +154,23 @@ done
 convert "$TMP/svg256.png" "$TMP/icon64.png" "$TMP/svg48.png" "$TMP/icon32.png" "$TMP/icon16.png" \
   -depth 8 "$OUT/CheckMD5.ico"
 
-ls -l "$OUT"/background.gif "$OUT"/logo.gif "$OUT"/CheckMD5.png "$OUT"/CheckMD5.ico "$OUT"/icons
+# ----------------------------------------------------------------- installer
+# NSIS shows 24-bit BMPs: the welcome and finish pages' picture down their left side, the other
+# pages' in their header's corner. The window's own colours, icon and lettering.
+convert -size 314x164 gradient:"$HEAD_L"-"$HEAD_R" -rotate -90 -flop "$TMP/side.png"
+rsvg-convert -w 112 -h 112 "$OUT/icons/CheckMD5.svg" -o "$TMP/svg112.png"
+convert "$TMP/side.png" \
+  -font "$MONO" -pointsize 12 -fill 'rgba(255,255,255,0.6)' \
+  -annotate +16+240 'd4 1d 8c d9 8f' -annotate +40+260 '00 b2 04 e9 80' \
+  -annotate +16+280 '09 98 ec f8 42' -annotate +40+300 '7e 9f 86 d0 81' \
+  "$TMP/svg112.png" -geometry +26+34 -composite \
+  -font "$SANS_BOLD" -pointsize 30 -fill "$INK" -gravity North -annotate +0+150 'MD5' \
+  -font "$CJK" -pointsize 22 -fill "$BLUE" -annotate +0+186 '云杼' \
+  -fill "$ACCENT" -gravity NorthWest -draw 'rectangle 162,0 163,313' \
+  -alpha off -type TrueColor "BMP3:$OUT/installer-welcome.bmp"
+convert -size 150x57 xc:white "$TMP/svg48.png" -geometry +98+4 -composite \
+  -font "$SANS_BOLD" -pointsize 20 -fill "$INK" -gravity NorthWest -annotate +40+8 'MD5' \
+  -font "$CJK" -pointsize 14 -fill "$BLUE" -annotate +48+32 '云杼' \
+  -alpha off -type TrueColor "BMP3:$OUT/installer-header.bmp"
+ls -l "$OUT"/background.gif "$OUT"/logo.gif "$OUT"/CheckMD5.png "$OUT"/CheckMD5.ico "$OUT"/icons \
+  "$OUT"/installer-*.bmp

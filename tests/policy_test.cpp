@@ -671,6 +671,7 @@ TEST_F(PolicyTest, SaveWritesTheResultsOrSaysWhyNot) {
     policy.saveTargetChosen(results, 0);
     EXPECT_EQ(ReadWhole(results),
               std::string(OfA) + " --- " + a + "\r\n文件不存在 --- " + gone + "\r\n");
+    EXPECT_EQ(face.view.figuresText, "已保存到“" + results + "”");
     const std::string sums = dir.path("sums.md5");
     policy.saveTargetChosen(sums, 1);
     EXPECT_EQ(ReadWhole(sums), std::string(OfA) + "  a b\n");
@@ -853,16 +854,29 @@ TEST_F(PolicyTest, SaveWritesEachAlgorithmsCheckFile) {
     const struct {
         std::vector<TCommand> runs;  // the algorithms chosen, a run each, the last one kept
         bool withMd5List;            // a check file of MD5 added too
+        const char* digestOfA;
+        std::string proposed;  // the save dialog's first name
         std::string filter, checkFile;
     } cases[] = {
         {{TCommand::CalculateSha256},
          false,
+         Sha256OfA,
+         "OrlixSHA256.txt",
          "SHA-256 校验文件 (*.sha256)",
          std::string(Sha256OfA) + "  a\n"},
+        // The name the dialog gave last time follows what the digests are of now.
         {{TCommand::CalculateSha1},
          true,
+         Sha1OfA,
+         "OrlixChecksums.txt",
          "多种算法的校验文件 (*.checksum)",
          std::string("SHA1 (a) = ") + Sha1OfA + "\nMD5 (b) = " + OfA + "\n"},
+        {{TCommand::CalculateSha512},
+         false,
+         Sha512OfA,
+         "OrlixSHA512.txt",
+         "SHA-512 校验文件 (*.sha512)",
+         std::string(Sha512OfA) + "  a\n"},
     };
     dir.file("b", "a");
     for (const auto& test : cases) {
@@ -874,9 +888,12 @@ TEST_F(PolicyTest, SaveWritesEachAlgorithmsCheckFile) {
         face.asked.clear();
         policy.SaveBtnClick();
         ASSERT_EQ(face.asked.size(), 1u);
+        EXPECT_EQ(face.asked[0].proposedPath, dir.path(test.proposed));
         EXPECT_EQ(face.asked[0].filters.at(1).description, test.filter);
         const std::string extension = face.asked[0].filters.at(1).extension;
         EXPECT_EQ(policy.saveNameForFilter(dir.path("x.txt"), 1), dir.path("x." + extension));
+        EXPECT_EQ(policy.saveNameForFilter(dir.path(test.proposed), 1),
+                  dir.path(test.proposed.substr(0, test.proposed.find('.') + 1) + extension));
 
         const std::string saved = dir.path("saved." + extension);
         policy.saveTargetChosen(saved, 1);
@@ -884,10 +901,9 @@ TEST_F(PolicyTest, SaveWritesEachAlgorithmsCheckFile) {
         add({saved});  // read back as a check file, by its name
         EXPECT_EQ(policy.session().entries().size(), test.withMd5List ? 2u : 1u);
 
-        const std::string results = dir.path("results.txt");
+        const std::string results = face.asked[0].proposedPath;
         policy.saveTargetChosen(results, 0);
-        EXPECT_NE(ReadWhole(results).find(test.withMd5List ? Sha1OfA : Sha256OfA),
-                  std::string::npos);
+        EXPECT_NE(ReadWhole(results).find(test.digestOfA), std::string::npos);
         EXPECT_EQ(ReadWhole(results).find("SHA"), std::string::npos) << "no tag in the results";
     }
 }

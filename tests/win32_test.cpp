@@ -1287,10 +1287,9 @@ TEST(Win32Window, TheSaveDialogStartsBesideTheFilesAndItsNameFollowsTheType) {
     ::KillTimer(nullptr, timer);
     ASSERT_EQ(window.asked.size(), 2u);  // the open dialog's, then the save dialog's
     EXPECT_EQ(window.asked[1].startFolder, Wide(folder.path("下载")));
-    EXPECT_EQ(window.asked[1].name, Wide(WindowDescription().proposedSaveName) + L".txt");
-    EXPECT_EQ(NameInSaveDialog, Wide(WindowDescription().proposedSaveName) + L".md5");
-    const std::string saved =
-        folder.path("下载\\" + std::string(WindowDescription().proposedSaveName) + ".md5");
+    EXPECT_EQ(window.asked[1].name, L"OrlixMD5.txt");
+    EXPECT_EQ(NameInSaveDialog, L"OrlixMD5.md5");
+    const std::string saved = folder.path("下载\\OrlixMD5.md5");
     EXPECT_EQ(ContentsOf(saved), std::string(AbcDigest) + "  文件.txt\n");
     EXPECT_TRUE(window.boxes.empty());
 }

@@ -1007,8 +1007,8 @@ private slots:
         QCOMPARE(seen->title, T(TTextId::SaveTitle));
         QCOMPARE(seen->filters.size(), 2);
         QCOMPARE(seen->folder, dir->filePath("sub"));
-        QCOMPARE(seen->proposed, QString(WindowDescription().proposedSaveName) + ".txt");
-        QCOMPARE(seen->renamed, QString(WindowDescription().proposedSaveName) + ".md5");
+        QCOMPARE(seen->proposed, QStringLiteral("OrlixMD5.txt"));
+        QCOMPARE(seen->renamed, QStringLiteral("OrlixMD5.md5"));
 
         QProcess md5sum;
         QProcessEnvironment english = QProcessEnvironment::systemEnvironment();

@@ -206,11 +206,13 @@ TEST(WindowsPolicy, ANameBeyondTheCodePageIsSavedInUtf8) {
             policy.frame();
         }
         const std::string saved = folder.path("results.txt");
-        const std::string figuresBefore = face.view.figuresText;
         policy.saveTargetChosen(saved, 0);
         EXPECT_TRUE(face.boxes.empty()) << row.label;
-        EXPECT_EQ(face.view.figuresText,
-                  row.inUtf8 ? "已保存为 UTF-8：有的文件名无法用 GBK 表示" : figuresBefore)
+        // Where the save went, and in UTF-8 why, which the panel shows first.
+        const std::string savedTo = "已保存到“" + saved + "”";
+        const std::string why = "已保存为 UTF-8：有的文件名无法用 GBK 表示";
+        EXPECT_EQ(face.view.figuresText, row.inUtf8 ? why : savedTo) << row.label;
+        EXPECT_EQ(face.view.figuresToolTip, row.inUtf8 ? savedTo + "\n" + why : savedTo)
             << row.label;
         std::wstring wide;
         WideFromUtf8(saved, wide);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -121,6 +122,7 @@ TEST(WindowsRun, DigestsFilesOfEverySizeAndName) {
         {"one chunk", "chunk.bin", Chunk},
         {"a chunk and one byte", "over.bin", Chunk + 1},
         {"three chunks and a tail", "several.bin", 3 * Chunk + 17},
+        {"more chunks than are read ahead", "big.bin", 9 * Chunk + 3},
         {"Chinese name", "校验 数据（一）.txt", 1000},
         {"name ending in a dot", "same name.", 301},
         {"name ending in a space", "same name ", 302},
@@ -142,6 +144,36 @@ TEST(WindowsRun, DigestsFilesOfEverySizeAndName) {
         EXPECT_EQ(entries[i].result.outcome, TOutcome::Digested)
             << rows[i].label << ": " << ResultLine(entries[i].result);
         EXPECT_EQ(ResultLine(entries[i].result), digests[i]) << rows[i].label;
+    }
+}
+
+// Large files, whose chunks are read ahead of their digest, beside small ones: the same digests
+// however the files are read.
+TEST(WindowsRun, LargeFilesReadAheadGiveTheSameDigestsEveryWay) {
+    const struct {
+        const char* label;
+        const char* variable;
+        const char* value;
+    } ways[] = {
+        {"overlapped reads", "CHECKMD5_IO_URING", ""},
+        {"the plain calls", "CHECKMD5_IO_URING", "0"},
+        {"one file at a time, as from a spinning disk", "CHECKMD5_DISK", "spinning"},
+    };
+    TTempFolder folder;
+    std::vector<std::string> paths, digests;
+    std::uint32_t seed = 40;
+    for (const std::size_t size : {20 * Chunk, std::size_t{1000}, 9 * Chunk + 3, Chunk}) {
+        const std::string bytes = RandomBytes(size, seed++);
+        paths.push_back(folder.write("f" + std::to_string(size), bytes));
+        digests.push_back(DigestOf(bytes));
+    }
+    for (const auto& way : ways) {
+        ASSERT_EQ(::_putenv_s(way.variable, way.value), 0);
+        const std::vector<TEntry> entries = RunOver(paths, 1);
+        ::_putenv_s(way.variable, "");
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(ResultLine(entries[i].result), digests[i]) << way.label << ", " << paths[i];
+        }
     }
 }
 

@@ -142,6 +142,10 @@ public:
     int directDescriptor() const { return directDescriptor_; }
     // Hands the descriptor over to be closed elsewhere.
     int releaseDescriptor();
+#else
+    // For reads queued elsewhere (FileRing): a file opened with open() takes overlapped reads,
+    // each at an offset of its own, since its handle keeps no place in the file.
+    void* handle() const { return handle_; }
 #endif
 
     // The system's error code (errno, or GetLastError on Windows) of the last failure; 0 when it
@@ -165,6 +169,9 @@ private:
 
 #ifdef _WIN32
     void* handle_ = nullptr;
+    // Where the next read() starts in a file opened with open(), whose handle keeps no place of
+    // its own; -1 for a stream, read where its handle has got to.
+    std::int64_t position_ = -1;
 #else
     int descriptor_ = -1;
     int directDescriptor_ = -1;

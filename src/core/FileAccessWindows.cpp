@@ -287,13 +287,14 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     }
 
     // Sharing nothing: while the file is read, no other program may write it, delete it, rename
-    // it or even open it, and a program that has it open already keeps us out.
+    // it or even open it, and a program that has it open already keeps us out. Overlapped, so
+    // that a run can have the next chunks on their way from the disk while it digests one.
     heldByUs_ = false;
     for (int attempts = 1;; ++attempts) {
         const TOpenAttempt attempt = BeginOpen();
-        const HANDLE handle =
-            ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        const HANDLE handle = ::CreateFileW(
+            wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OVERLAPPED, nullptr);
         const DWORD error = ::GetLastError();
         if (handle != INVALID_HANDLE_VALUE) {
             TOpenOutcome outcome = TOpenOutcome::Opened;
@@ -312,6 +313,7 @@ TOpenOutcome TInputFile::open(const std::string& path) {
                 return outcome;
             }
             handle_ = handle;
+            position_ = 0;
             EndOpen(attempt, &opened_);
             return TOpenOutcome::Opened;
         }
@@ -367,11 +369,32 @@ TOpenOutcome TInputFile::openStandardInput() {
     return TOpenOutcome::Opened;
 }
 
+namespace {
+
+// One ReadFile. A handle opened for overlapped reads keeps no place in the file: the read says
+// where it starts, waits for its bytes, and moves *position on by what came. The end of such a
+// file is said as an error, and taken here for what it is, a read that brings nothing.
+bool ReadOnce(HANDLE handle, void* buffer, std::size_t length, std::int64_t* position, DWORD& got) {
+    got = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
+    if (position == nullptr) return ::ReadFile(handle, buffer, asked, &got, nullptr);
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(*position);
+    where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(*position) >> 32);
+    const bool read = (::ReadFile(handle, buffer, asked, nullptr, &where) ||
+                       ::GetLastError() == ERROR_IO_PENDING) &&
+                      ::GetOverlappedResult(handle, &where, &got, TRUE);
+    if (!read && ::GetLastError() != ERROR_HANDLE_EOF) return false;
+    *position += got;
+    return true;
+}
+
+}  // namespace
+
 bool TInputFile::readSome(void* buffer, std::size_t length, std::size_t& filled) {
     filled = 0;
     DWORD got = 0;
-    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
-    if (!::ReadFile(handle_, buffer, asked, &got, nullptr)) {
+    if (!ReadOnce(handle_, buffer, length, position_ < 0 ? nullptr : &position_, got)) {
         // The writer of a pipe has gone: that is the stream's end, not a failure.
         const DWORD error = ::GetLastError();
         if (error == ERROR_BROKEN_PIPE) return true;
@@ -387,9 +410,9 @@ bool TInputFile::read(void* buffer, std::size_t length, std::size_t& filled) {
     // ReadFile may deliver less than asked (a network share hands over what it has), and takes
     // at most a DWORD's worth per call; only a read that returns nothing ends the file.
     while (filled < length) {
-        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length - filled, 1u << 30));
         DWORD got = 0;
-        if (!::ReadFile(handle_, bytes + filled, asked, &got, nullptr)) {
+        if (!ReadOnce(handle_, bytes + filled, length - filled,
+                      position_ < 0 ? nullptr : &position_, got)) {
             return failWithSystemError(::GetLastError());
         }
         if (got == 0) return true;
@@ -406,7 +429,9 @@ bool TInputFile::readCached(void*, std::size_t, std::size_t& filled, bool& ended
     return true;
 }
 
-// Reads past the cache want sector-aligned overlapped reads of a handle of their own; none yet.
+// Reads past the cache want a handle opened without buffering, whose every read is aligned to
+// the disk's sectors; the file's own handle shares nothing, so no second one can be had, and the
+// first must take reads of any length. The overlapped reads queued ahead keep the disk busy.
 bool TInputFile::openDirect() { return false; }
 
 bool TInputFile::unchanged() {
@@ -478,6 +503,7 @@ void TInputFile::close() {
     // Closed before it is let go, so that an open waiting for it finds it free.
     ::CloseHandle(handle_);
     handle_ = nullptr;
+    position_ = -1;
     TOwnReaders& readers = OwnReaders();
     {
         const std::lock_guard guard(readers.lock);

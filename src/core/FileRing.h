@@ -4,7 +4,8 @@
 // Each system call costs about as much as digesting a few KiB, so a run over many small files
 // spends most of its time entering and leaving the kernel; one call that carries the opens, or the
 // reads, of thirty files saves nearly all of that. For a large file the same queue lets the
-// reads of the next chunks go on while the current one is digested.
+// reads of the next chunks go on while the current one is digested: on Windows, which has no such
+// ring, that alone, with overlapped reads.
 //
 // Where io_uring cannot be had (an older kernel, a container that filters it out, the system's
 // switch kernel.io_uring_disabled, no memory for the ring) or CHECKMD5_IO_URING=0 is set, every

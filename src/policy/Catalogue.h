@@ -106,6 +106,7 @@ enum class TTextId : std::uint16_t {
     ClipboardDiffersFromListed,
     ClipboardOtherAlgorithm,
     ClipboardComparedTip,
+    SavedTo,
     SavedAsUtf8,
     CodePage,
     Hours,

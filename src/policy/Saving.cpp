@@ -1,5 +1,7 @@
 // Save: the results file, or a check file that md5sum -c (sha256sum -c, cksum -c, ...) and this
 // program can check later.
+#include <algorithm>
+
 #include "Algorithms.h"
 #include "CheckFile.h"
 #include "ResultsFile.h"
@@ -21,6 +23,25 @@ std::size_t FilterExtensionAt(const std::string& name, const std::vector<TFileFi
         }
     }
     return std::string::npos;
+}
+
+// The save dialog's first name, without extension, says what the digests are of, as those who
+// publish them name their files: "OrlixMD5", "OrlixSHA256", and for several algorithms
+// "OrlixChecksums".
+std::string SaveNameFor(const std::vector<TAlgorithm>& algorithms) {
+    const std::string stem = WindowDescription().saveNameStem;
+    if (algorithms.size() > 1) return stem + "Checksums";
+    return stem + std::string(FactsOf(algorithms[0]).tag);
+}
+
+// One of the names above, with any extension: a name the program chose, not the user.
+bool IsProposedName(const std::string& name) {
+    const std::string stem = name.substr(0, name.find('.'));
+    if (stem == SaveNameFor({TAlgorithm::Md5, TAlgorithm::Sha1})) return true;
+    const auto algorithms = Algorithms();
+    return std::any_of(algorithms.begin(), algorithms.end(), [&](const TAlgorithmFacts& facts) {
+        return stem == SaveNameFor({facts.algorithm});
+    });
 }
 
 }  // namespace
@@ -54,16 +75,21 @@ void TWindowPolicy::SaveBtnClick() {
     question.title = Text(TTextId::SaveTitle);
     question.filters = saveFilters();
     question.save = true;
+    std::vector<TAlgorithm> algorithms = CheckFileAlgorithms(session_.entries());
+    if (algorithms.empty()) algorithms = {algorithm_};
+    const std::string name = SaveNameFor(algorithms) + '.' + question.filters[0].extension;
     question.proposedPath = proposedSavePath_;
     if (question.proposedPath.empty()) {
-        const std::string name =
-            std::string(WindowDescription().proposedSaveName) + '.' + question.filters[0].extension;
         // Where the user saved at an earlier start, else beside the files it is about.
         const std::string folder = !savedFolder_.empty() ? savedFolder_
                                    : session_.entries().empty()
                                        ? std::string()
                                        : FolderOf(session_.entries()[0].path);
         question.proposedPath = JoinedPath(folder, name);
+    } else if (IsProposedName(NameOf(proposedSavePath_))) {
+        // The name chosen last is the user's own, kept; one the program gave follows the digests.
+        const std::size_t separator = LastSeparator(proposedSavePath_);
+        question.proposedPath = proposedSavePath_.substr(0, separator + 1) + name;
     }
     face_.askForSaveTarget(question);
 }
@@ -91,15 +117,22 @@ void TWindowPolicy::saveTargetChosen(const std::string& path, std::size_t filter
         showErrorBox(SaveErrorText(path, error));
         return;
     }
+    // Said in the panel, where it stays until something else is: a save that went well has no
+    // box of its own.
+    const std::string savedTo = Text(TTextId::SavedTo, {DisplayTextOf(path)});
+    showingVerdicts_ = false;
     if (inUtf8) {
         // Saved whole all the same; the user hears why the file is not in the usual encoding.
         const unsigned codePage = ResultsCodePage();
         const std::string encoding =
             codePage == 936 ? "GBK" : Text(TTextId::CodePage, {std::to_string(codePage)});
-        showingVerdicts_ = false;
-        showFigures(Text(TTextId::SavedAsUtf8, {encoding}), true);
-        show();
+        const std::string why = Text(TTextId::SavedAsUtf8, {encoding});
+        showFigures(why, false);
+        view_.figuresToolTip = savedTo + "\n" + why;
+    } else {
+        showFigures(savedTo, true);
     }
+    show();
     // Either file holds the expected digest of a file that failed its check, so that a later
     // check does not pass it; the user hears so, since the rows show what the files hold now.
     if (filter != CheckFileFilter) {

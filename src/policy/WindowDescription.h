@@ -177,7 +177,8 @@ struct TWindowDescription {
     // banner runs to the right edge and the parts right of and below them move with it.
     int backgroundWidth = 694, backgroundHeight = 531;
     int backgroundStretchColumn = 650, backgroundStretchRow = 300;
-    const char* proposedSaveName = "OrlixMD5";  // the save dialog's first name, without extension
+    // The save dialog's first name begins so; what the digests are of follows ("OrlixSHA256").
+    const char* saveNameStem = "Orlix";
 };
 const TWindowDescription& WindowDescription();
 
