@@ -47,9 +47,7 @@ TEST(CatalogueTest, EveryTextIsInEveryLanguageWithTheSamePlaceholders) {
                 case 2: filled = TextIn(TLanguage(language), id, {"x", "x"}); break;
                 case 3: filled = TextIn(TLanguage(language), id, {"x", "x", "x"}); break;
                 case 4: filled = TextIn(TLanguage(language), id, {"x", "x", "x", "x"}); break;
-                case 5:
-                    filled = TextIn(TLanguage(language), id, {"x", "x", "x", "x", "x"});
-                    break;
+                case 5: filled = TextIn(TLanguage(language), id, {"x", "x", "x", "x", "x"}); break;
                 case 6:
                     filled = TextIn(TLanguage(language), id, {"x", "x", "x", "x", "x", "x"});
                     break;

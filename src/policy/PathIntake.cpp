@@ -4,8 +4,8 @@
 #include <atomic>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -134,8 +134,9 @@ struct TWindowPolicy::TAdding {
     // Reads the check file into the folder it is to be checked in, once for every folder.
     void checkIn(std::vector<std::unique_ptr<TCheckedFolder>>& folders, const std::string& folder,
                  TItem item) {
-        auto at = std::find_if(folders.begin(), folders.end(),
-                               [&](const auto& checked) { return SamePath(checked->folder, folder); });
+        auto at = std::find_if(folders.begin(), folders.end(), [&](const auto& checked) {
+            return SamePath(checked->folder, folder);
+        });
         if (at == folders.end()) {
             folders.push_back(std::make_unique<TCheckedFolder>());
             folders.back()->folder = folder;
@@ -143,7 +144,8 @@ struct TWindowPolicy::TAdding {
         }
         TCheckedFolder& checked = **at;
         checked.listed.leaveOut(item.path);
-        for (const TCheckItem& listedItem : item.checkFile->items) checked.listed.add(listedItem.path);
+        for (const TCheckItem& listedItem : item.checkFile->items)
+            checked.listed.add(listedItem.path);
         if (!item.checkFile->items.empty()) {
             checked.algorithm = item.checkFile->items.back().expected.algorithm;
         } else if (!checked.algorithm) {

@@ -168,7 +168,8 @@ void TWindowPolicy::showVerdictCounts() {
     if (counts.audited()) {
         const std::string added = std::to_string(counts.added),
                           moved = std::to_string(counts.moved);
-        view_.figuresText = Text(TTextId::AuditCounts, {matched, mismatched, unreadable, added, moved});
+        view_.figuresText =
+            Text(TTextId::AuditCounts, {matched, mismatched, unreadable, added, moved});
         view_.figuresToolTip =
             Text(TTextId::AuditCountsFull, {matched, mismatched, unreadable, added, moved});
         return;
