@@ -662,7 +662,7 @@ TEST_F(PolicyTest, AFolderCheckedAgainstItsCheckFileShowsWhatChanged) {
         EXPECT_EQ(policy.row(TList::Files, 7).text, "➜ " + at("sub/renamed"));
         EXPECT_EQ(policy.row(TList::Files, 7).toolTip,
                   at("sub/renamed") + "\n由 " + at("old") + " 移来");
-        EXPECT_EQ(face.view.figuresText, "一致 1 · 不一致 1 · 缺失或无法读取 2 · 新 3 · 已移动 1");
+        EXPECT_EQ(face.view.figuresText, "一致 1 · 不一致 1 · 缺失 2 · 新 3 · 移动 1");
         EXPECT_EQ(face.view.figuresToolTip,
                   "校验结果：1 个一致，1 个不一致，2 个缺失或无法读取，3 个新文件，1 个已移动");
         EXPECT_EQ(
