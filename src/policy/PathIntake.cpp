@@ -144,8 +144,9 @@ struct TWindowPolicy::TAdding {
         }
         TCheckedFolder& checked = **at;
         checked.listed.leaveOut(item.path);
-        for (const TCheckItem& listedItem : item.checkFile->items)
+        for (const TCheckItem& listedItem : item.checkFile->items) {
             checked.listed.add(listedItem.path);
+        }
         if (!item.checkFile->items.empty()) {
             checked.algorithm = item.checkFile->items.back().expected.algorithm;
         } else if (!checked.algorithm) {
@@ -178,8 +179,8 @@ struct TWindowPolicy::TAdding {
         listener.unreadable = [this](const std::string& folder, std::uint32_t error) {
             tellUnreadable(folder, error);
         };
-        // The folders of the check files opened, walked once all of them are read, so that no
-        // file one of them lists is taken for new in another's folder.
+        // The folders of the check files opened, walked once all of them are read, so that two
+        // check files of one folder (its MD5SUMS and SHA256SUMS) are held against it together.
         std::vector<std::unique_ptr<TCheckedFolder>> checkFilesFolders;
         for (const std::string& path : paths) {
             if (stop.load(std::memory_order_relaxed)) break;
