@@ -581,6 +581,130 @@ TEST_F(PolicyTest, ACheckFileGivesEveryFileItsVerdict) {
     EXPECT_EQ(face.boxes.back().kind, TBoxKind::Warning);
 }
 
+// A folder kept with its check file, a while later: one file changed, two gone (one of them
+// empty), one renamed into a subfolder and copied, an empty and a new file added. However the
+// folder is checked, its rows, marks and counts are the same, and the check file saved over the
+// old one is the list brought up to date, in which the command line's audit finds nothing new.
+TEST_F(PolicyTest, AFolderCheckedAgainstItsCheckFileShowsWhatChanged) {
+    constexpr char OfC[] = "4a8a08f09d37b73795649038408b5f33";      // MD5 of "c"
+    constexpr char OfMoved[] = "11dfd868d93bc2b0e4ce0bee5756f8b1";  // MD5 of "moved"
+    constexpr char OfNew[] = "22af645d1859cb5ca6da0c484f1f37ea";    // MD5 of "new"
+    const std::string tree = dir.path("tree"), sums = tree + "/SUMS.md5";
+    const std::string listed = std::string(OfA) + "  a\n" + OfB + "  b\n" + OfC + "  gone\n" +
+                               OfMoved + "  old\n" + E + "  e0\n" + OfA + "  a\n";
+    const struct {
+        const char* name;
+        bool chosen;  // the choice to list a check file's new files is on from the start
+        std::function<void()> open;
+    } cases[] = {
+        {"a check file opened with the choice on", true,
+         [&] {
+             policy.ImportCheckFileClick();
+             policy.checkFileChosen(sums);
+             waitForAdding();
+         }},
+        {"a check file opened, then the choice made", false,
+         [&] {
+             add({sums});
+             EXPECT_EQ(policy.rowCount(TList::Files), 5u);
+             policy.perform(TCommand::ListNewFiles);
+             EXPECT_TRUE(face.view.checked[std::size_t(TCommand::ListNewFiles)]);
+             waitForAdding();
+         }},
+        {"its folder added", false, [&] { add({tree}); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::filesystem::remove_all(tree);
+        for (const auto& [name, bytes] :
+             std::vector<std::pair<std::string, std::string>>{{"a", "a"},
+                                                              {"b", "changed"},
+                                                              {"added", "new"},
+                                                              {"e1", ""},
+                                                              {"sub/renamed", "moved"},
+                                                              {"z-copy", "moved"},
+                                                              {"SUMS.md5", listed}}) {
+            dir.file("tree/" + name, bytes);
+        }
+        policy.perform(TCommand::Clear);
+        if (face.view.checked[std::size_t(TCommand::ListNewFiles)] != each.chosen) {
+            policy.perform(TCommand::ListNewFiles);
+        }
+        face.boxes.clear();
+        each.open();
+        const auto at = [&](const std::string& name) { return tree + "/" + name; };
+        EXPECT_EQ(texts(TList::Files),
+                  (std::vector<std::string>{at("a"), at("b"), at("gone"), at("old"), at("e0"),
+                                            "✚ " + at("added"), "✚ " + at("e1"),
+                                            "✚ " + at("sub/renamed"), "✚ " + at("z-copy")}));
+        const TRow added = policy.row(TList::Files, 5);
+        EXPECT_EQ(added.tone, TRowTone::New);
+        EXPECT_EQ(added.toolTip, at("added") + "\n校验文件中没有此文件");
+        EXPECT_EQ(face.view.figuresText, "已按 SUMS.md5 检查：新文件 4 个");
+        EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
+
+        calculate();
+        EXPECT_EQ(
+            texts(TList::Results),
+            (std::vector<std::string>{std::string("✓ ") + OfA,
+                                      std::string("✗ ") + "8977dfac2f8e04cb96e66882235f5aba",
+                                      "文件不存在", "➜ 已移至 " + at("sub/renamed"), "文件不存在",
+                                      std::string("✚ ") + OfNew, std::string("✚ ") + E,
+                                      std::string("➜ ") + OfMoved, std::string("✚ ") + OfMoved}));
+        const std::vector<TRowTone> tones = {
+            TRowTone::Matched, TRowTone::Mismatched, TRowTone::Unreadable,
+            TRowTone::Moved,   TRowTone::Unreadable, TRowTone::New,
+            TRowTone::New,     TRowTone::Moved,      TRowTone::New};
+        for (std::size_t i = 0; i < tones.size(); ++i) {
+            EXPECT_EQ(policy.row(TList::Results, i).tone, tones[i]) << i;
+        }
+        EXPECT_EQ(policy.row(TList::Files, 3).tone, TRowTone::Moved);
+        EXPECT_EQ(policy.row(TList::Files, 7).text, "➜ " + at("sub/renamed"));
+        EXPECT_EQ(policy.row(TList::Files, 7).toolTip,
+                  at("sub/renamed") + "\n由 " + at("old") + " 移来");
+        EXPECT_EQ(face.view.figuresText, "一致 1 · 不一致 1 · 缺失 2 · 新 3 · 移动 1");
+        EXPECT_EQ(face.view.figuresToolTip,
+                  "校验结果：1 个一致，1 个不一致，2 个缺失或无法读取，3 个新文件，1 个已移动");
+        EXPECT_EQ(
+            lastBoxText(),
+            "所列 5 个文件中，1 个一致，1 个不一致，2 个缺失或无法读取，1 个已移动。新文件 3 个。");
+
+        // Saved over the old list: the files that are there, the moved one under its new name,
+        // the missing ones kept as the command line's update keeps them.
+        policy.saveTargetChosen(sums, 1);
+        EXPECT_EQ(ReadWhole(sums), std::string(OfA) + "  a\n" + OfB + "  b\n" + OfC + "  gone\n" +
+                                       E + "  e0\n" + OfNew + "  added\n" + E + "  e1\n" + OfMoved +
+                                       "  sub/renamed\n" + OfMoved + "  z-copy\n");
+        const int status = std::system(("cd '" + tree + "' && " + CHECKMD5_PROGRAM +
+                                        " --audit -r SUMS.md5 >../audit.out 2>/dev/null")
+                                           .c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadWhole(dir.path("audit.out")),
+                  "a: OK\nb: FAILED\nadded: OK\ne1: OK\nsub/renamed: OK\nz-copy: OK\n"
+                  "gone: FAILED open or read\ne0: FAILED open or read\n");
+    }
+}
+
+// The choice to list a check file's new files is kept for the next start.
+TEST_F(PolicyTest, TheChoiceToListNewFilesIsKept) {
+    auto store = std::make_shared<TFakeStore>(TStoredValues{});
+    {
+        TFakeFace first;
+        TWindowPolicy started(first, {"", "", store});
+        EXPECT_FALSE(first.view.checked[std::size_t(TCommand::ListNewFiles)]);
+        started.perform(TCommand::ListNewFiles);
+        EXPECT_TRUE(first.view.checked[std::size_t(TCommand::ListNewFiles)]);
+    }
+    EXPECT_EQ(std::get<int>(store->values.at("ListNewFiles")), 1);
+    TFakeFace next;
+    TWindowPolicy again(next, {"", "", store});
+    EXPECT_TRUE(again.view().checked[std::size_t(TCommand::ListNewFiles)]);
+    // A damaged value is as good as none.
+    store->values["ListNewFiles"] = "yes";
+    TWindowPolicy damaged(next, {"", "", store});
+    EXPECT_FALSE(damaged.view().checked[std::size_t(TCommand::ListNewFiles)]);
+}
+
 TEST_F(PolicyTest, AnUnusableCheckFileIsRefusedWithItsReason) {
     const std::string junk = dir.file("junk.md5", "nothing to see\n");
     add({junk});

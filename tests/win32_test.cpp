@@ -218,7 +218,7 @@ public:
     std::deque<std::pair<std::string, DWORD>> saveAnswers;
     bool realSaveDialog = false;  // the system's own save dialog comes up
     std::deque<std::string> folderAnswers;
-    std::deque<bool> questionAnswers;  // nothing left: no
+    std::deque<bool> questionAnswers;   // nothing left: no
     std::function<void()> whileAsking;  // what happens while a question is up, before its answer
     // What each file dialog was asked: its filters (each description and pattern), the folder it
     // starts in and the name it proposes.
@@ -619,15 +619,17 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
     } cases[] = {
         {"empty",
          NeedCheckFileList,
-         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CalculateMd5,
-          TCommand::CalculateSha1, TCommand::CalculateSha256, TCommand::CalculateSha512},
+         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::ListNewFiles,
+          TCommand::CalculateMd5, TCommand::CalculateSha1, TCommand::CalculateSha256,
+          TCommand::CalculateSha512},
          TCommand::CalculateMd5},
         {"empty", FileResultList, {}},
         {"calculated, one row selected",
          NeedCheckFileList,
-         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CompareWithClipboard,
-          TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll, TCommand::CalculateMd5,
-          TCommand::CalculateSha1, TCommand::CalculateSha256, TCommand::CalculateSha512},
+         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::ListNewFiles,
+          TCommand::CompareWithClipboard, TCommand::CopyPath, TCommand::OpenFolder,
+          TCommand::SelectAll, TCommand::CalculateMd5, TCommand::CalculateSha1,
+          TCommand::CalculateSha256, TCommand::CalculateSha512},
          TCommand::CalculateSha512},
         {"calculated, one row selected",
          FileResultList,
@@ -642,7 +644,9 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
             window.clickRow(TList::Results, 0);
         }
         std::vector<std::tuple<std::wstring, bool, char>> expected;
-        for (const TMenuRow& row : MenuOf(test.list)) {
+        const std::span<const TMenuRow> rows = MenuOf(test.list);
+        for (std::size_t at = 0; at < rows.size(); ++at) {
+            const TMenuRow& row = rows[at];
             if (row.command == TCommand::Count) {
                 expected.emplace_back(L"", false, ' ');
                 continue;
@@ -651,9 +655,9 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
             expected.emplace_back(
                 Said(row.text) + (key ? L"\t" + Wide(key) : L""),
                 std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0,
-                !row.checkable                ? ' '
-                : row.command == test.checked ? '*'
-                                              : '(');
+                row.command == test.checked ? '*'
+                : InChoice(rows, at)        ? '('
+                                            : ' ');
         }
         EXPECT_EQ(MenuItems(window.form().listMenu(test.list)), expected);
         for (const TMenuRow& row : MenuOf(test.list)) {
@@ -664,6 +668,8 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
             EXPECT_EQ(window.forwarded,
                       on ? std::vector<TCommand>{row.command} : std::vector<TCommand>{})
                 << Text(row.text);
+            // The yes-or-no is put back as it was, for the next state's marks.
+            if (on && row.command == TCommand::ListNewFiles) window.choose(row.command);
         }
     }
     // What the rows did: the folder shown, the copies made (the last, the checksum line).
@@ -707,6 +713,8 @@ TEST(Win32Window, EachKeyGivesItsCommandWhereTheFocusIsWhileTheCommandIsEnabled)
         {"Ctrl+C", 'C', true, SaveBtn, TState::Calculated, None},     // in no list
         {"Ctrl+A", 'A', true, FileResultList, TState::Calculated, TCommand::SelectAll},
         {"Ctrl+A", 'A', true, SaveBtn, TState::Calculated, None},
+        {"Ctrl+N", 'N', true, SaveBtn, TState::Listed, TCommand::ListNewFiles},
+        {"Ctrl+N", 'N', true, FileResultList, TState::Running, None},
         {"", 'S', false, NeedCheckFileList, TState::Calculated, None},
         {"", VK_RETURN, false, ClearBtn, TState::Listed, TCommand::Clear},
         {"", VK_RETURN, false, CalculateBtn, TState::Empty, None},  // a greyed button
@@ -1001,6 +1009,37 @@ TEST(Win32Window, RowsAreDrawnInTheirTonesColours) {
     EXPECT_EQ(stopped.rows(TList::Results)[1], Said(TTextId::NotCalculated));
     EXPECT_EQ(stopped.form().drawnRow(TList::Results, 1).colour,
               RGB(grey.red, grey.green, grey.blue));
+}
+
+// Ctrl+N after a check file is opened: the files of its folder it does not name come in as new
+// rows, drawn in their tone, and the menu row shows the choice made.
+TEST(Win32Window, ACheckFilesNewFilesAreListedWithCtrlN) {
+    TTempFolder folder;
+    folder.write("good.txt", "abc");
+    folder.write("新的\\added.txt", "hello");
+    const std::string sums = folder.write("SUMS.md5", std::string(AbcDigest) + "  good.txt\n");
+    TWindow window;
+    window.add(OneChosen(sums));
+    ASSERT_EQ(window.rows(TList::Files).size(), 1u);
+    const auto listNewRow = [&] {
+        for (const auto& item : MenuItems(window.form().listMenu(NeedCheckFileList))) {
+            if (std::get<0>(item) == Said(TTextId::ListNewFilesAction) + L"\tCtrl+N") {
+                return std::get<2>(item);
+            }
+        }
+        return '?';
+    };
+    EXPECT_EQ(listNewRow(), ' ');
+    window.press('N', true);
+    window.added();
+    EXPECT_EQ(listNewRow(), '*');
+    const std::wstring added = Wide(folder.path("新的\\added.txt"));
+    EXPECT_EQ(window.rows(TList::Files),
+              (std::vector<std::wstring>{Wide(folder.path("good.txt")), L"✚ " + added}));
+    const TColour tone = ToneColour(TRowTone::New);
+    EXPECT_EQ(window.form().drawnRow(TList::Files, 1).colour, RGB(tone.red, tone.green, tone.blue));
+    window.calculate();
+    EXPECT_EQ(window.rows(TList::Results)[1], L"✚ 5d41402abc4b2a76b9719d911017c592");
 }
 
 // Shift and Ctrl clicks select several rows; the other list selects the same; Delete takes them

@@ -47,6 +47,10 @@ TEST(CatalogueTest, EveryTextIsInEveryLanguageWithTheSamePlaceholders) {
                 case 2: filled = TextIn(TLanguage(language), id, {"x", "x"}); break;
                 case 3: filled = TextIn(TLanguage(language), id, {"x", "x", "x"}); break;
                 case 4: filled = TextIn(TLanguage(language), id, {"x", "x", "x", "x"}); break;
+                case 5: filled = TextIn(TLanguage(language), id, {"x", "x", "x", "x", "x"}); break;
+                case 6:
+                    filled = TextIn(TLanguage(language), id, {"x", "x", "x", "x", "x", "x"});
+                    break;
                 default: ADD_FAILURE() << "more placeholders than the test fills";
             }
             EXPECT_FALSE(HasPlaceholder(filled)) << filled;

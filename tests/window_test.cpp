@@ -1114,6 +1114,31 @@ private slots:
                  QColor(matched.red, matched.green, matched.blue));
     }
 
+    // Ctrl+N after a check file is opened: the files of its folder it does not name come in as
+    // new rows, marked and coloured as such, and a run digests them.
+    void newFilesOfACheckFilesFolderAreListed() {
+        makeFile("a", "a");
+        makeFile("new", "new");
+        makeFile("sums.md5", (md5Of("a") + "  a\n").toLatin1());
+        addDirectly({dir->filePath("sums.md5")});
+        QCOMPARE(lines(files()), QStringList({dir->filePath("a")}));
+
+        QAction* listNew = action(TControl::NeedCheckFileList, TCommand::ListNewFiles);
+        QCOMPARE(listNew->text(), T(TTextId::ListNewFilesAction));
+        QCOMPARE(listNew->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QVERIFY(listNew->isCheckable() && !listNew->isChecked());
+        QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(listNew->isChecked());
+        QTRY_COMPARE(lines(files()),
+                     QStringList({dir->filePath("a"), "✚ " + dir->filePath("new")}));
+        const TColour added = ToneColour(TRowTone::New);
+        QCOMPARE(files()->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(),
+                 QColor(added.red, added.green, added.blue));
+
+        clickExpectingBox(TControl::CalculateBtn);
+        QCOMPARE(lines(results()), QStringList({"✓ " + md5Of("a"), "✚ " + md5Of("new")}));
+    }
+
     // ---- ways in: drops and second starts
 
     // A file manager's drop: the uri-list's bytes as it sends them, one name not UTF-8.

@@ -96,6 +96,8 @@ std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string
     const bool tagged = CheckFileAlgorithms(entries).size() > 1;
     std::string bytes;
     for (const TEntry& entry : entries) {
+        // Its line is the file it moved to's, under that file's name.
+        if (!entry.movedTo.empty()) continue;
         const TAnyDigest* digest = WrittenDigest(entry);
         if (digest == nullptr) {
             ++leftOut;

@@ -42,6 +42,8 @@ std::vector<TAlgorithm> CheckFileAlgorithms(const std::vector<TEntry>& entries);
 // to checkFileFolder when the file lies below it, absolute otherwise.
 // Each entry is written with its expected digest where it has one, else with the digest it was
 // found to have; leftOut counts the entries with neither, which are not written, and mismatched
-// (where given) the entries whose file did not match the expected digest written for it.
+// (where given) the entries whose file did not match the expected digest written for it. A
+// listed file that moved (TSession::findMoves) is written once, under its new name; one that is
+// missing keeps its line, as the command line's update keeps it.
 std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string& checkFileFolder,
                            std::size_t& leftOut, std::size_t* mismatched = nullptr);

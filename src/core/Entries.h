@@ -39,11 +39,20 @@ struct TEntry {
     // The expected digest came from the person at the window (a pasted digest), not from a check
     // file: another of theirs may take its place, a published one is only compared with.
     bool expectedByUser = false;
+    // A file found in a folder checked against its check files, named by none of them: the
+    // algorithm of those files, which it is digested with, so that it can be told for a listed
+    // file moved there and be written to the list brought up to date.
+    std::optional<TAlgorithm> unlisted{};
+    // Moves (TSession::findMoves): on a listed file that is missing, the unlisted file that holds
+    // what it ought to hold; on that unlisted file, the listed file's path.
+    std::string movedTo{};
+    std::string movedFrom{};
 };
 
-// The algorithm the entry's file is digested with: its expected digest's, else the run's.
+// The algorithm the entry's file is digested with: its expected digest's, else for an unlisted
+// file its check files', else the run's.
 inline TAlgorithm AlgorithmFor(const TEntry& entry, TAlgorithm otherwise) {
-    return entry.expected ? entry.expected->algorithm : otherwise;
+    return entry.expected ? entry.expected->algorithm : entry.unlisted.value_or(otherwise);
 }
 
 // The path as a person reads it: UTF-8 as it stands, every byte that is not part of valid UTF-8

@@ -11,9 +11,12 @@ namespace {
 std::string LineTextOf(const TEntry& entry, const TResultLineText& lineText) {
     switch (VerdictOf(entry)) {
         case TVerdict::Mismatched:
-        case TVerdict::Unreadable: return AnyDigestToText(*entry.expected);
+        case TVerdict::Unreadable:
+        case TVerdict::Moved: return AnyDigestToText(*entry.expected);
         case TVerdict::Unchecked:
-        case TVerdict::Matched: break;
+        case TVerdict::Matched:
+        case TVerdict::New:
+        case TVerdict::MovedHere: break;
     }
     return lineText(entry.result);
 }

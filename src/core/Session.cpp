@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "TreeAudit.h"
+
 TSession::TSession() = default;
 TSession::~TSession() = default;
 TSession::TSession(TSession&&) noexcept = default;
@@ -15,6 +17,13 @@ bool TSession::setExpected(std::size_t index, const TAnyDigest& expected, bool b
     if (running() || index >= entries_.size()) return false;
     entries_[index].expected = expected;
     entries_[index].expectedByUser = byUser;
+    return true;
+}
+
+bool TSession::appendUnlisted(std::string path, TAlgorithm algorithm) {
+    if (running()) return false;
+    entries_.push_back({std::move(path), std::nullopt, {}});
+    entries_.back().unlisted = algorithm;
     return true;
 }
 
@@ -52,7 +61,11 @@ bool TSession::clear() {
 
 bool TSession::start(TRunOptions options) {
     if (running()) return false;
-    for (TEntry& entry : entries_) entry.result = {};
+    for (TEntry& entry : entries_) {
+        entry.result = {};
+        entry.movedTo.clear();
+        entry.movedFrom.clear();
+    }
     resultCount_ = 0;
     // The run reads the paths from the entries, which cannot change while it runs.
     run_ = std::make_unique<TRun>(entries_, std::move(options));
@@ -80,6 +93,33 @@ TSession::TUpdate TSession::poll() {
         run_.reset();
     }
     return update;
+}
+
+std::size_t TSession::findMoves() {
+    if (running()) return 0;
+    TMoves moves;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        TEntry& entry = entries_[i];
+        entry.movedTo.clear();
+        entry.movedFrom.clear();
+        if (i < resultCount_ && !entry.unlisted && entry.expected &&
+            entry.result.outcome == TOutcome::Missing) {
+            moves.addMissing(i, *entry.expected);
+        }
+    }
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < resultCount_ && !moves.empty(); ++i) {
+        TEntry& entry = entries_[i];
+        if (!entry.unlisted || entry.expected || entry.result.outcome != TOutcome::Digested) {
+            continue;
+        }
+        if (const std::optional<std::size_t> missing = moves.take(entry.result.digest)) {
+            entries_[*missing].movedTo = entry.path;
+            entry.movedFrom = entries_[*missing].path;
+            ++found;
+        }
+    }
+    return found;
 }
 
 std::vector<std::size_t> TSession::failures() const {

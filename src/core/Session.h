@@ -28,6 +28,8 @@ public:
     // An expected digest given here is a check file's; setExpected's is the user's with byUser.
     bool append(std::string path, std::optional<TAnyDigest> expected = {});
     bool setExpected(std::size_t index, const TAnyDigest& expected, bool byUser = false);
+    // A file of a checked folder that its check files (of that algorithm) do not name.
+    bool appendUnlisted(std::string path, TAlgorithm algorithm);
     bool removeAt(std::size_t index);
     // Removes the entries at these indices (sorted, each once) in one pass, so that deleting
     // a hundred thousand selected files is no slower than deleting one.
@@ -48,6 +50,11 @@ public:
     };
     // Takes in what the run has finished, in list order. Cheap: meant to be called at frame rate.
     TUpdate poll();
+
+    // Marks each listed file found missing whose digest an unlisted file turned out to have as
+    // moved there (TMoves: the first such file in list order takes it, never an empty file), and
+    // forgets the moves marked before. Returns how many there are.
+    std::size_t findMoves();
 
     // Entries whose reading failed, in list order.
     std::vector<std::size_t> failures() const;

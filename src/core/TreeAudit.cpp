@@ -1,7 +1,6 @@
 #include "TreeAudit.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "FolderWalk.h"
 #include "PathForm.h"
@@ -87,7 +86,7 @@ void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
             case TListedFiles::TFound::Unlisted: walk.unlisted(std::move(path)); return;
         }
     };
-    WalkFolder(here ? JoinedPath(".", "") : walk.root, listener, never);
+    WalkFolder(here ? JoinedPath(".", "") : walk.root, listener, walk.stop ? *walk.stop : never);
 }
 
 void TMoves::addMissing(std::size_t id, const TAnyDigest& expected) {

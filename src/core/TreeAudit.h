@@ -4,6 +4,7 @@
 // tell a tree's state through these pieces.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -73,6 +74,8 @@ struct TTreeWalk {
     // The index of each listed file the walk meets (some may be met twice: a hard link).
     std::function<void(std::size_t index)> met;
     std::function<void(const std::string& folder, std::uint32_t error)> unreadable;
+    // Set from another thread: the walk ends early (the window's add, stopped).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 void WalkTree(const TTreeWalk& walk, TListedFiles& listed);

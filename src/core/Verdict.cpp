@@ -6,6 +6,10 @@
 #include "CheckFile.h"
 
 TVerdict VerdictOf(const TEntry& entry) {
+    if (entry.unlisted && !entry.expected) {
+        return entry.movedFrom.empty() ? TVerdict::New : TVerdict::MovedHere;
+    }
+    if (!entry.movedTo.empty()) return TVerdict::Moved;
     if (!entry.expected) return TVerdict::Unchecked;
     switch (entry.result.outcome) {
         case TOutcome::Pending: return TVerdict::Unchecked;
@@ -25,7 +29,10 @@ TVerdictCounts CountVerdicts(const std::vector<TEntry>& entries) {
     TVerdictCounts counts;
     for (const TEntry& entry : entries) {
         switch (VerdictOf(entry)) {
-            case TVerdict::Unchecked: break;
+            case TVerdict::Unchecked:
+            case TVerdict::MovedHere: break;
+            case TVerdict::New: ++counts.added; break;
+            case TVerdict::Moved: ++counts.moved; break;
             case TVerdict::Matched: ++counts.matched; break;
             case TVerdict::Mismatched: ++counts.mismatched; break;
             case TVerdict::Unreadable: ++counts.unreadable; break;

@@ -15,6 +15,10 @@ enum class TVerdict {
     Matched,
     Mismatched,
     Unreadable,  // missing, not a regular file, or failed while read
+    // Of a folder checked against its check files:
+    New,        // a file none of them names (whatever its result)
+    Moved,      // a listed file that is missing, and whose content an unlisted file holds
+    MovedHere,  // that unlisted file
 };
 
 TVerdict VerdictOf(const TEntry& entry);
@@ -23,8 +27,14 @@ struct TVerdictCounts {
     std::size_t matched = 0;
     std::size_t mismatched = 0;
     std::size_t unreadable = 0;
+    std::size_t added = 0;  // New
+    std::size_t moved = 0;  // Moved (each counted once, by the listed file)
 
+    // The listed files whose check came to a verdict.
     std::size_t checked() const { return matched + mismatched + unreadable; }
+    // Whether the list came from a checked folder, which then has its own words.
+    bool audited() const { return added + moved > 0; }
+    bool any() const { return checked() > 0 || audited(); }
 };
 
 TVerdictCounts CountVerdicts(const std::vector<TEntry>& entries);

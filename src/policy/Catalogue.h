@@ -64,6 +64,7 @@ enum class TTextId : std::uint16_t {
     // The lists' menus
     AddFolderAction,
     ImportCheckFileAction,
+    ListNewFilesAction,
     CompareAction,
     CopyPathAction,
     OpenFolderAction,
@@ -98,6 +99,10 @@ enum class TTextId : std::uint16_t {
     SummaryAverage,
     VerdictCounts,      // short
     VerdictCountsFull,  // its tooltip
+    AuditCounts,        // short
+    AuditCountsFull,    // its tooltip
+    CheckedAgainst,     // the check files' names, separated by NameSeparator
+    NameSeparator,      // between two names in a list
     PasteSet,
     PasteReplaced,
     ClipboardMatchesFile,
@@ -122,6 +127,9 @@ enum class TTextId : std::uint16_t {
     ResultOpenFailed,
     ResultReadFailed,
     ResultChanged,
+    NewFileTip,
+    MovedTo,
+    MovedFrom,
 
     // Boxes
     CloseQuestion,
@@ -133,6 +141,7 @@ enum class TTextId : std::uint16_t {
     FolderCount,
     AllMatched,
     SomeMismatched,
+    AuditReport,
     FilesUnreadable,
     CannotOpenFile,  // kept word for word in every language
     CannotReadFile,

@@ -65,6 +65,11 @@ TSelection Within(const TSelection& selection, std::size_t rowCount) {
     return TSelection::Normalised(selection.ranges, selection.current, rowCount);
 }
 
+// The marks of a checked folder's rows, beside ✓ and ✗: a file its check files do not name, and
+// a listed file found under another name.
+constexpr char NewMark[] = "✚ ";
+constexpr char MovedMark[] = "➜ ";
+
 }  // namespace
 
 // ---- rows
@@ -91,6 +96,23 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
                 row.tone = TRowTone::Awaiting;
             }
         }
+        switch (VerdictOf(entry)) {
+            case TVerdict::New:
+                row.text = NewMark + row.text;
+                row.tone = TRowTone::New;
+                row.toolTip += '\n' + Text(TTextId::NewFileTip);
+                break;
+            case TVerdict::MovedHere:
+                row.text = MovedMark + row.text;
+                row.tone = TRowTone::Moved;
+                row.toolTip += '\n' + Text(TTextId::MovedFrom, {DisplayTextOf(entry.movedFrom)});
+                break;
+            case TVerdict::Moved:
+                row.tone = TRowTone::Moved;
+                row.toolTip += '\n' + Text(TTextId::MovedTo, {DisplayTextOf(entry.movedTo)});
+                break;
+            default: break;
+        }
         return row;
     }
     if (entry.result.outcome == TOutcome::Pending) {
@@ -112,6 +134,19 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
         case TVerdict::Unreadable:
             row.text = line;
             row.tone = TRowTone::Unreadable;
+            break;
+        case TVerdict::New:
+            row.text = NewMark + line;
+            row.tone = TRowTone::New;
+            break;
+        case TVerdict::MovedHere:
+            row.text = MovedMark + line;
+            row.tone = TRowTone::Moved;
+            row.toolTip = Text(TTextId::MovedFrom, {DisplayTextOf(entry.movedFrom)});
+            break;
+        case TVerdict::Moved:
+            row.text = MovedMark + Text(TTextId::MovedTo, {DisplayTextOf(entry.movedTo)});
+            row.tone = TRowTone::Moved;
             break;
     }
     if (entry.expected) {
@@ -179,7 +214,7 @@ void TWindowPolicy::DeleteBtnClick() {
     view_.selectedFiles = view_.selectedResults = {};
     // The verdicts counted in the third panel go with the files they were about.
     if (showingVerdicts_) {
-        if (CountVerdicts(session_.entries()).checked() > 0) {
+        if (CountVerdicts(session_.entries()).any()) {
             showVerdictCounts();
         } else {
             showingVerdicts_ = false;
@@ -194,6 +229,7 @@ void TWindowPolicy::ClearBtnClick() {
     resultRows_ = 0;
     face_.rowsChanged(TList::Files, {TRowsChange::Reset});
     face_.rowsChanged(TList::Results, {TRowsChange::Reset});
+    checkFilesNotWalked_.clear();
     for (const TCommand button : {TCommand::Calculate, TCommand::Delete, TCommand::Save}) {
         buttons_[std::size_t(button)] = false;
     }

@@ -1,8 +1,10 @@
 // Files coming in, by every way there is: the open dialogs, a drop, the command line and a second
 // start. One route for all of them, off the window's thread.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "CheckFile.h"
 #include "FolderWalk.h"
 #include "PathForm.h"
+#include "TreeAudit.h"
 #include "UriList.h"
 #include "WindowPolicy.h"
 #include "WindowTexts.h"
@@ -25,8 +28,22 @@ struct TWindowPolicy::TAdding {
     struct TItem {
         std::string path;
         std::optional<TCheckFile> checkFile;  // with a check file: what it lists
-        // The path's own; with a check file, one for each file it lists.
+        // The path's own; with a check file, one for each file it lists (none without listed).
         std::vector<TSameness> sameness;
+        // With a check file: whether its files come in, and whether its folder was walked for
+        // the files it does not name.
+        bool listed = true;
+        bool walked = false;
+        // A file of a checked folder that its check files do not name: their algorithm.
+        std::optional<TAlgorithm> unlisted{};
+    };
+    // A folder to be checked against its check files: what they list, and the algorithm its
+    // new files are digested with (their last line's, as the command line's update takes it).
+    struct TCheckedFolder {
+        std::string folder;
+        TListedFiles listed;
+        std::optional<TAlgorithm> algorithm;
+        std::vector<TItem> checkFiles;  // handed over once the folder is walked
     };
     struct TUnreadable {
         std::string folder;
@@ -59,9 +76,11 @@ struct TWindowPolicy::TAdding {
         // The paths a folder's walk gives are in the normal form once the folder is.
         item.path = NormalPath(item.path);
         if (item.checkFile) {
-            item.sameness.reserve(item.checkFile->items.size());
-            for (const TCheckItem& listedItem : item.checkFile->items) {
-                item.sameness.push_back(samenessOf(listedItem.path));
+            if (item.listed) {
+                item.sameness.reserve(item.checkFile->items.size());
+                for (const TCheckItem& listedItem : item.checkFile->items) {
+                    item.sameness.push_back(samenessOf(listedItem.path));
+                }
             }
         } else {
             item.sameness.push_back(samenessOf(item.path));
@@ -94,27 +113,115 @@ struct TWindowPolicy::TAdding {
         }
     }
 
-    void bringIn(const std::vector<std::string>& paths, bool asCheckFiles) {
+    void tellUnreadable(const std::string& folder, std::uint32_t error) {
+        const std::lock_guard guard(lock);
+        if (unreadable.size() < ItemsListed) unreadable.push_back({folder, error});
+        ++unreadableCount;
+    }
+
+    // The check files at the folder's top level, in the walk's order.
+    std::vector<std::string> checkFilesIn(const std::string& folder) {
+        std::vector<std::string> found;
+        TWalkListener listener;
+        listener.subfolders = false;
+        listener.file = [&](std::string path) {
+            if (LooksLikeCheckFile(path)) found.push_back(std::move(path));
+        };
+        WalkFolder(folder, listener, stop);
+        return found;
+    }
+
+    // Reads the check file into the folder it is to be checked in, once for every folder.
+    void checkIn(std::vector<std::unique_ptr<TCheckedFolder>>& folders, const std::string& folder,
+                 TItem item) {
+        auto at = std::find_if(folders.begin(), folders.end(), [&](const auto& checked) {
+            return SamePath(checked->folder, folder);
+        });
+        if (at == folders.end()) {
+            folders.push_back(std::make_unique<TCheckedFolder>());
+            folders.back()->folder = folder;
+            at = std::prev(folders.end());
+        }
+        TCheckedFolder& checked = **at;
+        checked.listed.leaveOut(item.path);
+        for (const TCheckItem& listedItem : item.checkFile->items) {
+            checked.listed.add(listedItem.path);
+        }
+        if (!item.checkFile->items.empty()) {
+            checked.algorithm = item.checkFile->items.back().expected.algorithm;
+        } else if (!checked.algorithm) {
+            checked.algorithm = CheckFileKindOf(item.path).algorithm;
+        }
+        item.walked = true;
+        checked.checkFiles.push_back(std::move(item));
+    }
+
+    // The check files' items, then the folder's files they do not name.
+    void walk(TCheckedFolder& checked) {
+        for (TItem& item : checked.checkFiles) push(std::move(item));
+        const TAlgorithm algorithm = checked.algorithm.value_or(TAlgorithm::Md5);
+        TTreeWalk tree;
+        tree.root = checked.folder;
+        tree.stop = &stop;
+        tree.unlisted = [&](std::string path) {
+            push({std::move(path), std::nullopt, {}, true, false, algorithm});
+        };
+        tree.unreadable = [this](const std::string& folder, std::uint32_t error) {
+            tellUnreadable(folder, error);
+        };
+        WalkTree(tree, checked.listed);
+    }
+
+    void bringIn(const std::vector<std::string>& paths, const TIntake& intake) {
         tellListed();
         TWalkListener listener;
         listener.file = [this](std::string path) { push({std::move(path), std::nullopt, {}}); };
         listener.unreadable = [this](const std::string& folder, std::uint32_t error) {
-            const std::lock_guard guard(lock);
-            if (unreadable.size() < ItemsListed) unreadable.push_back({folder, error});
-            ++unreadableCount;
+            tellUnreadable(folder, error);
         };
+        // The folders of the check files opened, walked once all of them are read, so that two
+        // check files of one folder (its MD5SUMS and SHA256SUMS) are held against it together.
+        std::vector<std::unique_ptr<TCheckedFolder>> checkFilesFolders;
         for (const std::string& path : paths) {
             if (stop.load(std::memory_order_relaxed)) break;
             // A folder is a folder whatever its name: one called "set.md5" is walked.
             if (KindOfPointedPath(path) == TPointedKind::Folder) {
-                WalkFolder(path, listener, stop);
-            } else if (asCheckFiles || LooksLikeCheckFile(path)) {
+                const std::vector<std::string> checkFiles = checkFilesIn(path);
+                if (checkFiles.empty()) {
+                    WalkFolder(path, listener, stop);
+                    continue;
+                }
+                std::vector<std::unique_ptr<TCheckedFolder>> folder;
+                for (const std::string& checkFile : checkFiles) {
+                    TItem item{checkFile, ReadCheckFile(checkFile), {}};
+                    if (item.checkFile->usable()) {
+                        checkIn(folder, path, std::move(item));
+                    } else {
+                        push(std::move(item));
+                    }
+                }
+                if (!folder.empty()) {
+                    walk(*folder.front());
+                } else {
+                    WalkFolder(path, listener, stop);
+                }
+            } else if (intake.asCheckFiles || LooksLikeCheckFile(path)) {
                 // Names in a check file the user opened mean files beside it.
-                push({path, ReadCheckFile(path), {}});
+                TItem item{path, ReadCheckFile(path), {}};
+                item.listed = !intake.newFilesOnly;
+                if (intake.listNewFiles && item.checkFile->usable()) {
+                    checkIn(checkFilesFolders, FolderOf(path), std::move(item));
+                } else {
+                    push(std::move(item));
+                }
             } else {
                 // Whatever else it is, it is listed: the run says what it found there.
                 push({path, std::nullopt, {}});
             }
+        }
+        for (const auto& checked : checkFilesFolders) {
+            if (stop.load(std::memory_order_relaxed)) break;
+            walk(*checked);
         }
         handOver();
         done.store(true, std::memory_order_release);
@@ -180,9 +287,13 @@ void TWindowPolicy::openPathChosen(const std::string& path) {
 // ---- the one route
 
 void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) {
+    addPathsAs(std::move(paths), {asCheckFiles, listNewFiles_, false});
+}
+
+void TWindowPolicy::addPathsAs(std::vector<std::string> paths, const TIntake& intake) {
     if (ended_) return;
     if (busy()) {
-        if (!paths.empty()) waitingPaths_.emplace_back(std::move(paths), asCheckFiles);
+        if (!paths.empty()) waitingPaths_.emplace_back(std::move(paths), intake);
         return;
     }
     // Paths from anywhere in the one spelling that the list holds, shows and saves.
@@ -195,12 +306,14 @@ void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) 
     knownListed_ = false;
     addedBefore_ = session_.entries().size();
     skipped_ = 0;
+    checkedAgainst_.clear();
+    newFilesFound_ = 0;
     statusBeforeAdding_ = view_.statusText;
     view_.statusText = Text(TTextId::AddingFiles);
     show();
     face_.setFrameTimer(true);
-    std::thread([adding = adding_, paths = std::move(paths), asCheckFiles] {
-        adding->bringIn(paths, asCheckFiles);
+    std::thread([adding = adding_, paths = std::move(paths), intake] {
+        adding->bringIn(paths, intake);
     }).detach();
 }
 
@@ -216,9 +329,9 @@ void TWindowPolicy::Dropped(const std::string& uriList) {
 
 void TWindowPolicy::addWaitingPaths() {
     if (waitingPaths_.empty()) return;
-    auto [paths, asCheckFiles] = std::move(waitingPaths_.front());
+    auto [paths, intake] = std::move(waitingPaths_.front());
     waitingPaths_.erase(waitingPaths_.begin());
-    addPaths(std::move(paths), asCheckFiles);
+    addPathsAs(std::move(paths), intake);
 }
 
 void TWindowPolicy::stopAdding() {
@@ -269,6 +382,15 @@ void TWindowPolicy::takeAdded() {
     };
     const std::size_t before = session_.entries().size();
     for (TAdding::TItem& item : items) {
+        if (item.unlisted) {
+            // A new file of a checked folder listed already (by another way in, or as a file
+            // another check file names) stays as it is.
+            if (known_.find(item.path, item.sameness[0])) continue;
+            known_.add(item.sameness[0], session_.entries().size());
+            session_.appendUnlisted(std::move(item.path), *item.unlisted);
+            ++newFilesFound_;
+            continue;
+        }
         if (!item.checkFile) {
             append(std::move(item.path), item.sameness[0], std::nullopt);
             continue;
@@ -278,6 +400,12 @@ void TWindowPolicy::takeAdded() {
             showErrorBox(CheckFileErrorText(item.path, checkFile));
             continue;
         }
+        if (item.walked) {
+            checkedAgainst_.push_back(item.path);
+        } else {
+            checkFilesNotWalked_.push_back(item.path);
+        }
+        if (!item.listed) continue;
         for (std::size_t i = 0; i < checkFile.items.size(); ++i) {
             append(checkFile.items[i].path, item.sameness[i], checkFile.items[i].expected);
         }
@@ -324,6 +452,14 @@ void TWindowPolicy::finishAdding() {
     if (stopped) {
         showingVerdicts_ = false;
         showFigures(CountText(TTextId::AddStopped, added), false);
+    } else if (!checkedAgainst_.empty()) {
+        std::string names;
+        for (const std::string& checkFile : checkedAgainst_) {
+            if (!names.empty()) names += Text(TTextId::NameSeparator);
+            names += DisplayTextOf(NameOf(checkFile));
+        }
+        showingVerdicts_ = false;
+        showFigures(CountText(TTextId::CheckedAgainst, newFilesFound_, {names}), true);
     } else if (added > 0) {
         showingVerdicts_ = false;
         showFigures(Text(TTextId::Welcome), false);

@@ -93,6 +93,14 @@ void TWindowPolicy::frame() {
 void TWindowPolicy::finishRun(const TSession::TUpdate& last) {
     face_.setFrameTimer(false);
     buttons_.fill(true);
+    // A listed file found missing may be one of a checked folder's new files: both rows say so.
+    if (session_.findMoves() > 0) {
+        const std::size_t files = session_.entries().size();
+        face_.rowsChanged(TList::Files, {TRowsChange::Changed, 0, files - 1, 0});
+        if (resultRows_ > 0) {
+            face_.rowsChanged(TList::Results, {TRowsChange::Changed, 0, resultRows_ - 1, 0});
+        }
+    }
     showFigures(SummaryFigures(last.progress), true);
     const auto count = session_.entries().size();
     if (last.stopped) {
@@ -123,7 +131,13 @@ void TWindowPolicy::finishRun(const TSession::TUpdate& last) {
 
 void TWindowPolicy::reportRun(const TSession::TUpdate& last) {
     const TVerdictCounts counts = CountVerdicts(session_.entries());
-    if (!last.stopped && counts.checked() > 0) {
+    if (!last.stopped && counts.audited()) {
+        showBox(TBoxKind::Warning,
+                CountText(TTextId::AuditReport, counts.checked() + counts.moved,
+                          {std::to_string(counts.matched), std::to_string(counts.mismatched),
+                           std::to_string(counts.unreadable), std::to_string(counts.added),
+                           std::to_string(counts.moved)}));
+    } else if (!last.stopped && counts.checked() > 0) {
         if (counts.matched == counts.checked()) {
             showBox(TBoxKind::Information, CountText(TTextId::AllMatched, counts.matched));
         } else {
@@ -146,10 +160,20 @@ void TWindowPolicy::reportRun(const TSession::TUpdate& last) {
 
 void TWindowPolicy::showVerdictCounts() {
     const TVerdictCounts counts = CountVerdicts(session_.entries());
-    if (counts.checked() == 0) return;
+    if (!counts.any()) return;
     const std::string matched = std::to_string(counts.matched),
                       mismatched = std::to_string(counts.mismatched),
                       unreadable = std::to_string(counts.unreadable);
+    showingVerdicts_ = true;
+    if (counts.audited()) {
+        const std::string added = std::to_string(counts.added),
+                          moved = std::to_string(counts.moved);
+        view_.figuresText =
+            Text(TTextId::AuditCounts, {matched, mismatched, unreadable, added, moved});
+        view_.figuresToolTip =
+            Text(TTextId::AuditCountsFull, {matched, mismatched, unreadable, added, moved});
+        return;
+    }
     // Short enough for the narrow panel; the tooltip says it in full.
     view_.figuresText = Text(TTextId::VerdictCounts, {matched, mismatched, unreadable});
     view_.figuresToolTip = Text(TTextId::VerdictCountsFull, {matched, mismatched, unreadable});

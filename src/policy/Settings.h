@@ -27,6 +27,8 @@ namespace SettingName {
 inline constexpr std::string_view Algorithm = "Algorithm";  // its tag: "MD5", "SHA256"
 inline constexpr std::string_view AddFolder = "AddFolder";  // where the open dialogs start
 inline constexpr std::string_view SaveFolder = "SaveFolder";
+// Whether a check file opened brings in its folder's new files (TCommand::ListNewFiles): 0 or 1.
+inline constexpr std::string_view ListNewFiles = "ListNewFiles";
 // The window's client area: its top left corner in the screens' coordinates, its size at 96 DPI.
 inline constexpr std::string_view WindowLeft = "WindowLeft";
 inline constexpr std::string_view WindowTop = "WindowTop";

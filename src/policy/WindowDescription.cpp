@@ -175,11 +175,13 @@ constexpr TKeyBinding KeyTable[] = {
     {"Ctrl+C", TCommand::CopyPath, TKeyScope::FileList},
     {"Ctrl+C", TCommand::CopyDigest, TKeyScope::ResultList},
     {"Ctrl+A", TCommand::SelectAll, TKeyScope::Lists},
+    {"Ctrl+N", TCommand::ListNewFiles, TKeyScope::Window},
 };
 
 constexpr TMenuRow FileListMenu[] = {
     {TCommand::AddFolder, T::AddFolderAction},
     {TCommand::ImportCheckFile, T::ImportCheckFileAction},
+    {TCommand::ListNewFiles, T::ListNewFilesAction, true},
     {TCommand::CompareWithClipboard, T::CompareAction},
     {TCommand::Count},
     {TCommand::CopyPath, T::CopyPathAction},
@@ -291,6 +293,11 @@ std::span<const TMenuRow> MenuOf(TControl list) {
     return {};
 }
 
+bool InChoice(std::span<const TMenuRow> menu, std::size_t row) {
+    const auto checkable = [&](std::size_t at) { return at < menu.size() && menu[at].checkable; };
+    return checkable(row) && ((row > 0 && checkable(row - 1)) || checkable(row + 1));
+}
+
 const char* MenuKeyOf(TControl list, TCommand command) {
     return KeyOf(command, list == NeedCheckFileList ? TKeyScope::FileList : TKeyScope::ResultList);
 }
@@ -303,6 +310,8 @@ TColour ToneColour(TRowTone tone) {
         case TRowTone::Unreadable: return {0xC2, 0x5E, 0x00};
         case TRowTone::NotDone: return {0x80, 0x80, 0x80};
         case TRowTone::Awaiting: return {0x1F, 0x5F, 0xBF};
+        case TRowTone::New: return {0x8E, 0x24, 0xAA};
+        case TRowTone::Moved: return {0x00, 0x79, 0x6B};
     }
     return {0, 0, 0};
 }

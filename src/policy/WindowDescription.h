@@ -25,6 +25,9 @@ enum class TCommand : std::uint8_t {
     Stop,   // Esc
     AddFolder,
     ImportCheckFile,
+    // A choice kept between starts: a check file opened brings in its folder's files that it does
+    // not name; chosen after one was opened, it brings them in at once.
+    ListNewFiles,
     CompareWithClipboard,
     CopyPath,
     OpenFolder,
@@ -144,14 +147,27 @@ struct TMenuRow {
 };
 // The menu each list pops up; its rows are greyed where TWindowPolicy::enabled says so.
 std::span<const TMenuRow> MenuOf(TControl list);
+// Whether the menu's row at that place is one of a choice (a round mark where the system has one),
+// not a yes-or-no of its own (a tick).
+bool InChoice(std::span<const TMenuRow> menu, std::size_t row);
 // A row's key, shown beside its text: the one that gives the command in that list.
 const char* MenuKeyOf(TControl list, TCommand command);
 
 // How a row is coloured: a result's verdict against its expected digest, where there is one;
 // NotDone for a file a stopped run did not come to; Awaiting for a file with an expected digest
-// and no result yet.
-enum class TRowTone : std::uint8_t { Plain, Matched, Mismatched, Unreadable, NotDone, Awaiting };
-inline constexpr std::size_t ToneCount = 6;
+// and no result yet; New for a file of a checked folder that its check files do not name, Moved
+// for a listed file found under another name and for that name.
+enum class TRowTone : std::uint8_t {
+    Plain,
+    Matched,
+    Mismatched,
+    Unreadable,
+    NotDone,
+    Awaiting,
+    New,
+    Moved
+};
+inline constexpr std::size_t ToneCount = 8;
 
 struct TColour {
     std::uint8_t red, green, blue;

@@ -30,6 +30,7 @@ TWindowPolicy::TWindowPolicy(IWindowFace& face, TSettings settings)
         proposedOpenPath_ = *folder + '/';
     }
     savedFolder_ = kept.folder(SettingName::SaveFolder).value_or("");
+    listNewFiles_ = kept.flag(SettingName::ListNewFiles).value_or(false);
     view_.statusText = Text(TTextId::Ready);
     view_.figuresText = Text(TTextId::Welcome);
     refreshDerived();
@@ -62,6 +63,8 @@ void TWindowPolicy::refreshDerived() {
     set(TCommand::Stop, !idle);
     set(TCommand::AddFolder, enabled[std::size_t(TCommand::Add)]);
     set(TCommand::ImportCheckFile, enabled[std::size_t(TCommand::Add)]);
+    set(TCommand::ListNewFiles, idle);
+    view_.checked[std::size_t(TCommand::ListNewFiles)] = listNewFiles_;
     // A pasted digest is one file's: with several selected, which one would be unclear.
     set(TCommand::CompareWithClipboard, idle && view_.selectedFiles.count() == 1);
     set(TCommand::CopyPath, !view_.selectedFiles.empty());
@@ -91,6 +94,7 @@ void TWindowPolicy::perform(TCommand command) {
         case TCommand::Stop: EscapeKeyPress(); return;
         case TCommand::AddFolder: AddFolderClick(); return;
         case TCommand::ImportCheckFile: ImportCheckFileClick(); return;
+        case TCommand::ListNewFiles: toggleListNewFiles(); return;
         case TCommand::CompareWithClipboard: CompareWithClipboard(face_.clipboardText()); return;
         case TCommand::CopyPath: face_.setClipboardText(copyText(TCopy::Path)); return;
         case TCommand::CopyDigest: face_.setClipboardText(copyText(TCopy::Digest)); return;
@@ -123,6 +127,16 @@ void TWindowPolicy::perform(TCommand command) {
             show();
             return;
         case TCommand::Count: return;
+    }
+}
+
+void TWindowPolicy::toggleListNewFiles() {
+    listNewFiles_ = !listNewFiles_;
+    remembered().setFlag(SettingName::ListNewFiles, listNewFiles_);
+    show();
+    // The check files opened before bring in their folders' new files now.
+    if (listNewFiles_ && !checkFilesNotWalked_.empty()) {
+        addPathsAs(std::exchange(checkFilesNotWalked_, {}), {true, true, true});
     }
 }
 

@@ -223,8 +223,11 @@ public:
 
     // The one way paths come in: the open dialog, a drop, the command line, a second start.
     // A file is appended; a folder stands for every regular file below it; a check file (by its
-    // name, or every path with asCheckFiles) for the files it lists. A path already listed is
-    // not listed again. Off the face's thread, with frames to show the count; Esc stops it.
+    // name, or every path with asCheckFiles) for the files it lists. A folder whose top level
+    // holds check files is checked against them: their files come with their expected digests,
+    // the folder's other files as new ones (TEntry::unlisted); so does a check file's folder,
+    // where the user chose to list its new files (TCommand::ListNewFiles). A path already listed
+    // is not listed again. Off the face's thread, with frames to show the count; Esc stops it.
     // Paths that come while a run or another add goes on wait for its end: the list never
     // changes under a run, and nothing handed over is lost.
     void addPaths(std::vector<std::string> paths, bool asCheckFiles = false);
@@ -257,6 +260,14 @@ private:
     void takeAdded();
     void finishAdding();
     void addWaitingPaths();
+    // How paths of one add are taken.
+    struct TIntake {
+        bool asCheckFiles = false;
+        bool listNewFiles = false;  // a check file's folder is walked for the files it omits
+        bool newFilesOnly = false;  // and only those come in, not the files it lists
+    };
+    void addPathsAs(std::vector<std::string> paths, const TIntake& intake);
+    void toggleListNewFiles();
     void setResultRows(std::size_t rows);
     // The face hears that the file rows in [first, end) that wait for a result to compare with
     // look different (their result came, or went with a new run).
@@ -294,7 +305,14 @@ private:
     std::size_t addedBefore_ = 0;
     std::size_t skipped_ = 0;
     std::string statusBeforeAdding_;
-    std::vector<std::pair<std::vector<std::string>, bool>> waitingPaths_;
+    std::vector<std::pair<std::vector<std::string>, TIntake>> waitingPaths_;
+    // The check files this add checked its folders against, and the new files it found there.
+    std::vector<std::string> checkedAgainst_;
+    std::size_t newFilesFound_ = 0;
+    // Check files opened while the choice to list their folders' new files was off: choosing it
+    // lists those folders' new files at once.
+    std::vector<std::string> checkFilesNotWalked_;
+    bool listNewFiles_ = false;
     std::string proposedOpenPath_;
     std::string proposedSavePath_;  // the name chosen last; empty: beside the first listed file
     std::string savedFolder_;       // where the program saved last, at an earlier start

@@ -72,7 +72,9 @@ bool TMD5Form::translate(MSG& message) {
 
 HMENU TMD5Form::listMenu(TControl list) const {
     const HMENU menu = ::CreatePopupMenu();
-    for (const TMenuRow& row : MenuOf(list)) {
+    const std::span<const TMenuRow> rows = MenuOf(list);
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const TMenuRow& row = rows[at];
         if (row.command == TCommand::Count) {
             ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;
@@ -83,12 +85,13 @@ HMENU TMD5Form::listMenu(TControl list) const {
         ::AppendMenuW(menu, MF_STRING | (policy_.enabled(row.command) ? MF_ENABLED : MF_GRAYED),
                       UINT_PTR(id), Wide(text).c_str());
         if (row.checkable) {
-            // One choice among its neighbours: a round mark, as Windows shows a choice.
+            // One choice among its neighbours: a round mark, as Windows shows a choice; a
+            // yes-or-no of its own keeps the tick.
             MENUITEMINFOW item{};
             item.cbSize = sizeof item;
             item.fMask = MIIM_FTYPE | MIIM_STATE;
             ::GetMenuItemInfoW(menu, id, FALSE, &item);
-            item.fType |= MFT_RADIOCHECK;
+            if (InChoice(rows, at)) item.fType |= MFT_RADIOCHECK;
             if (policy_.view().checked[std::size_t(row.command)]) item.fState |= MFS_CHECKED;
             ::SetMenuItemInfoW(menu, id, FALSE, &item);
         }

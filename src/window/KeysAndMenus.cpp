@@ -52,7 +52,9 @@ void TMD5Form::setUpMenus() {
         menu->setObjectName(QLatin1String(ControlDescription(which).name) + QStringLiteral("Menu"));
         // Neighbouring rows with a mark are one choice: drawn as one, with round marks.
         QActionGroup* choice = nullptr;
-        for (const TMenuRow& row : MenuOf(which)) {
+        const std::span<const TMenuRow> rows = MenuOf(which);
+        for (std::size_t at = 0; at < rows.size(); ++at) {
+            const TMenuRow& row = rows[at];
             if (row.command == TCommand::Count) {
                 menu->addSeparator();
                 choice = nullptr;
@@ -61,7 +63,7 @@ void TMD5Form::setUpMenus() {
             QAction* action = menu->addAction(QString::fromStdString(Text(row.text)));
             action->setData(int(row.command));
             action->setCheckable(row.checkable);
-            if (row.checkable) {
+            if (InChoice(rows, at)) {
                 if (choice == nullptr) choice = new QActionGroup(menu);
                 choice->addAction(action);
             }
