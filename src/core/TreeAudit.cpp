@@ -1,7 +1,6 @@
 #include "TreeAudit.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "FolderWalk.h"
 #include "PathForm.h"
@@ -70,7 +69,6 @@ TListedFiles::TFound TListedFiles::find(const std::string& path, std::size_t* in
 }
 
 void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
-    const std::atomic<bool> never{false};
     const bool here = walk.root.empty();
     TWalkListener listener;
     listener.subfolders = walk.subfolders;
@@ -87,7 +85,7 @@ void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
             case TListedFiles::TFound::Unlisted: walk.unlisted(std::move(path)); return;
         }
     };
-    WalkFolder(here ? JoinedPath(".", "") : walk.root, listener, never);
+    WalkFolderAhead(here ? JoinedPath(".", "") : walk.root, listener);
 }
 
 void TMoves::addMissing(std::size_t id, const TAnyDigest& expected) {
