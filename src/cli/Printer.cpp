@@ -1,5 +1,6 @@
 #include "Printer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -27,6 +28,7 @@ TPrinter::TPrinter(const TOptions& options, std::ostream& out, std::ostream& err
       }()) {}
 
 bool TPrinter::print(const std::vector<std::string>& names) {
+    const std::atomic<bool> never{false};
     TWalkListener walk;
     walk.file = [this](std::string path) { add(std::move(path)); };
     walk.unreadable = [this](const std::string& folder, std::uint32_t error) {
@@ -39,7 +41,7 @@ bool TPrinter::print(const std::vector<std::string>& names) {
             runBatch();
             printStream(name);
         } else if (options_.recursive && KindOfPointedPath(name) == TPointedKind::Folder) {
-            WalkFolderAhead(name, walk);
+            WalkFolder(name, walk, never);
         } else {
             // A folder without -r too: the run finds it no file, and it is reported in its turn.
             add(name);

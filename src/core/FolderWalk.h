@@ -27,9 +27,3 @@ struct TWalkListener {
 // is no file anyone means to check. Returns early once stop is set.
 void WalkFolder(const std::string& folder, const TWalkListener& listener,
                 const std::atomic<bool>& stop);
-
-// The same walk, made on a thread of its own a stretch ahead of the listener, whose calls come on
-// the caller's thread in the same order: whatever the caller does with each file (digests it)
-// goes on while the next folders are listed. Returns once the walk has ended and every call has
-// been made.
-void WalkFolderAhead(const std::string& folder, const TWalkListener& listener);

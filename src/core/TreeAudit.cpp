@@ -1,6 +1,7 @@
 #include "TreeAudit.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "FolderWalk.h"
 #include "PathForm.h"
@@ -69,6 +70,7 @@ TListedFiles::TFound TListedFiles::find(const std::string& path, std::size_t* in
 }
 
 void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
+    const std::atomic<bool> never{false};
     const bool here = walk.root.empty();
     TWalkListener listener;
     listener.subfolders = walk.subfolders;
@@ -85,7 +87,7 @@ void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
             case TListedFiles::TFound::Unlisted: walk.unlisted(std::move(path)); return;
         }
     };
-    WalkFolderAhead(here ? JoinedPath(".", "") : walk.root, listener);
+    WalkFolder(here ? JoinedPath(".", "") : walk.root, listener, never);
 }
 
 void TMoves::addMissing(std::size_t id, const TAnyDigest& expected) {
