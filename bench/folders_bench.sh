@@ -3,7 +3,7 @@
 # processes timed from start to end, over files read again right before each round (so that both
 # sides read from the page cache). Medians, the ratio last.
 #
-# Usage: bench/folders_bench.sh SCENARIO [rounds]    (BUILD_DIR overrides build/bench)
+# Usage: bench/folders_bench.sh [--cold] SCENARIO [rounds]    (BUILD_DIR overrides build/bench)
 #   small   CheckMD5 -p -r over 40,000 files of 4 KiB in 40 folders, against the fastest of
 #           find -print0 | xargs -0 -P2 md5sum, rhash -r --md5 and md5deep -r (those installed)
 #   big     CheckMD5 -p over 64 files of 32 MiB, against md5sum
@@ -11,9 +11,20 @@
 #   update  CheckMD5 --update -r adding 10 files to a list of the 40,000, against a full -p -r;
 #           with the bytes each read (rchar of /proc/PID/io)
 #   memory  peak memory of -p -r and of --audit -r over 1,000,000 empty files, per file
+# With --cold, the page cache is emptied before each timing of each command instead, so that every
+# command reads from the disk (and loads its own libraries from it); that takes root, and without
+# it the script says so and stops. The disk's own word on whether it spins is printed: where it
+# says so, the files are read one at a time, and a virtual disk often says so whatever lies below
+# (CHECKMD5_DISK=solid, set before the script, overrides it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build/bench}
+cold=false
+if [ "${1:-}" = --cold ]; then
+  cold=true
+  shift
+  if [ "$(id -u)" -ne 0 ]; then echo "skipped: --cold empties the page cache, which takes root"; exit 0; fi
+fi
 scenario=${1:?scenario: small, big, audit, update or memory}
 rounds=${2:-5}
 if [ -z "${BUILD_DIR:-}" ]; then
@@ -34,7 +45,21 @@ small_tree() {  # 40 folders of 1,000 files of 4 KiB
     head -c $((1000 * 4096)) /dev/urandom | split -b 4096 -a 3 -d - "$tree/d$folder/f"
   done
 }
-warm() { find "$tree" -type f -print0 | xargs -0 cat > /dev/null; }
+# Before each timing: the files in the page cache, or, cold, nothing there at all.
+if $cold; then
+  warm() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+  disk=$(df --output=source /tmp | tail -1)
+  disk=$(basename "$(realpath "$disk")")
+  for spins in "/sys/class/block/$disk/queue/rotational" "/sys/class/block/$disk/../queue/rotational"; do
+    if [ -r "$spins" ]; then
+      echo "cache: cold, emptied before each timing; $disk says rotational=$(cat "$spins")" \
+           "(CHECKMD5_DISK=${CHECKMD5_DISK:-unset})"
+      break
+    fi
+  done
+else
+  warm() { find "$tree" -type f -print0 | xargs -0 cat > /dev/null; }
+fi
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() {  # COMMAND: whole-process wall time, in the data folder, output thrown away
   local start end
@@ -69,6 +94,10 @@ compare() {  # LABEL COMMAND [LABEL COMMAND]...
 ratio() {  # TEXT EXPRESSION
   awk "BEGIN { printf \"ratio %s: %.3f\\n\", \"$1\", $2 }"
 }
+
+for isa in avx512f avx2; do
+  if grep -q -m1 -w $isa /proc/cpuinfo; then echo "instruction set: $isa"; break; fi
+done
 
 case "$scenario" in
   small)

@@ -1,5 +1,6 @@
 #include "Updater.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -61,15 +62,21 @@ bool ReadWhole(const std::string& path, std::string& bytes, std::ostream& err) {
             << '\n';
         return false;
     }
-    std::vector<char> piece(1u << 20);
-    for (std::size_t got = 0;;) {
-        if (!file.readSome(piece.data(), piece.size(), got)) {
+    // Read in place, in room for the size found at the open and a little more, so that a list
+    // of many lines is neither copied piece by piece nor moved as it grows; the room grows too
+    // should the file have grown since.
+    std::size_t filled = 0;
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)) + 4096);
+    for (std::size_t got = 0;; filled += got) {
+        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (!file.readSome(bytes.data() + filled, bytes.size() - filled, got)) {
             err << Prefix << ShellQuoted(path) << ": " << EnglishReason(file.systemError()) << '\n';
             return false;
         }
-        if (got == 0) return true;
-        bytes.append(piece.data(), got);
+        if (got == 0) break;
     }
+    bytes.resize(filled);
+    return true;
 }
 
 }  // namespace

@@ -33,8 +33,13 @@ struct TCheckFileParser::TState {
     // The bytes as they come: a byte order mark first, if any, then lines.
     void feed(std::string_view piece) {
         if (encoding == TEncoding::Unknown) {
+            // Three bytes tell every byte order mark apart; only a start shorter than that is
+            // kept until more comes, so that a whole list given at once is not copied first.
+            if (head.empty() && piece.size() >= 3) {
+                decideEncoding(piece);
+                return;
+            }
             head.append(piece);
-            // Three bytes tell every byte order mark apart.
             if (head.size() < 3) return;
             decideEncoding();
             return;
@@ -57,21 +62,25 @@ struct TCheckFileParser::TState {
     enum class TEncoding { Unknown, Utf8, Utf16Le, Utf16Be };
 
     void decideEncoding() {
+        std::string start;
+        start.swap(head);
+        decideEncoding(start);
+    }
+
+    void decideEncoding(std::string_view start) {
         std::size_t mark = 0;
         encoding = TEncoding::Utf8;
-        if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        if (start.starts_with("\xEF\xBB\xBF")) {
             mark = 3;
-        } else if (head.compare(0, 2, "\xFF\xFE") == 0) {
+        } else if (start.starts_with("\xFF\xFE")) {
             encoding = TEncoding::Utf16Le;
             mark = 2;
-        } else if (head.compare(0, 2, "\xFE\xFF") == 0) {
+        } else if (start.starts_with("\xFE\xFF")) {
             encoding = TEncoding::Utf16Be;
             mark = 2;
         }
         if (encoding != TEncoding::Utf8) utf16.emplace(encoding == TEncoding::Utf16Be);
-        const std::string start = std::move(head);
-        head.clear();
-        if (start.size() > mark) feed(std::string_view(start).substr(mark));
+        if (start.size() > mark) feed(start.substr(mark));
     }
 
     void feedText(std::string_view text) {

@@ -51,6 +51,11 @@ void List(const std::string& folder, TListing& listing) {
 
 struct TFileIdentities::TState {
     std::unordered_map<std::string, TListing> folders;
+    // The folder of the last path asked about, and its listing: paths mostly come a folder at a
+    // time, and then find their folder here without a copy of its name or a look in the map.
+    // The map's nodes stay where they are.
+    std::string lastFolder;
+    const TListing* lastListing = nullptr;
 };
 
 TFileIdentities::TFileIdentities() : state_(std::make_unique<TState>()) {}
@@ -59,15 +64,20 @@ TFileIdentities::~TFileIdentities() = default;
 std::optional<TFileIdentity> TFileIdentities::of(const std::string& path) {
     const std::size_t last = path.rfind('/');
     if (last + 1 == path.size()) return std::nullopt;  // a folder, by its trailing separator
-    const std::string folder = last == std::string::npos ? "."
-                               : last == 0               ? "/"
-                                                         : path.substr(0, last);
-    auto found = state_->folders.find(folder);
-    if (found == state_->folders.end()) {
-        found = state_->folders.emplace(folder, TListing{}).first;
-        List(folder, found->second);
+    const std::string_view folder = last == std::string::npos ? "."
+                                    : last == 0               ? "/"
+                                                : std::string_view(path).substr(0, last);
+    TState& state = *state_;
+    if (state.lastListing == nullptr || folder != state.lastFolder) {
+        state.lastFolder = folder;
+        auto found = state.folders.find(state.lastFolder);
+        if (found == state.folders.end()) {
+            found = state.folders.emplace(state.lastFolder, TListing{}).first;
+            List(state.lastFolder, found->second);
+        }
+        state.lastListing = &found->second;
     }
-    const TListing& listing = found->second;
+    const TListing& listing = *state.lastListing;
     const auto file = listing.files.find(std::string_view(path).substr(last + 1));
     if (!listing.listed || file == listing.files.end()) return std::nullopt;
     return TFileIdentity{listing.device, file->second};
