@@ -697,7 +697,7 @@ std::size_t TRun::DefaultFilesInFlight() {
     // of 128 KiB chunks cost the same as 64, and 16 to 256 KiB chunks the same as 128 KiB, as
     // three quarters of the time goes to the system's copy out of the page cache. 32 keeps a
     // worker's buffers at 4 MiB.
-    return std::min<std::size_t>(LaneKernelWidth(BestLaneKernel()), 32);
+    return std::min<std::size_t>(Md5LaneKernelWidth(BestMd5LaneKernel()), 32);
 }
 
 TRun::~TRun() {

@@ -24,7 +24,7 @@ void FeedSlices(TAnyContext* const contexts[], const std::uint8_t* const data[],
     }
 }
 
-TDigestContext& Md5Of(TAnyContext& context) { return context.md5; }
+TMd5Context& Md5Of(TAnyContext& context) { return context.md5; }
 TSha256Context& Sha256Of(TAnyContext& context) { return context.sha256; }
 
 }  // namespace
@@ -32,7 +32,7 @@ TSha256Context& Sha256Of(TAnyContext& context) { return context.sha256; }
 void AnyDigestStart(TAnyContext& context, TAlgorithm algorithm) {
     context.algorithm = algorithm;
     switch (algorithm) {
-        case TAlgorithm::Md5: return DigestStart(context.md5);
+        case TAlgorithm::Md5: return Md5Start(context.md5);
         case TAlgorithm::Sha1: return Sha1Start(context.sha1);
         case TAlgorithm::Sha256: return Sha256Start(context.sha256);
         case TAlgorithm::Sha512: return Sha512Start(context.sha512);
@@ -46,8 +46,8 @@ void AnyDigestFeed(TAnyContext& context, const void* data, std::size_t length) {
             constexpr std::size_t most = std::size_t(1) << 30;
             const auto* bytes = static_cast<const std::uint8_t*>(data);
             for (; length > most; bytes += most, length -= most)
-                DigestFeed(context.md5, bytes, std::uint32_t(most));
-            return DigestFeed(context.md5, bytes, std::uint32_t(length));
+                Md5Feed(context.md5, bytes, std::uint32_t(most));
+            return Md5Feed(context.md5, bytes, std::uint32_t(length));
         }
         case TAlgorithm::Sha1: return Sha1Feed(context.sha1, data, length);
         case TAlgorithm::Sha256: return Sha256Feed(context.sha256, data, length);
@@ -59,8 +59,8 @@ void AnyDigestFinish(TAnyDigest& digest, TAnyContext& context) {
     digest = TAnyDigest{context.algorithm, {}};
     switch (context.algorithm) {
         case TAlgorithm::Md5: {
-            TDigest own;
-            DigestFinish(own, context.md5);
+            TMd5Digest own;
+            Md5Finish(own, context.md5);
             std::copy(own.begin(), own.end(), digest.bytes.begin());
             break;
         }
@@ -87,7 +87,7 @@ std::string AnyDigestToText(const TAnyDigest& digest) {
 
 std::size_t AnyDigestLaneWidth(TAlgorithm algorithm) {
     switch (algorithm) {
-        case TAlgorithm::Md5: return LaneKernelWidth(BestLaneKernel());
+        case TAlgorithm::Md5: return Md5LaneKernelWidth(BestMd5LaneKernel());
         case TAlgorithm::Sha256: return Sha256LaneKernelWidth(BestSha256LaneKernel());
         case TAlgorithm::Sha1:
         case TAlgorithm::Sha512: return 1;
@@ -101,8 +101,7 @@ void AnyDigestFeedLanes(TAnyContext* const contexts[], const std::uint8_t* const
     const TAlgorithm algorithm = contexts[0]->algorithm;
     switch (algorithm) {
         case TAlgorithm::Md5:
-            return FeedSlices<TDigestContext>(contexts, data, count, blocks, Md5Of,
-                                              DigestFeedLanes);
+            return FeedSlices<TMd5Context>(contexts, data, count, blocks, Md5Of, Md5FeedLanes);
         case TAlgorithm::Sha256:
             return FeedSlices<TSha256Context>(contexts, data, count, blocks, Sha256Of,
                                               Sha256FeedLanes);

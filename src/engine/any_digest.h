@@ -47,7 +47,7 @@ struct TAnyDigest {
 struct TAnyContext {
     TAlgorithm algorithm;
     union {
-        TDigestContext md5;
+        TMd5Context md5;
         TSha1Context sha1;
         TSha256Context sha256;
         TSha512Context sha512;
@@ -65,7 +65,7 @@ std::string AnyDigestToText(const TAnyDigest& digest);
 // as many as its fastest lane kernel takes in one pass; 1 where there are no lanes.
 std::size_t AnyDigestLaneWidth(TAlgorithm algorithm);
 // Feeds `blocks` whole blocks (BlockSize of their algorithm each) from data[i] to contexts[i]
-// for every i < count: MD5 through DigestFeedLanes, SHA-256 through Sha256FeedLanes, SHA-1 and
+// for every i < count: MD5 through Md5FeedLanes, SHA-256 through Sha256FeedLanes, SHA-1 and
 // SHA-512 one message after another. All the contexts hold the same algorithm and are on a
 // block boundary; any count works.
 void AnyDigestFeedLanes(TAnyContext* const contexts[], const std::uint8_t* const data[],
