@@ -218,7 +218,7 @@ public:
     std::deque<std::pair<std::string, DWORD>> saveAnswers;
     bool realSaveDialog = false;  // the system's own save dialog comes up
     std::deque<std::string> folderAnswers;
-    std::deque<bool> questionAnswers;  // nothing left: no
+    std::deque<bool> questionAnswers;   // nothing left: no
     std::function<void()> whileAsking;  // what happens while a question is up, before its answer
     // What each file dialog was asked: its filters (each description and pattern), the folder it
     // starts in and the name it proposes.
@@ -500,7 +500,7 @@ TEST(Win32Window, SettingsAreKeptInTheRegistryOrBesideAPortableCopy) {
         const TWindowPolicy::TSettings settings{"", "", next};
         {
             TWindow window(L"CheckMD5.Window.Test", settings);
-            window.choose(TCommand::CalculateSha256);
+            window.choose(CommandFor(TAlgorithm::Sha256));
             ::SetWindowPos(window.form().handle(), nullptr, 40, 30, 1000, 700,
                            SWP_NOZORDER | SWP_NOACTIVATE);
             ::SendMessageW(window.form().handle(), WM_CLOSE, 0, 0);
@@ -619,16 +619,18 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
     } cases[] = {
         {"empty",
          NeedCheckFileList,
-         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CalculateMd5,
-          TCommand::CalculateSha1, TCommand::CalculateSha256, TCommand::CalculateSha512},
-         TCommand::CalculateMd5},
+         {TCommand::AddFolder, TCommand::ImportCheckFile, CommandFor(TAlgorithm::Md5),
+          CommandFor(TAlgorithm::Sha1), CommandFor(TAlgorithm::Sha256),
+          CommandFor(TAlgorithm::Sha512)},
+         CommandFor(TAlgorithm::Md5)},
         {"empty", FileResultList, {}},
         {"calculated, one row selected",
          NeedCheckFileList,
          {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::CompareWithClipboard,
-          TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll, TCommand::CalculateMd5,
-          TCommand::CalculateSha1, TCommand::CalculateSha256, TCommand::CalculateSha512},
-         TCommand::CalculateSha512},
+          TCommand::CopyPath, TCommand::OpenFolder, TCommand::SelectAll,
+          CommandFor(TAlgorithm::Md5), CommandFor(TAlgorithm::Sha1), CommandFor(TAlgorithm::Sha256),
+          CommandFor(TAlgorithm::Sha512)},
+         CommandFor(TAlgorithm::Sha512)},
         {"calculated, one row selected",
          FileResultList,
          {TCommand::CopyDigest, TCommand::CopyChecksumLine, TCommand::SelectAll}},

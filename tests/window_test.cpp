@@ -535,7 +535,7 @@ private slots:
         form->resize(1600, 700);
         makeFile("a", "a");
         addDirectly({dir->filePath("a")});
-        action(TControl::NeedCheckFileList, TCommand::CalculateSha512)->trigger();
+        action(TControl::NeedCheckFileList, CommandFor(TAlgorithm::Sha512))->trigger();
         calculate();
         const QString digest = lines(results()).value(0);
         QVERIFY2(digest.startsWith(QStringLiteral("SHA512 ")) && digest.size() == 7 + 128,
@@ -560,7 +560,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         };
         start();
-        action(TControl::NeedCheckFileList, TCommand::CalculateSha256)->trigger();
+        action(TControl::NeedCheckFileList, CommandFor(TAlgorithm::Sha256))->trigger();
         makeFile("a", "a");
         addFiles({"a"});
         // Within the offscreen screen's 800 by 600.
@@ -573,7 +573,7 @@ private slots:
 
         start();
         QCOMPARE(form->geometry(), QRect(30, 20, 740, 560));
-        QVERIFY(action(TControl::NeedCheckFileList, TCommand::CalculateSha256)->isChecked());
+        QVERIFY(action(TControl::NeedCheckFileList, CommandFor(TAlgorithm::Sha256))->isChecked());
         auto folder = std::make_shared<QString>();
         whenModalShows<QFileDialog>([folder](QFileDialog* dialog) {
             *folder = dialog->directory().absolutePath();
@@ -775,9 +775,9 @@ private slots:
                  which == TControl::NeedCheckFileList ? a : md5Of("a") + "  " + a);
         if (which == TControl::NeedCheckFileList) {
             // The algorithm rows: one of them marked, the one chosen last.
-            action(which, TCommand::CalculateSha256)->trigger();
-            QVERIFY(action(which, TCommand::CalculateSha256)->isChecked());
-            QVERIFY(!action(which, TCommand::CalculateMd5)->isChecked());
+            action(which, CommandFor(TAlgorithm::Sha256))->trigger();
+            QVERIFY(action(which, CommandFor(TAlgorithm::Sha256))->isChecked());
+            QVERIFY(!action(which, CommandFor(TAlgorithm::Md5))->isChecked());
             greyedAsThePolicySays();
             QCOMPARE(form->policy().algorithm(), TAlgorithm::Sha256);
         }
