@@ -737,15 +737,25 @@ private slots:
         QCOMPARE(menu->actions().size(), qsizetype(rows.size()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             QAction* shown = menu->actions()[qsizetype(i)];
-            QCOMPARE(shown->isSeparator(), rows[i].command == TCommand::Count);
+            QCOMPARE(shown->isSeparator(),
+                     rows[i].command == TCommand::Count && rows[i].submenu.empty());
             if (shown->isSeparator()) continue;
-            QCOMPARE(shown->text(), T(rows[i].text));
+            QCOMPARE(shown->text(), QString::fromStdString(MenuTextOf(rows[i])));
+            // The submenu holds its rows, each with its own words.
+            QCOMPARE(shown->menu() != nullptr, !rows[i].submenu.empty());
+            if (QMenu* submenu = shown->menu()) {
+                QCOMPARE(submenu->actions().size(), qsizetype(rows[i].submenu.size()));
+                for (std::size_t j = 0; j < rows[i].submenu.size(); ++j) {
+                    QCOMPARE(submenu->actions()[qsizetype(j)]->text(),
+                             QString::fromStdString(MenuTextOf(rows[i].submenu[j])));
+                }
+            }
             const char* key = MenuKeyOf(which, rows[i].command);
             QCOMPARE(shown->shortcut(), key ? QKeySequence(QLatin1String(key)) : QKeySequence());
         }
         const auto greyedAsThePolicySays = [&] {
             for (QAction* shown : menu->actions()) {
-                if (shown->isSeparator()) continue;
+                if (shown->isSeparator() || shown->menu()) continue;
                 QCOMPARE(shown->isEnabled(),
                          form->policy().enabled(TCommand(shown->data().toInt())));
             }
