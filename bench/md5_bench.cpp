@@ -1,5 +1,5 @@
 // The digest engine against OpenSSL's MD5, side by side in one binary so that both see the
-// same machine state. The figure that matters is DigestFeed over 16384-byte pieces, the chunk
+// same machine state. The figure that matters is Md5Feed over 16384-byte pieces, the chunk
 // size the batch run reads; the whole-message cases show the fixed cost of start and finish.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -15,10 +15,10 @@ constexpr std::size_t PieceSize = 16384;
 
 void Ours_Feed16K(benchmark::State& state) {
     const auto piece = SampleBytes(PieceSize);
-    TDigestContext context;
-    DigestStart(context);
+    TMd5Context context;
+    Md5Start(context);
     for (auto _ : state) {
-        DigestFeed(context, piece.data(), PieceSize);
+        Md5Feed(context, piece.data(), PieceSize);
         benchmark::DoNotOptimize(context.state);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * PieceSize);
@@ -41,14 +41,14 @@ void OpenSSL_Feed16K(benchmark::State& state) {
 void SideBySide_Feed16K(benchmark::State& state) {
     constexpr int PiecesPerTurn = 4;
     const auto piece = SampleBytes(PieceSize);
-    TDigestContext ours;
-    DigestStart(ours);
+    TMd5Context ours;
+    Md5Start(ours);
     EVP_MD_CTX* openssl = EVP_MD_CTX_new();
     EVP_DigestInit_ex(openssl, EVP_md5(), nullptr);
     TakeTurns(
         state, PiecesPerTurn * PieceSize,
         [&] {
-            for (int i = 0; i < PiecesPerTurn; ++i) DigestFeed(ours, piece.data(), PieceSize);
+            for (int i = 0; i < PiecesPerTurn; ++i) Md5Feed(ours, piece.data(), PieceSize);
         },
         [&] {
             for (int i = 0; i < PiecesPerTurn; ++i)
@@ -60,12 +60,12 @@ void SideBySide_Feed16K(benchmark::State& state) {
 void Ours_Message(benchmark::State& state) {
     const auto size = std::size_t(state.range(0));
     const auto message = SampleBytes(size);
-    TDigestContext context;
-    TDigest digest;
+    TMd5Context context;
+    TMd5Digest digest;
     for (auto _ : state) {
-        DigestStart(context);
-        DigestFeed(context, message.data(), std::uint32_t(size));
-        DigestFinish(digest, context);
+        Md5Start(context);
+        Md5Feed(context, message.data(), std::uint32_t(size));
+        Md5Finish(digest, context);
         benchmark::DoNotOptimize(digest);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
@@ -89,11 +89,11 @@ void OpenSSL_Message(benchmark::State& state) {
 }
 
 void DigestText(benchmark::State& state) {
-    TDigest digest{};
+    TMd5Digest digest{};
     for (std::size_t i = 0; i < digest.size(); ++i) digest[i] = std::uint8_t(i * 17 + 3);
     for (auto _ : state) {
         benchmark::DoNotOptimize(digest);
-        benchmark::DoNotOptimize(DigestToText(digest));
+        benchmark::DoNotOptimize(Md5ToText(digest));
     }
 }
 

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the MD5 benchmark in a Release tree and compares DigestFeed over 16 KiB pieces with
+# Builds the MD5 benchmark in a Release tree and compares Md5Feed over 16 KiB pieces with
 # OpenSSL's EVP MD5 on the same data. The figures come from SideBySide_Feed16K, which runs the
 # two in alternating turns within each repetition so that other load on the machine falls on
 # both alike; repetitions of it and of the clock estimate are shuffled together. Printed are

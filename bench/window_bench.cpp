@@ -15,6 +15,8 @@
 //   window_bench entries N FOLDER                  adds N files named 0..N-1 from FOLDER, times
 //                                                   the adding, runs over them, reports the peak
 //                                                   resident memory per entry
+#include <unistd.h>
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,8 +25,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -203,10 +203,10 @@ int Folder(TMD5Form& form, const QString& folder) {
 }
 
 bool ForceLaneKernelNamed(const std::string& name) {
-    for (TLaneKernel kernel :
-         {TLaneKernel::Scalar, TLaneKernel::Interleaved, TLaneKernel::Avx2, TLaneKernel::Avx512}) {
-        if (name != LaneKernelName(kernel)) continue;
-        if (ForceLaneKernel(kernel)) return true;
+    for (TMd5LaneKernel kernel : {TMd5LaneKernel::Scalar, TMd5LaneKernel::Interleaved,
+                                  TMd5LaneKernel::Avx2, TMd5LaneKernel::Avx512}) {
+        if (name != Md5LaneKernelName(kernel)) continue;
+        if (ForceMd5LaneKernel(kernel)) return true;
         std::fprintf(stderr, "this processor cannot run the %s kernel\n", name.c_str());
         return false;
     }
@@ -241,8 +241,8 @@ int main(int argc, char* argv[]) {
             if (!ForceLaneKernelNamed(rest[1].toStdString())) return 2;
             rest = rest.mid(2);
         }
-        std::printf("lane kernel %s of best %s\n", LaneKernelName(LaneKernelFor(32)),
-                    LaneKernelName(BestLaneKernel()));
+        std::printf("lane kernel %s of best %s\n", Md5LaneKernelName(Md5LaneKernelFor(32)),
+                    Md5LaneKernelName(BestMd5LaneKernel()));
         return Throughput(form, rest, rounds, cold);
     }
     if (mode == QLatin1String("responsiveness")) return Responsiveness(form, rest);

@@ -47,7 +47,11 @@ std::vector<std::string> ArgumentsFor(const TOptions& options) {
         case TVerbosity::Normal: break;
     }
     if (options.algorithm) {
-        arguments.push_back("--algorithm=" + std::string(FactsOf(*options.algorithm).cksumName));
+        // A length of BLAKE2b's family is -a blake2b with -l.
+        const TAlgorithmFacts& facts = FactsOf(*options.algorithm);
+        arguments.push_back("--algorithm=" + std::string(FactsOf(facts.family).cksumName));
+        if (facts.family != facts.algorithm)
+            arguments.push_back("--length=" + std::to_string(facts.hexDigits * 4));
     }
     arguments.emplace_back("--");
     arguments.insert(arguments.end(), options.checkFiles.begin(), options.checkFiles.end());

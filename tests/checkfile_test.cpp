@@ -202,10 +202,13 @@ const TParseCase ParseCases[] = {
      std::string(Sha1) + "  a.txt\n" + Sha256 + "  b.txt\nSHA256 (c.txt) = " + Sha256 + "\n" + E +
          "  d.txt\nSHA1 (e.txt) = " + E + "\nSHA224 (f.txt) = " + Sha224 + "\n" + Sha224 +
          "  g.txt\n",
-     {{1, "a.txt", Sha1}, {2, "b.txt", Sha256}, {3, "c.txt", Sha256}, {4, "d.txt", E}},
-     {{5, "不是 SHA-1 值（看起来是 MD5）"},
-      {6, "SHA-224 值，本程序还不校验这种算法"},
-      {7, "看起来是 SHA-224 值，本程序不校验这种算法"}}},
+     {{1, "a.txt", Sha1},
+      {2, "b.txt", Sha256},
+      {3, "c.txt", Sha256},
+      {4, "d.txt", E},
+      {6, "f.txt", Sha224},
+      {7, "g.txt", Sha224}},
+     {{5, "不是 SHA-1 值（看起来是 MD5）"}}},
     {"lines that are nothing",
      "hello world\n" + E.substr(0, 31) + "  short.txt\n" + E + "\n" + E + "x  glued.txt\n" + E +
          "  a.txt\n" + E.substr(0, 20),
@@ -319,7 +322,7 @@ TEST(CheckFileTest, NothingUsableIsAnError) {
     const std::string cases[] = {
         "",
         "\n\n# only a comment\n",
-        std::string(Sha224) + "  a.txt\n",
+        std::string(Sha224).substr(0, 50) + "  a.txt\n",
         "文件不存在 --- /a\r\n",
         std::string("\x00\x01\x02\xFF\xFE\x80\n\x7F", 8),
     };
@@ -494,26 +497,11 @@ TEST(CheckFileTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
         std::string bytes;
         const char* algorithm;
     } cases[] = {
-        {"b2sums.txt", lines, "BLAKE2"},
-        {"B2SUMS", lines, "BLAKE2"},
-        {"x.b2", lines, "BLAKE2"},
-        {"x.b3", Sha256 + std::string("  a.txt\n"), "BLAKE3"},
-        {"b3sums.txt", lines, "BLAKE3"},
-        {"x.sfv", "a.txt 8587d865\n", "CRC32"},
-        {"x.xxh3", lines, "XXH3"},
-        {"x.xxh128", lines, "XXH128"},
         {"x.xxh64", lines, "XXH64"},
-        {"x.sha3-256", Sha256 + std::string("  a.txt\n"), "SHA-3"},
-        {"x.sm3", lines, "SM3"},
-        {"x.sha224", std::string(Sha224) + "  a.txt\n", "SHA-224"},
-        {"x.SHA384", lines, "SHA-384"},
-        {"x.crc32", lines, "CRC32"},
-        {"CHECKSUM", "BLAKE2b (a.txt) = " + std::string(Sha512) + "\n", "BLAKE2"},
-        {"list.md5", "BLAKE2b-256 (a.txt) = " + std::string(Sha256) + "\n", "BLAKE2"},
-        {"list.txt", "BLAKE3 (a.txt) = " + std::string(Sha256) + "\n", "BLAKE3"},
-        {"list.txt", "SHA3-512(a.txt)= " + std::string(Sha512) + "\n", "SHA-3"},
-        {"list.txt", "SM3 (a.txt) = " + std::string(Sha256) + "\n", "SM3"},
+        {"x.xxh", "fbbde8981eccc855  a.txt\n", "XXH64"},
+        {"x.xxh32", lines, "XXH32"},
         {"list.txt", "XXH64 (a.txt) = fbbde8981eccc855\n", "XXH64"},
+        {"list.md5", "BLAKE2s-256 (a.txt) = " + std::string(Sha256) + "\n", "BLAKE2s"},
     };
     TScratchDir dir("checkfile_test");
     for (const auto& test : cases) {
@@ -527,11 +515,11 @@ TEST(CheckFileTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
     }
     // Among lines that are checked, such a line is named for what it is.
     const TCheckFile mixed =
-        ReadCheckFile(dir.file("CHECKSUM", "BLAKE2b (a.txt) = " + std::string(Sha512) +
-                                               "\nSHA512 (b.txt) = " + Sha512 + "\n"));
+        ReadCheckFile(dir.file("CHECKSUM", "XXH64 (a.txt) = fbbde8981eccc855\nSHA512 (b.txt) = " +
+                                               std::string(Sha512) + "\n"));
     ASSERT_EQ(mixed.items.size(), 1u);
     ASSERT_EQ(mixed.problems.size(), 1u);
-    EXPECT_EQ(CheckProblemText(mixed.problems[0]), "BLAKE2 值，本程序还不校验这种算法");
+    EXPECT_EQ(CheckProblemText(mixed.problems[0]), "XXH64 值，本程序还不校验这种算法");
 }
 
 #ifndef _WIN32

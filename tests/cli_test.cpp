@@ -115,10 +115,10 @@ struct TCase {
 const std::string Empty = E;
 const std::string A = OfA;
 // A file that is there (a.txt), one that differs (b.txt), one that is not there, a folder, a
-// line that is nothing and one that is SHA-224, which no tool here checks.
+// line that is nothing and one whose digest is of no algorithm's length.
 const std::string Mixed = "junk\n" + Empty + "  a.txt\n" + Empty + "  missing\n" + Empty +
                           "  folder\n" + A + "  b.txt\n" +
-                          "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f  a.txt\n";
+                          "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f00  a.txt\n";
 const std::vector<std::pair<std::string, std::string>> MixedFolder = {
     {"a.txt", ""}, {"b.txt", "b"}, {"folder/", ""}, {"list.md5", Mixed}};
 
@@ -467,13 +467,27 @@ TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
         {"--help", {}, {"--help"}, 0, "Usage: CheckMD5 -c", ""},
         {"--help answers before a mistake after it", {}, {"--help", "--bogus"}, 0, "Usage:", ""},
         {"no --check", {{"list.md5", ""}}, {"list.md5"}, 1, "", "nothing to do"},
-        {"an algorithm that cksum knows and this program does not check",
+        {"an algorithm that this program does not check",
          {},
-         {"-a", "sha224", "-c", "x"},
+         {"-a", "whirlpool", "-c", "x"},
          1,
          "",
-         "CheckMD5: invalid argument ‘sha224’ for ‘--algorithm’\nValid arguments are:\n  - ‘md5’\n"
-         "  - ‘sha1’\n  - ‘sha256’\n  - ‘sha512’\nTry 'CheckMD5 --help' for more information.\n"},
+         "CheckMD5: invalid argument ‘whirlpool’ for ‘--algorithm’\nValid arguments are:\n"
+         "  - ‘md5’\n  - ‘sha1’\n  - ‘sha256’\n  - ‘sha512’\n  - ‘blake3’\n  - ‘crc32’\n"
+         "  - ‘sha224’\n  - ‘sha384’\n  - ‘sha3-256’\n  - ‘sha3-512’\n  - ‘sm3’\n"
+         "  - ‘blake2b’\n  - ‘xxh3’\n  - ‘xxh128’\nTry 'CheckMD5 --help' for more information.\n"},
+        {"-l for an algorithm without lengths",
+         {},
+         {"-a", "sha256", "-l", "256", "-c", "x"},
+         1,
+         "",
+         "CheckMD5: --length is only supported with --algorithm=blake2b\n"},
+        {"a length b2sum takes and this program does not",
+         {},
+         {"-l", "136", "-p", "x"},
+         1,
+         "",
+         "CheckMD5: length 136 is not supported\n"},
     };
     for (const TOwnCase& test : cases) {
         SCOPED_TRACE(test.label);
@@ -771,18 +785,18 @@ TEST(CommandLineTest, TheProgramRunsAsMd5sumDoes) {
 // A list that b2sum wrote (under the name Arch Linux publishes, or with tags) is refused as
 // BLAKE2's, never read by its digests' lengths as SHA-512's, even when SHA-512 is asked for.
 TEST(CommandLineTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
-    if (std::system("b2sum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no b2sum";
+    if (std::system("xxhsum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xxhsum";
     const struct {
         const char* command;
         std::string out;
         std::string err;
     } cases[] = {
-        {"b2sum 'data 1.bin' 'data 3.bin' >b2sums.txt && {P} -c b2sums.txt", "",
-         "CheckMD5: b2sums.txt: BLAKE2 check files are not supported\n"},
-        {"b2sum --tag 'data 1.bin' >CHECKSUM && {P} -c CHECKSUM", "",
-         "CheckMD5: CHECKSUM: BLAKE2 check files are not supported\n"},
-        {"b2sum 'data 1.bin' >b2sums.txt && {P} -a sha512 -c b2sums.txt", "",
-         "CheckMD5: b2sums.txt: BLAKE2 check files are not supported\n"},
+        {"xxhsum -H1 'data 1.bin' 'data 3.bin' >sums.xxh64 2>/dev/null && {P} -c sums.xxh64", "",
+         "CheckMD5: sums.xxh64: XXH64 check files are not supported\n"},
+        {"xxhsum -H1 --tag 'data 1.bin' >CHECKSUM 2>/dev/null && {P} -c CHECKSUM", "",
+         "CheckMD5: CHECKSUM: XXH64 check files are not supported\n"},
+        {"xxhsum -H1 'data 1.bin' >sums.xxh64 2>/dev/null && {P} -a sha512 -c sums.xxh64", "",
+         "CheckMD5: sums.xxh64: XXH64 check files are not supported\n"},
     };
     TScratchDir dir("cli_test");
     dir.file("data 1.bin", "a");
@@ -793,6 +807,103 @@ TEST(CommandLineTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
         EXPECT_EQ(printed.out, test.out);
         EXPECT_EQ(printed.err, test.err);
         EXPECT_EQ(printed.status, 1);
+    }
+}
+
+// Every algorithm's lists as its own tool writes them: our -p prints what the tool prints, our -c
+// checks the tool's list as the tool does (stdout, status; stderr too where the tool is one of
+// coreutils, its name mapped), with one file intact and one changed after the list was made.
+TEST(CommandLineTest, ChecksEveryAlgorithmAsItsToolDoes) {
+    const struct {
+        const char* tool;        // prints the list: "{F}" stands for the two files
+        const char* list;        // the list's name
+        const char* print;       // our -p arguments that print the same, or null
+        const char* check;       // the tool's own check of the list, or null
+        bool sameWords = false;  // the check prints md5sum's words on both streams
+        const char* ours = "data 1.bin: OK\ndata 2.bin: FAILED\n";
+    } cases[] = {
+        {"sha224sum {F}", "x.sha224", "-a sha224", "sha224sum -c", true},
+        {"sha384sum {F}", "SHA384SUMS", "-a sha384", "sha384sum -c", true},
+        {"cksum -a sha224 {F}", "CHECKSUM", "-a sha224 --tag", "cksum -c", true},
+        {"cksum -a sha384 {F}", "list.txt", "-a sha384 --tag", "cksum -c", true},
+        {"b2sum {F}", "b2sums.txt", "-a blake2b", "b2sum -c", true},
+        {"b2sum -l 256 {F}", "B2SUMS", "-a blake2b -l 256", "b2sum -c", true},
+        {"b2sum --tag -l 160 {F}", "CHECKSUM", "-l 160 --tag", "b2sum -c", true},
+        {"cksum -a blake2b -l 384 {F}", "list.txt", "-a blake2b -l 384 --tag", "cksum -c", true},
+        {"cksum -a sm3 {F}", "CHECKSUM", "-a sm3 --tag", "cksum -c", true},
+        {"cksum -a sm3 --untagged {F}", "x.sm3", "-a sm3", "cksum -a sm3 -c", true},
+        {"openssl dgst -sm3 {F}", "list.txt", nullptr, nullptr},
+        {"b3sum {F}", "b3sums.txt", "-a blake3", "b3sum --check"},
+        {"xxhsum -H3 {F}", "x.xxh3", "-a xxh3", "xxhsum -c"},
+        {"xxhsum -H2 {F}", "x.xxh128", "-a xxh128", "xxhsum -c"},
+        {"xxhsum -H2 --tag {F}", "list.txt", "-a xxh128 --tag", "xxhsum -c"},
+        {"rhash --sha3-256 {F}", "x.sha3-256", "-a sha3-256", nullptr},
+        {"rhash --sha3-512 {F}", "x.sha3-512", "-a sha3-512", nullptr},
+        {"openssl dgst -sha3-256 {F}", "list.txt", nullptr, nullptr},
+        {"rhash --sfv {F} | grep -v '^;'", "x.sfv", "-a crc32", nullptr},
+        // No tag and no name that tells: what md5sum and sha256sum take the length for first,
+        // then the others of that length.
+        {"b3sum {F}", "sums.txt", nullptr, nullptr, false,
+         "data 1.bin: OK (BLAKE3)\ndata 2.bin: FAILED\n"},
+        {"xxhsum -H2 {F}", "sums.txt", nullptr, nullptr, false,
+         "data 1.bin: OK (XXH128)\ndata 2.bin: FAILED\n"},
+        {"b2sum -l 256 {F}", "sums.txt", nullptr, nullptr, false,
+         "data 1.bin: OK (BLAKE2b-256)\ndata 2.bin: FAILED\n"},
+    };
+    TScratchDir dir("cli_test");
+    const std::string files = "'data 1.bin' 'data 2.bin'";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.tool + std::string(" > ") + test.list);
+        const std::string tool =
+            std::string(test.tool).replace(std::string(test.tool).find("{F}"), 3, files);
+        const std::string toolName =
+            std::string(test.tool).substr(0, std::string(test.tool).find(' '));
+        if (std::system((toolName + " --version >/dev/null 2>&1 </dev/null").c_str()) != 0 &&
+            toolName != "openssl") {
+            ADD_FAILURE() << toolName << " is not installed";
+            continue;
+        }
+        dir.file("data 1.bin", "abc");
+        dir.file("data 2.bin", std::string(5000, 'x'));
+        const TPrinted made = RunShell(dir, tool + " > " + Quoted(test.list));
+        ASSERT_EQ(made.status, 0) << made.err;
+        if (test.print) {
+            const TPrinted theirs = RunShell(dir, tool);
+            const TPrinted ours = RunShell(dir, std::string("{P} -p ") + test.print + " " + files);
+            EXPECT_EQ(ours.out, theirs.out);
+            EXPECT_EQ(ours.status, 0);
+        }
+        dir.file("data 2.bin", std::string(5000, 'y'));
+        const TPrinted ours = RunShell(dir, "{P} -c " + Quoted(test.list));
+        EXPECT_EQ(ours.out, test.ours);
+        EXPECT_EQ(ours.status, 1);
+        if (test.check) {
+            TPrinted theirs = RunShell(dir, std::string(test.check) + " " + Quoted(test.list));
+            EXPECT_EQ(ours.status, theirs.status);
+            if (test.sameWords) {
+                EXPECT_EQ(ours.out, theirs.out);
+                const std::string checker =
+                    std::string(test.check).substr(0, std::string(test.check).find(' '));
+                EXPECT_EQ(ours.err, AsOurs(theirs.err, checker));
+            }
+        }
+    }
+    // rhash checks its own lists in its own words: the verdicts and the status agree.
+    for (const char* form : {"--sfv", "--sha3-256", "--sha3-512"}) {
+        SCOPED_TRACE(form);
+        dir.file("data 2.bin", std::string(5000, 'x'));
+        RunShell(dir, std::string("rhash ") + form + " " + files + " > list.rhash");
+        dir.file("data 2.bin", std::string(5000, 'y'));
+        const TPrinted theirs = RunShell(dir, "rhash -c list.rhash");
+        const std::string named =
+            std::string("cp list.rhash list") +
+            (std::string(form) == "--sfv" ? ".sfv" : std::string(".") + (form + 2));
+        const TPrinted ours = RunShell(
+            dir, named + " && {P} -a " + (std::string(form) == "--sfv" ? "crc32" : form + 2) +
+                     " -c list.rhash");
+        EXPECT_EQ(ours.status, theirs.status);
+        EXPECT_NE(theirs.out.find("ERR"), std::string::npos) << theirs.out;
+        EXPECT_EQ(ours.out, "data 1.bin: OK\ndata 2.bin: FAILED\n");
     }
 }
 

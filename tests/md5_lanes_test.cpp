@@ -1,8 +1,6 @@
 // The multi-lane engine: every kernel the processor can run, on every lane, against a digest
 // made without it (OpenSSL's, or on Windows the single-stream engine's), with messages that
 // leave the lanes at different times.
-#include "md5_lanes.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "md5.h"
+#include "md5_lanes.h"
 #include "md5_lanes_kernels.h"
 #ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has no OpenSSL to compare with
 #include "ReferenceDigest.h"
@@ -33,32 +32,32 @@ std::string ExpectedDigest(const std::uint8_t* message, std::size_t size) {
 #ifndef CHECKMD5_NO_OPENSSL
     return ReferenceDigestOf(message, size);
 #else
-    TDigestContext context;
-    DigestStart(context);
+    TMd5Context context;
+    Md5Start(context);
     for (std::size_t at = 0; at < size; at += 1 << 20)
-        DigestFeed(context, message + at, std::uint32_t(std::min<std::size_t>(1 << 20, size - at)));
-    TDigest digest;
-    DigestFinish(digest, context);
-    return DigestToText(digest);
+        Md5Feed(context, message + at, std::uint32_t(std::min<std::size_t>(1 << 20, size - at)));
+    TMd5Digest digest;
+    Md5Finish(digest, context);
+    return Md5ToText(digest);
 #endif
 }
 
 // Each kernel forced, and none: chosen by the number of messages, as the program runs.
-const std::optional<TLaneKernel> AllKernels[] = {TLaneKernel::Scalar, TLaneKernel::Interleaved,
-                                                 TLaneKernel::Avx2, TLaneKernel::Avx512,
-                                                 std::nullopt};
+const std::optional<TMd5LaneKernel> AllKernels[] = {
+    TMd5LaneKernel::Scalar, TMd5LaneKernel::Interleaved, TMd5LaneKernel::Avx2,
+    TMd5LaneKernel::Avx512, std::nullopt};
 
-std::string KernelName(std::optional<TLaneKernel> kernel) {
-    return kernel ? LaneKernelName(*kernel) : "automatic";
+std::string KernelName(std::optional<TMd5LaneKernel> kernel) {
+    return kernel ? Md5LaneKernelName(*kernel) : "automatic";
 }
 
-class EachKernel : public testing::TestWithParam<std::optional<TLaneKernel>> {
+class EachKernel : public testing::TestWithParam<std::optional<TMd5LaneKernel>> {
 protected:
     void SetUp() override {
-        if (!ForceLaneKernel(GetParam()))
+        if (!ForceMd5LaneKernel(GetParam()))
             GTEST_SKIP() << "this processor cannot run " << KernelName(GetParam());
     }
-    void TearDown() override { ForceLaneKernel(std::nullopt); }
+    void TearDown() override { ForceMd5LaneKernel(std::nullopt); }
 };
 
 struct TBatch {
@@ -109,21 +108,21 @@ TEST_P(EachKernel, EveryLaneMatchesTheReference) {
     for (const TBatch& batch : Batches()) {
         const std::size_t count = batch.lengths.size();
         std::vector<Bytes> buffers(count);
-        std::vector<TDigestContext> contexts(count);
+        std::vector<TMd5Context> contexts(count);
         std::vector<std::size_t> fed(count);
         for (std::size_t i = 0; i < count; ++i) {
             buffers[i] = RandomBytes(batch.lengths[i] + i % 7, random);
-            DigestStart(contexts[i]);
+            Md5Start(contexts[i]);
             fed[i] = std::min(i % 3, batch.lengths[i] / 64) * 64;
-            DigestFeed(contexts[i], buffers[i].data() + i % 7, std::uint32_t(fed[i]));
+            Md5Feed(contexts[i], buffers[i].data() + i % 7, std::uint32_t(fed[i]));
         }
         const auto message = [&](std::size_t i) { return buffers[i].data() + i % 7; };
         std::vector<std::string> digests(count);
         const auto finish = [&](std::size_t i) {
-            DigestFeed(contexts[i], message(i) + fed[i], std::uint32_t(batch.lengths[i] - fed[i]));
-            TDigest digest;
-            DigestFinish(digest, contexts[i]);
-            digests[i] = DigestToText(digest);
+            Md5Feed(contexts[i], message(i) + fed[i], std::uint32_t(batch.lengths[i] - fed[i]));
+            TMd5Digest digest;
+            Md5Finish(digest, contexts[i]);
+            digests[i] = Md5ToText(digest);
         };
         std::vector<std::size_t> active(count);
         for (std::size_t i = 0; i < count; ++i) active[i] = i;
@@ -137,14 +136,14 @@ TEST_P(EachKernel, EveryLaneMatchesTheReference) {
                     finish(i);
                 }
             }
-            std::vector<TDigestContext*> lanes;
+            std::vector<TMd5Context*> lanes;
             std::vector<const std::uint8_t*> data;
             for (std::size_t i : still) {
                 lanes.push_back(&contexts[i]);
                 data.push_back(message(i) + fed[i]);
                 fed[i] += chunk;
             }
-            DigestFeedLanes(lanes.data(), data.data(), lanes.size(), batch.chunkBlocks);
+            Md5FeedLanes(lanes.data(), data.data(), lanes.size(), batch.chunkBlocks);
             active = still;
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -162,25 +161,25 @@ TEST_P(EachKernel, BitCountCarriesLikeTheSingleStream) {
     const Bytes data = RandomBytes(64 * 5, random);
     const std::uint32_t lows[] = {0xfffffe00, 0xfffff600, 0x80000000, 0};
     const std::uint32_t highs[] = {0, 7, 0xffffffff, 3};
-    TDigestContext lanes[4], single[4];
-    TDigestContext* pointers[4];
+    TMd5Context lanes[4], single[4];
+    TMd5Context* pointers[4];
     const std::uint8_t* sources[4];
     for (int i = 0; i < 4; ++i) {
-        DigestStart(lanes[i]);
+        Md5Start(lanes[i]);
         lanes[i].count[0] = lows[i];
         lanes[i].count[1] = highs[i];
         single[i] = lanes[i];
-        DigestFeed(single[i], data.data(), std::uint32_t(data.size()));
+        Md5Feed(single[i], data.data(), std::uint32_t(data.size()));
         pointers[i] = &lanes[i];
         sources[i] = data.data();
     }
-    DigestFeedLanes(pointers, sources, 4, 5);
+    Md5FeedLanes(pointers, sources, 4, 5);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(lanes[i].count[0], single[i].count[0]) << i;
         EXPECT_EQ(lanes[i].count[1], single[i].count[1]) << i;
-        TDigest fromLanes, fromSingle;
-        DigestFinish(fromLanes, lanes[i]);
-        DigestFinish(fromSingle, single[i]);
+        TMd5Digest fromLanes, fromSingle;
+        Md5Finish(fromLanes, lanes[i]);
+        Md5Finish(fromSingle, single[i]);
         EXPECT_EQ(fromLanes, fromSingle) << i;
     }
 }
@@ -192,16 +191,17 @@ INSTANTIATE_TEST_SUITE_P(Lanes, EachKernel, testing::ValuesIn(AllKernels),
 // lanes filled, from random chaining values, against the single-stream compression.
 struct TRawKernel {
     const char* name;
-    TLaneKernel kernel;
+    TMd5LaneKernel kernel;
     void (*compress)(std::uint32_t* const[], const std::uint8_t* const[], std::size_t, std::size_t);
     std::size_t lanes;
 };
 
 const TRawKernel RawKernels[] = {
-    {"portable", TLaneKernel::Interleaved, md5_lanes::CompressPortable, md5_lanes::PortableLanes},
+    {"portable", TMd5LaneKernel::Interleaved, md5_lanes::CompressPortable,
+     md5_lanes::PortableLanes},
 #if defined(__x86_64__) || defined(__i386__)
-    {"avx2", TLaneKernel::Avx2, md5_lanes::CompressAvx2, md5_lanes::Avx2Lanes},
-    {"avx512", TLaneKernel::Avx512, md5_lanes::CompressAvx512, md5_lanes::Avx512Lanes},
+    {"avx2", TMd5LaneKernel::Avx2, md5_lanes::CompressAvx2, md5_lanes::Avx2Lanes},
+    {"avx512", TMd5LaneKernel::Avx512, md5_lanes::CompressAvx512, md5_lanes::Avx512Lanes},
 #endif
 };
 
@@ -211,7 +211,7 @@ class EachRawKernel : public testing::TestWithParam<TRawKernel> {};
 
 TEST_P(EachRawKernel, EveryCountUpToAllGroupsFull) {
     const TRawKernel& kernel = GetParam();
-    if (!LaneKernelSupported(kernel.kernel)) GTEST_SKIP() << "not on this processor";
+    if (!Md5LaneKernelSupported(kernel.kernel)) GTEST_SKIP() << "not on this processor";
     std::mt19937 random(31337);
     constexpr std::size_t Blocks = 3;
     const std::size_t most = kernel.lanes * md5_lanes::MaxGroups;
@@ -226,7 +226,7 @@ TEST_P(EachRawKernel, EveryCountUpToAllGroupsFull) {
             statePointers[i] = &states[i * 4];
             dataPointers[i] = data[i].data();
             std::copy_n(&states[i * 4], 4, &expected[i * 4]);
-            DigestCompressBlocks(&expected[i * 4], data[i].data(), Blocks);
+            Md5CompressBlocks(&expected[i * 4], data[i].data(), Blocks);
         }
         kernel.compress(statePointers.data(), dataPointers.data(), count, Blocks);
         ASSERT_EQ(states, expected) << count << " messages";

@@ -1,7 +1,5 @@
 // The digest engine: known digests, any way of cutting a message into pieces, agreement with
 // OpenSSL's MD5, the wiped context and the text form.
-#include "md5.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "HexText.h"
+#include "md5.h"
 #ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has no OpenSSL to compare with
 #include "ReferenceDigest.h"
 #endif
@@ -54,27 +53,27 @@ Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
 
 // Feeds the message in pieces of the given sizes, cycling through them; a size of zero makes
 // an empty feed with a null pointer.
-std::string DigestInPieces(TDigestContext& context, const std::uint8_t* message, std::size_t size,
+std::string DigestInPieces(TMd5Context& context, const std::uint8_t* message, std::size_t size,
                            const std::vector<std::size_t>& pieceSizes) {
-    DigestStart(context);
+    Md5Start(context);
     std::size_t at = 0;
     for (std::size_t n = 0; at < size; n = (n + 1) % pieceSizes.size()) {
         const std::size_t piece = std::min(pieceSizes[n], size - at);
-        DigestFeed(context, piece == 0 ? nullptr : message + at, std::uint32_t(piece));
+        Md5Feed(context, piece == 0 ? nullptr : message + at, std::uint32_t(piece));
         at += piece;
     }
-    TDigest digest;
-    DigestFinish(digest, context);
-    return DigestToText(digest);
+    TMd5Digest digest;
+    Md5Finish(digest, context);
+    return Md5ToText(digest);
 }
 
 std::string DigestWhole(const void* message, std::size_t size) {
-    TDigestContext context;
-    DigestStart(context);
-    DigestFeed(context, message, std::uint32_t(size));
-    TDigest digest;
-    DigestFinish(digest, context);
-    return DigestToText(digest);
+    TMd5Context context;
+    Md5Start(context);
+    Md5Feed(context, message, std::uint32_t(size));
+    TMd5Digest digest;
+    Md5Finish(digest, context);
+    return Md5ToText(digest);
 }
 
 class KnownDigest : public testing::TestWithParam<Vector> {};
@@ -96,7 +95,7 @@ TEST_P(KnownDigest, AnyPiecesFromAnyAlignment) {
         Bytes shifted(offset + v.message.size());
         std::copy(v.message.begin(), v.message.end(), shifted.begin() + std::ptrdiff_t(offset));
         for (const auto& pieces : cuts) {
-            TDigestContext context;
+            TMd5Context context;
             EXPECT_EQ(DigestInPieces(context, shifted.data() + offset, v.message.size(), pieces),
                       v.digest)
                 << "offset " << offset << ", first piece " << pieces[0];
@@ -107,7 +106,7 @@ TEST_P(KnownDigest, AnyPiecesFromAnyAlignment) {
 TEST_P(KnownDigest, ContextRestartedForASecondMessage) {
     const Vector& v = GetParam();
     const auto* message = reinterpret_cast<const std::uint8_t*>(v.message.data());
-    TDigestContext context;
+    TMd5Context context;
     EXPECT_EQ(DigestInPieces(context, message, v.message.size(), {100}), v.digest);
     EXPECT_EQ(DigestInPieces(context, message, v.message.size(), {7}), v.digest);
 }
@@ -126,14 +125,14 @@ TEST(BlockEdges, EveryThreeWaySplitMatchesOneShot) {
 #endif
         for (std::size_t i = 0; i <= size; ++i) {
             for (std::size_t j = i; j <= size; ++j) {
-                TDigestContext context;
-                DigestStart(context);
-                DigestFeed(context, message.data(), std::uint32_t(i));
-                DigestFeed(context, message.data() + i, std::uint32_t(j - i));
-                DigestFeed(context, message.data() + j, std::uint32_t(size - j));
-                TDigest digest;
-                DigestFinish(digest, context);
-                ASSERT_EQ(DigestToText(digest), whole)
+                TMd5Context context;
+                Md5Start(context);
+                Md5Feed(context, message.data(), std::uint32_t(i));
+                Md5Feed(context, message.data() + i, std::uint32_t(j - i));
+                Md5Feed(context, message.data() + j, std::uint32_t(size - j));
+                TMd5Digest digest;
+                Md5Finish(digest, context);
+                ASSERT_EQ(Md5ToText(digest), whole)
                     << "length " << size << " split at " << i << " and " << j;
             }
         }
@@ -146,18 +145,18 @@ TEST(AgainstOpenSsl, RandomMessagesInRandomPieces) {
     for (int round = 0; round < 400; ++round) {
         const std::size_t size = random() % (round < 200 ? 300 : 20000);
         const Bytes message = RandomBytes(size, random());
-        TDigestContext context;
-        DigestStart(context);
+        TMd5Context context;
+        Md5Start(context);
         TReferenceDigest reference;
         for (std::size_t at = 0; at < size;) {
             const std::size_t piece = std::min<std::size_t>(random() % 150, size - at);
-            DigestFeed(context, message.data() + at, std::uint32_t(piece));
+            Md5Feed(context, message.data() + at, std::uint32_t(piece));
             reference.feed(message.data() + at, piece);
             at += piece;
         }
-        TDigest digest;
-        DigestFinish(digest, context);
-        ASSERT_EQ(DigestToText(digest), reference.text()) << "length " << size;
+        TMd5Digest digest;
+        Md5Finish(digest, context);
+        ASSERT_EQ(Md5ToText(digest), reference.text()) << "length " << size;
     }
 }
 
@@ -168,22 +167,22 @@ TEST(LongMessageSlow, BitCountCarriesIntoHighWord) {
     const std::size_t total = (std::size_t(1) << 29) + 1234567;
     const Bytes pool = RandomBytes(1 << 20, 99);
     const std::size_t pieceSizes[] = {65537, 16384, 333331, 1};
-    TDigestContext context;
-    DigestStart(context);
+    TMd5Context context;
+    Md5Start(context);
     TReferenceDigest reference;
     std::size_t at = 0;
     for (std::size_t n = 0; at < total; ++n) {
         const std::size_t piece = std::min(pieceSizes[n % 4], total - at);
         const std::uint8_t* bytes = pool.data() + (n * 7919) % (pool.size() - 333331);
-        DigestFeed(context, bytes, std::uint32_t(piece));
+        Md5Feed(context, bytes, std::uint32_t(piece));
         reference.feed(bytes, piece);
         at += piece;
     }
     EXPECT_EQ(context.count[1], total >> 29);
     EXPECT_EQ(context.count[0], std::uint32_t(total << 3));
-    TDigest digest;
-    DigestFinish(digest, context);
-    EXPECT_EQ(DigestToText(digest), reference.text());
+    TMd5Digest digest;
+    Md5Finish(digest, context);
+    EXPECT_EQ(Md5ToText(digest), reference.text());
 }
 #endif  // CHECKMD5_NO_OPENSSL
 
@@ -191,12 +190,12 @@ TEST(LongMessageSlow, BitCountCarriesIntoHighWord) {
 TEST(Finish, LeavesEveryByteOfTheContextZero) {
     const Bytes message = RandomBytes(300, 5);
     for (std::size_t size : {0, 3, 55, 64, 100, 300}) {
-        TDigestContext context;
+        TMd5Context context;
         std::memset(&context, 0xa5, sizeof context);
-        DigestStart(context);
-        DigestFeed(context, message.data(), std::uint32_t(size));
-        TDigest digest;
-        DigestFinish(digest, context);
+        Md5Start(context);
+        Md5Feed(context, message.data(), std::uint32_t(size));
+        TMd5Digest digest;
+        Md5Finish(digest, context);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&context);
         for (std::size_t i = 0; i < sizeof context; ++i)
             ASSERT_EQ(bytes[i], 0) << "byte " << i << " after " << size << " bytes";
@@ -205,7 +204,7 @@ TEST(Finish, LeavesEveryByteOfTheContextZero) {
 
 TEST(DigestText, LowerCaseHighNibbleFirst) {
     const struct {
-        TDigest digest;
+        TMd5Digest digest;
         const char* text;
     } cases[] = {
         {{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32,
@@ -218,14 +217,14 @@ TEST(DigestText, LowerCaseHighNibbleFirst) {
           0x0f},
          "ffffffffffffffff000000000000000f"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DigestToText(c.digest), c.text);
+    for (const auto& c : cases) EXPECT_EQ(Md5ToText(c.digest), c.text);
 }
 
 TEST(DigestText, EveryByteValue) {
     for (int first = 0; first < 256; first += 16) {
-        TDigest digest;
+        TMd5Digest digest;
         for (int i = 0; i < 16; ++i) digest[i] = std::uint8_t(first + i);
-        EXPECT_EQ(DigestToText(digest), ToHex(digest.data(), digest.size()));
+        EXPECT_EQ(Md5ToText(digest), ToHex(digest.data(), digest.size()));
     }
 }
 

@@ -717,22 +717,95 @@ TEST_F(PolicyTest, AnUnusableCheckFileIsRefusedWithItsReason) {
 // b2sum's lists, by their name or their tags, are refused as BLAKE2's: their digests are as long
 // as SHA-512's, and read so they would call intact files damaged.
 TEST_F(PolicyTest, AListOfAnAlgorithmNotCheckedYetIsRefusedWithItsName) {
-    if (std::system("b2sum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no b2sum";
+    if (std::system("xxhsum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xxhsum";
     dir.file("data 1.bin", "a");
     dir.file("data 3.bin", "c");
-    for (const char* list : {"b2sums.txt", "CHECKSUM"}) {
+    for (const char* list : {"sums.xxh64", "CHECKSUM"}) {
         SCOPED_TRACE(list);
         const std::string path = dir.path(list);
-        ASSERT_EQ(std::system(("cd '" + dir.path() + "' && b2sum " +
+        ASSERT_EQ(std::system(("cd '" + dir.path() + "' && xxhsum -H1 " +
                                (list == std::string("CHECKSUM") ? "--tag " : "") +
-                               "'data 1.bin' 'data 3.bin' >" + list)
+                               "'data 1.bin' 'data 3.bin' >" + list + " 2>/dev/null")
                                   .c_str()),
                   0);
         add({path});
-        EXPECT_EQ(lastBoxText(), "“" + path + "”：本程序还不支持 BLAKE2 校验文件.");
+        EXPECT_EQ(lastBoxText(), "“" + path + "”：本程序还不支持 XXH64 校验文件.");
         EXPECT_EQ(face.boxes.back().kind, TBoxKind::Error);
         EXPECT_EQ(policy.rowCount(TList::Files), 0u);
     }
+}
+
+// The "calculate with" rows are the table's: the common algorithms in the menu, the others in
+// its submenu, each in the one word with the algorithm's name; each chooses its algorithm.
+TEST_F(PolicyTest, TheMenuRowsComeFromTheTableOfAlgorithms) {
+    std::vector<std::string> common, more;
+    std::vector<TCommand> commands;
+    for (const TMenuRow& row : MenuOf(TControl::NeedCheckFileList)) {
+        if (AlgorithmOfCommand(row.command)) {
+            common.push_back(MenuTextOf(row));
+            commands.push_back(row.command);
+        }
+        if (row.submenu.empty()) continue;
+        EXPECT_EQ(MenuTextOf(row), "更多算法");
+        for (const TMenuRow& inner : row.submenu) {
+            more.push_back(MenuTextOf(inner));
+            commands.push_back(inner.command);
+            EXPECT_TRUE(inner.checkable);
+        }
+    }
+    EXPECT_EQ(common,
+              (std::vector<std::string>{"用 MD5 计算", "用 SHA-1 计算", "用 SHA-256 计算",
+                                        "用 SHA-512 计算", "用 BLAKE3 计算", "用 CRC32 计算"}));
+    EXPECT_EQ(more,
+              (std::vector<std::string>{"用 SHA-224 计算", "用 SHA-384 计算", "用 SHA3-256 计算",
+                                        "用 SHA3-512 计算", "用 SM3 计算", "用 BLAKE2b 计算",
+                                        "用 XXH3 计算", "用 XXH128 计算"}));
+    // Every algorithm the command line's -a takes is offered once.
+    for (const TAlgorithmFacts& facts : Algorithms()) {
+        SCOPED_TRACE(facts.name);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), CommandFor(facts.algorithm)),
+                  facts.cksumName.empty() ? 0 : 1);
+    }
+
+    add({dir.file("a", "abc")});
+    const struct {
+        TAlgorithm algorithm;
+        std::string row;
+    } cases[] = {
+        {TAlgorithm::Blake3,
+         "BLAKE3 6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
+        {TAlgorithm::Crc32, "CRC32 352441c2"},
+        {TAlgorithm::Sm3, "SM3 66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0"},
+        {TAlgorithm::Xxh3, "XXH3 78af5f94892f3950"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.row);
+        policy.perform(CommandFor(test.algorithm));
+        for (const TCommand command : commands) {
+            EXPECT_EQ(face.view.checked[std::size_t(command)],
+                      command == CommandFor(test.algorithm));
+        }
+        calculate();
+        EXPECT_EQ(texts(TList::Results), std::vector<std::string>{test.row});
+    }
+}
+
+// A list whose name says only that it is one, and whose lines carry no tag: its 64-digit digests are
+// SHA-256's as sha256sum takes them, and a file that does not match is tried with the other
+// algorithms of that length; a match shows the algorithm that matched.
+TEST_F(PolicyTest, ADigestTakenByItsLengthIsTriedWithTheOthersOfThatLength) {
+    dir.file("a", "abc");
+    dir.file("b", "changed");
+    const std::string blake3OfAbc =
+        "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85";
+    add({dir.file("list.checksum", blake3OfAbc + "  a\n" + blake3OfAbc + "  b\n")});
+    calculate();
+    const std::vector<std::string> results = texts(TList::Results);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], "✓ BLAKE3 " + blake3OfAbc);
+    EXPECT_TRUE(results[1].starts_with("✗ SHA256 ")) << results[1];
+    EXPECT_EQ(policy.row(TList::Results, 0).tone, TRowTone::Matched);
+    EXPECT_EQ(policy.row(TList::Results, 1).tone, TRowTone::Mismatched);
 }
 
 TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
@@ -747,8 +820,7 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
         {"  " + std::string(OfA) + "\n", "", std::string("✓ ") + OfA},
         {std::string(OfB) + "  a\n", "", std::string("✗ ") + OfA},
         {"", "剪贴板中没有文字", ""},
-        {std::string(56, 'a'), "剪贴板中是 SHA-224 值，本程序只校验 MD5、SHA-1、SHA-256 和 SHA-512",
-         ""},
+        {std::string(56, 'a'), "", OfA},
         {std::string(33, 'a'), "剪贴板中是 33 位十六进制数，校验值是 32、40、64 或 128 位", ""},
         {"hello", "剪贴板中没有校验值：hello", ""},
     };
@@ -911,8 +983,9 @@ TEST_F(PolicyTest, ACheckFileOfAnyAlgorithmIsCheckedWithIt) {
 TEST_F(PolicyTest, TheMenuChoosesTheAlgorithmOfFilesWithoutAnExpectedDigest) {
     const auto checked = [&] {
         std::string marks;
-        for (const TCommand command : {TCommand::CalculateMd5, TCommand::CalculateSha1,
-                                       TCommand::CalculateSha256, TCommand::CalculateSha512}) {
+        for (const TCommand command :
+             {CommandFor(TAlgorithm::Md5), CommandFor(TAlgorithm::Sha1),
+              CommandFor(TAlgorithm::Sha256), CommandFor(TAlgorithm::Sha512)}) {
             marks += face.view.checked[std::size_t(command)] ? '1' : '0';
             EXPECT_TRUE(face.view.enabled[std::size_t(command)]);
         }
@@ -926,9 +999,9 @@ TEST_F(PolicyTest, TheMenuChoosesTheAlgorithmOfFilesWithoutAnExpectedDigest) {
         TCommand command;
         std::string marks, digestOfA;
     } cases[] = {
-        {TCommand::CalculateSha1, "0100", std::string("SHA1 ") + Sha1OfA},
-        {TCommand::CalculateSha512, "0001", std::string("SHA512 ") + Sha512OfA},
-        {TCommand::CalculateMd5, "1000", OfA},
+        {CommandFor(TAlgorithm::Sha1), "0100", std::string("SHA1 ") + Sha1OfA},
+        {CommandFor(TAlgorithm::Sha512), "0001", std::string("SHA512 ") + Sha512OfA},
+        {CommandFor(TAlgorithm::Md5), "1000", OfA},
     };
     for (const auto& test : cases) {
         policy.perform(test.command);
@@ -937,9 +1010,9 @@ TEST_F(PolicyTest, TheMenuChoosesTheAlgorithmOfFilesWithoutAnExpectedDigest) {
         EXPECT_EQ(texts(TList::Results),
                   (std::vector<std::string>{std::string("✓ SHA256 ") + Sha256OfA, test.digestOfA}));
     }
-    policy.perform(TCommand::CalculateSha256);
+    policy.perform(CommandFor(TAlgorithm::Sha256));
     policy.CalculateBtnClick();
-    EXPECT_FALSE(policy.enabled(TCommand::CalculateMd5)) << "a run keeps the algorithm it has";
+    EXPECT_FALSE(policy.enabled(CommandFor(TAlgorithm::Md5))) << "a run keeps the algorithm it has";
     runToEnd();
     EXPECT_EQ(policy.row(TList::Results, 1).text, std::string("SHA256 ") + Sha256OfA);
 
@@ -982,20 +1055,20 @@ TEST_F(PolicyTest, SaveWritesEachAlgorithmsCheckFile) {
         std::string proposed;  // the save dialog's first name
         std::string filter, checkFile;
     } cases[] = {
-        {{TCommand::CalculateSha256},
+        {{CommandFor(TAlgorithm::Sha256)},
          false,
          Sha256OfA,
          "OrlixSHA256.txt",
          "SHA-256 校验文件 (*.sha256)",
          std::string(Sha256OfA) + "  a\n"},
         // The name the dialog gave last time follows what the digests are of now.
-        {{TCommand::CalculateSha1},
+        {{CommandFor(TAlgorithm::Sha1)},
          true,
          Sha1OfA,
          "OrlixChecksums.txt",
          "多种算法的校验文件 (*.checksum)",
          std::string("SHA1 (a) = ") + Sha1OfA + "\nMD5 (b) = " + OfA + "\n"},
-        {{TCommand::CalculateSha512},
+        {{CommandFor(TAlgorithm::Sha512)},
          false,
          Sha512OfA,
          "OrlixSHA512.txt",
@@ -1332,7 +1405,7 @@ TEST_F(PolicyTest, WhatTheWindowRemembersComesBackAtTheNextStart) {
         {"kept by a first start",
          {},
          [&](TWindowPolicy& first) {
-             first.perform(TCommand::CalculateSha512);
+             first.perform(CommandFor(TAlgorithm::Sha512));
              first.AddBtnClick();
              first.filesChosen({a});
              settle(first);
@@ -1356,7 +1429,7 @@ TEST_F(PolicyTest, WhatTheWindowRemembersComesBackAtTheNextStart) {
          files,
          {}},
         {"an algorithm there is not",
-         keptBut({{"Algorithm", "SHA3-256"}}),
+         keptBut({{"Algorithm", "WHIRLPOOL"}}),
          {},
          TAlgorithm::Md5,
          files + "/",

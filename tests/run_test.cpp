@@ -247,23 +247,23 @@ INSTANTIATE_TEST_SUITE_P(
 // Files read side by side: the same results whatever kernel digests the lanes
 
 struct TKernelCase {
-    TLaneKernel kernel;
+    TMd5LaneKernel kernel;
     unsigned workers;
     std::size_t filesInFlight;  // per worker, at most
 };
 
 void PrintTo(const TKernelCase& each, std::ostream* out) {
-    *out << LaneKernelName(each.kernel) << " " << each.workers << "x" << each.filesInFlight;
+    *out << Md5LaneKernelName(each.kernel) << " " << each.workers << "x" << each.filesInFlight;
 }
 
 class RunKernelTest : public testing::TestWithParam<TKernelCase> {
 protected:
-    void TearDown() override { ForceLaneKernel(std::nullopt); }
+    void TearDown() override { ForceMd5LaneKernel(std::nullopt); }
 };
 
 TEST_P(RunKernelTest, EveryResultAsOpenSslHasIt) {
     const TKernelCase& each = GetParam();
-    if (!ForceLaneKernel(each.kernel)) GTEST_SKIP() << "not on this processor";
+    if (!ForceMd5LaneKernel(each.kernel)) GTEST_SKIP() << "not on this processor";
     TScratchDir dir;
     std::vector<std::string> paths, expected;
     const auto add = [&](const std::string& path, const std::string& line) {
@@ -309,16 +309,16 @@ TEST_P(RunKernelTest, EveryResultAsOpenSslHasIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, RunKernelTest,
-                         testing::Values(TKernelCase{TLaneKernel::Scalar, 2, 0},
-                                         TKernelCase{TLaneKernel::Interleaved, 2, 0},
-                                         TKernelCase{TLaneKernel::Interleaved, 1, 7},
-                                         TKernelCase{TLaneKernel::Avx2, 2, 0},
-                                         TKernelCase{TLaneKernel::Avx2, 1, 7},
-                                         TKernelCase{TLaneKernel::Avx512, 2, 0},
-                                         TKernelCase{TLaneKernel::Avx512, 1, 7},
-                                         TKernelCase{TLaneKernel::Avx512, 1, 64}),
+                         testing::Values(TKernelCase{TMd5LaneKernel::Scalar, 2, 0},
+                                         TKernelCase{TMd5LaneKernel::Interleaved, 2, 0},
+                                         TKernelCase{TMd5LaneKernel::Interleaved, 1, 7},
+                                         TKernelCase{TMd5LaneKernel::Avx2, 2, 0},
+                                         TKernelCase{TMd5LaneKernel::Avx2, 1, 7},
+                                         TKernelCase{TMd5LaneKernel::Avx512, 2, 0},
+                                         TKernelCase{TMd5LaneKernel::Avx512, 1, 7},
+                                         TKernelCase{TMd5LaneKernel::Avx512, 1, 64}),
                          [](const testing::TestParamInfo<TKernelCase>& info) {
-                             return std::string(LaneKernelName(info.param.kernel)) + "_" +
+                             return std::string(Md5LaneKernelName(info.param.kernel)) + "_" +
                                     std::to_string(info.param.workers) + "x" +
                                     std::to_string(info.param.filesInFlight);
                          });

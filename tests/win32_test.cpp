@@ -500,7 +500,7 @@ TEST(Win32Window, SettingsAreKeptInTheRegistryOrBesideAPortableCopy) {
         const TWindowPolicy::TSettings settings{"", "", next};
         {
             TWindow window(L"CheckMD5.Window.Test", settings);
-            window.choose(TCommand::CalculateSha256);
+            window.choose(CommandFor(TAlgorithm::Sha256));
             ::SetWindowPos(window.form().handle(), nullptr, 40, 30, 1000, 700,
                            SWP_NOZORDER | SWP_NOACTIVATE);
             ::SendMessageW(window.form().handle(), WM_CLOSE, 0, 0);
@@ -588,7 +588,8 @@ TEST(Win32Window, SpeaksTheDesktopsLanguage) {
 // Each item of the menu: its text, whether it can be chosen, and its mark: '(' for a choice of
 // several that is not marked, '*' for the one that is, ' ' for a row that is no choice; a
 // separator is an empty text.
-std::vector<std::tuple<std::wstring, bool, char>> MenuItems(HMENU menu) {
+// The menu's rows; the menu is destroyed after, unless it is a submenu that its menu holds.
+std::vector<std::tuple<std::wstring, bool, char>> MenuItems(HMENU menu, bool held = false) {
     std::vector<std::tuple<std::wstring, bool, char>> items;
     for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
         wchar_t text[128] = L"";
@@ -602,7 +603,7 @@ std::vector<std::tuple<std::wstring, bool, char>> MenuItems(HMENU menu) {
                                                           : ' ';
         items.emplace_back(text, !(item.fState & MFS_GRAYED), mark);
     }
-    ::DestroyMenu(menu);
+    if (!held) ::DestroyMenu(menu);
     return items;
 }
 
@@ -619,18 +620,15 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
     } cases[] = {
         {"empty",
          NeedCheckFileList,
-         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::ListNewFiles,
-          TCommand::CalculateMd5, TCommand::CalculateSha1, TCommand::CalculateSha256,
-          TCommand::CalculateSha512},
-         TCommand::CalculateMd5},
+         {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::ListNewFiles},
+         CommandFor(TAlgorithm::Md5)},
         {"empty", FileResultList, {}},
         {"calculated, one row selected",
          NeedCheckFileList,
          {TCommand::AddFolder, TCommand::ImportCheckFile, TCommand::ListNewFiles,
           TCommand::CompareWithClipboard, TCommand::CopyPath, TCommand::OpenFolder,
-          TCommand::SelectAll, TCommand::CalculateMd5, TCommand::CalculateSha1,
-          TCommand::CalculateSha256, TCommand::CalculateSha512},
-         TCommand::CalculateSha512},
+          TCommand::SelectAll},
+         CommandFor(TAlgorithm::Xxh128)},  // the submenu's last row, the last chosen
         {"calculated, one row selected",
          FileResultList,
          {TCommand::CopyDigest, TCommand::CopyChecksumLine, TCommand::SelectAll}},
@@ -643,31 +641,55 @@ TEST(Win32Window, TheListMenusHaveTheirRowsGreyedAsTheViewSays) {
             window.calculate();
             window.clickRow(TList::Results, 0);
         }
+        // Between runs every algorithm may be chosen.
+        std::vector<TCommand> enabled = test.enabled;
+        if (test.list == NeedCheckFileList) {
+            for (const TAlgorithmFacts& facts : Algorithms())
+                enabled.push_back(CommandFor(facts.algorithm));
+        }
         std::vector<std::tuple<std::wstring, bool, char>> expected;
-        const std::span<const TMenuRow> rows = MenuOf(test.list);
-        for (std::size_t at = 0; at < rows.size(); ++at) {
-            const TMenuRow& row = rows[at];
+        const std::span<const TMenuRow> menuRows = MenuOf(test.list);
+        for (std::size_t at = 0; at < menuRows.size(); ++at) {
+            const TMenuRow& row = menuRows[at];
+            if (!row.submenu.empty()) {
+                expected.emplace_back(Wide(MenuTextOf(row)), true, ' ');
+                continue;
+            }
             if (row.command == TCommand::Count) {
                 expected.emplace_back(L"", false, ' ');
                 continue;
             }
             const char* key = MenuKeyOf(test.list, row.command);
-            expected.emplace_back(
-                Said(row.text) + (key ? L"\t" + Wide(key) : L""),
-                std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0,
-                row.command == test.checked ? '*'
-                : InChoice(rows, at)        ? '('
-                                            : ' ');
+            expected.emplace_back(Wide(MenuTextOf(row)) + (key ? L"\t" + Wide(key) : L""),
+                                  std::count(enabled.begin(), enabled.end(), row.command) > 0,
+                                  row.command == test.checked ? '*'
+                                  : InChoice(menuRows, at)    ? '('
+                                                              : ' ');
         }
         EXPECT_EQ(MenuItems(window.form().listMenu(test.list)), expected);
-        for (const TMenuRow& row : MenuOf(test.list)) {
+        // The submenu's rows, each an algorithm, chosen as the menu's own are.
+        std::vector<TMenuRow> rows(MenuOf(test.list).begin(), MenuOf(test.list).end());
+        const HMENU menu = window.form().listMenu(test.list);
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            const std::span<const TMenuRow> inner = MenuOf(test.list)[std::size_t(i)].submenu;
+            if (inner.empty()) continue;
+            std::vector<std::tuple<std::wstring, bool, char>> said;
+            for (const TMenuRow& row : inner) {
+                said.emplace_back(Wide(MenuTextOf(row)), true,
+                                  row.command == test.checked ? '*' : '(');
+                rows.push_back(row);
+            }
+            EXPECT_EQ(MenuItems(::GetSubMenu(menu, i), true), said);
+        }
+        ::DestroyMenu(menu);
+        for (const TMenuRow& row : rows) {
             if (row.command == TCommand::Count) continue;
             window.forwarded.clear();
             window.choose(row.command);
-            const bool on = std::count(test.enabled.begin(), test.enabled.end(), row.command) > 0;
+            const bool on = std::count(enabled.begin(), enabled.end(), row.command) > 0;
             EXPECT_EQ(window.forwarded,
                       on ? std::vector<TCommand>{row.command} : std::vector<TCommand>{})
-                << Text(row.text);
+                << MenuTextOf(row);
             // The yes-or-no is put back as it was, for the next state's marks.
             if (on && row.command == TCommand::ListNewFiles) window.choose(row.command);
         }

@@ -535,7 +535,7 @@ private slots:
         form->resize(1600, 700);
         makeFile("a", "a");
         addDirectly({dir->filePath("a")});
-        action(TControl::NeedCheckFileList, TCommand::CalculateSha512)->trigger();
+        action(TControl::NeedCheckFileList, CommandFor(TAlgorithm::Sha512))->trigger();
         calculate();
         const QString digest = lines(results()).value(0);
         QVERIFY2(digest.startsWith(QStringLiteral("SHA512 ")) && digest.size() == 7 + 128,
@@ -560,7 +560,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         };
         start();
-        action(TControl::NeedCheckFileList, TCommand::CalculateSha256)->trigger();
+        action(TControl::NeedCheckFileList, CommandFor(TAlgorithm::Sha256))->trigger();
         makeFile("a", "a");
         addFiles({"a"});
         // Within the offscreen screen's 800 by 600.
@@ -573,7 +573,7 @@ private slots:
 
         start();
         QCOMPARE(form->geometry(), QRect(30, 20, 740, 560));
-        QVERIFY(action(TControl::NeedCheckFileList, TCommand::CalculateSha256)->isChecked());
+        QVERIFY(action(TControl::NeedCheckFileList, CommandFor(TAlgorithm::Sha256))->isChecked());
         auto folder = std::make_shared<QString>();
         whenModalShows<QFileDialog>([folder](QFileDialog* dialog) {
             *folder = dialog->directory().absolutePath();
@@ -737,15 +737,25 @@ private slots:
         QCOMPARE(menu->actions().size(), qsizetype(rows.size()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             QAction* shown = menu->actions()[qsizetype(i)];
-            QCOMPARE(shown->isSeparator(), rows[i].command == TCommand::Count);
+            QCOMPARE(shown->isSeparator(),
+                     rows[i].command == TCommand::Count && rows[i].submenu.empty());
             if (shown->isSeparator()) continue;
-            QCOMPARE(shown->text(), T(rows[i].text));
+            QCOMPARE(shown->text(), QString::fromStdString(MenuTextOf(rows[i])));
+            // The submenu holds its rows, each with its own words.
+            QCOMPARE(shown->menu() != nullptr, !rows[i].submenu.empty());
+            if (QMenu* submenu = shown->menu()) {
+                QCOMPARE(submenu->actions().size(), qsizetype(rows[i].submenu.size()));
+                for (std::size_t j = 0; j < rows[i].submenu.size(); ++j) {
+                    QCOMPARE(submenu->actions()[qsizetype(j)]->text(),
+                             QString::fromStdString(MenuTextOf(rows[i].submenu[j])));
+                }
+            }
             const char* key = MenuKeyOf(which, rows[i].command);
             QCOMPARE(shown->shortcut(), key ? QKeySequence(QLatin1String(key)) : QKeySequence());
         }
         const auto greyedAsThePolicySays = [&] {
             for (QAction* shown : menu->actions()) {
-                if (shown->isSeparator()) continue;
+                if (shown->isSeparator() || shown->menu()) continue;
                 QCOMPARE(shown->isEnabled(),
                          form->policy().enabled(TCommand(shown->data().toInt())));
             }
@@ -775,9 +785,9 @@ private slots:
                  which == TControl::NeedCheckFileList ? a : md5Of("a") + "  " + a);
         if (which == TControl::NeedCheckFileList) {
             // The algorithm rows: one of them marked, the one chosen last.
-            action(which, TCommand::CalculateSha256)->trigger();
-            QVERIFY(action(which, TCommand::CalculateSha256)->isChecked());
-            QVERIFY(!action(which, TCommand::CalculateMd5)->isChecked());
+            action(which, CommandFor(TAlgorithm::Sha256))->trigger();
+            QVERIFY(action(which, CommandFor(TAlgorithm::Sha256))->isChecked());
+            QVERIFY(!action(which, CommandFor(TAlgorithm::Md5))->isChecked());
             greyedAsThePolicySays();
             QCOMPARE(form->policy().algorithm(), TAlgorithm::Sha256);
         }

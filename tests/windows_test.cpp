@@ -67,12 +67,12 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
 }
 
 std::string DigestOf(const std::string& bytes) {
-    TDigestContext context;
-    DigestStart(context);
-    DigestFeed(context, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    TDigest digest;
-    DigestFinish(digest, context);
-    return DigestToText(digest);
+    TMd5Context context;
+    Md5Start(context);
+    Md5Feed(context, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    TMd5Digest digest;
+    Md5Finish(digest, context);
+    return Md5ToText(digest);
 }
 
 // The results of one run over the paths, in list order.
@@ -350,8 +350,8 @@ TEST(LargeFileSlow, SparseFileOverFourGiB) {
     ::CloseHandle(file);
 
     // The same bytes in memory, fed to the engine a megabyte at a time.
-    TDigestContext context;
-    DigestStart(context);
+    TMd5Context context;
+    Md5Start(context);
     std::string window;
     for (std::int64_t at = 0; at < size; at += std::int64_t(window.size())) {
         window.assign(static_cast<std::size_t>(std::min<std::int64_t>(1 << 20, size - at)), '\0');
@@ -363,13 +363,13 @@ TEST(LargeFileSlow, SparseFileOverFourGiB) {
                 }
             }
         }
-        DigestFeed(context, window.data(), static_cast<std::uint32_t>(window.size()));
+        Md5Feed(context, window.data(), static_cast<std::uint32_t>(window.size()));
     }
-    TDigest expected;
-    DigestFinish(expected, context);
+    TMd5Digest expected;
+    Md5Finish(expected, context);
 
     const std::vector<TEntry> entries = RunOver({path});
-    EXPECT_EQ(ResultLine(entries[0].result), DigestToText(expected));
+    EXPECT_EQ(ResultLine(entries[0].result), Md5ToText(expected));
 }
 
 TEST(WindowsNamesIn, ListsNamesExactly) {

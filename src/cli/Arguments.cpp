@@ -17,6 +17,7 @@ enum class TLong {
     Check,
     Help,
     IgnoreMissing,
+    Length,
     Print,
     Quiet,
     Recursive,
@@ -35,23 +36,15 @@ struct TLongOption {
     TLong option;
 };
 constexpr TLongOption LongOptions[] = {
-    {"algorithm", TLong::Algorithm},
-    {"audit", TLong::Audit},
-    {"binary", TLong::Binary},
-    {"check", TLong::Check},
-    {"help", TLong::Help},
-    {"ignore-missing", TLong::IgnoreMissing},
-    {"print", TLong::Print},
-    {"quiet", TLong::Quiet},
-    {"recursive", TLong::Recursive},
-    {"root", TLong::Root},
-    {"status", TLong::Status},
-    {"strict", TLong::Strict},
-    {"tag", TLong::Tag},
-    {"text", TLong::Text},
-    {"update", TLong::Update},
-    {"version", TLong::Version},
-    {"warn", TLong::Warn},
+    {"algorithm", TLong::Algorithm}, {"audit", TLong::Audit},
+    {"binary", TLong::Binary},       {"check", TLong::Check},
+    {"help", TLong::Help},           {"ignore-missing", TLong::IgnoreMissing},
+    {"length", TLong::Length},       {"print", TLong::Print},
+    {"quiet", TLong::Quiet},         {"recursive", TLong::Recursive},
+    {"root", TLong::Root},           {"status", TLong::Status},
+    {"strict", TLong::Strict},       {"tag", TLong::Tag},
+    {"text", TLong::Text},           {"update", TLong::Update},
+    {"version", TLong::Version},     {"warn", TLong::Warn},
     {"zero", TLong::Zero},
 };
 
@@ -60,9 +53,29 @@ std::string InvalidAlgorithm(const std::string& name) {
     std::string message = "invalid argument \u2018" + name +
                           "\u2019 for \u2018--algorithm\u2019\nValid arguments are:";
     for (const TAlgorithmFacts& facts : Algorithms()) {
-        message += "\n  - \u2018" + std::string(facts.cksumName) + "\u2019";
+        if (!facts.cksumName.empty())
+            message += "\n  - \u2018" + std::string(facts.cksumName) + "\u2019";
     }
     return message;
+}
+
+// b2sum's -l: the digest's length in bits, of the algorithm -a names (BLAKE2b by default, as
+// b2sum has it); 0 for the algorithm's own length. Empty when it is fine, else the complaint.
+std::string TakeLength(const std::string& bits, TOptions& options) {
+    const TAlgorithm named = options.algorithm.value_or(TAlgorithm::Blake2b);
+    if (!FactsOf(named).lengths) return "--length is only supported with --algorithm=blake2b";
+    const bool number =
+        !bits.empty() && bits.size() < 5 &&
+        std::all_of(bits.begin(), bits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int value = number ? std::stoi(bits) : -1;
+    if (value < 0) return "invalid length: \u2018" + bits + "\u2019";
+    if (value == 0) return {};
+    if (value % 8 != 0)
+        return "invalid length: \u2018" + bits + "\u2019\nlength is not a multiple of 8";
+    const std::optional<TAlgorithm> member = FamilyMemberOfHexDigits(named, std::size_t(value) / 4);
+    if (!member) return "length " + bits + " is not supported";
+    options.algorithm = member;
+    return {};
 }
 
 }  // namespace
@@ -76,6 +89,7 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
     const auto apply = [&](TLong option) {
         switch (option) {
             case TLong::Algorithm:
+            case TLong::Length:
             case TLong::Root: break;
             case TLong::Binary: options.binary = true; break;
             case TLong::Text: options.binary = false; break;
@@ -106,11 +120,18 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
         return options.algorithm.has_value();
     };
     bool optionsEnded = false;
-    bool algorithmNext = false, rootNext = false;
+    bool algorithmNext = false, rootNext = false, lengthNext = false;
+    // -l applies to the algorithm however late -a comes, as b2sum and cksum have it.
+    std::optional<std::string> length;
     for (const std::string& argument : arguments) {
         if (algorithmNext) {
             algorithmNext = false;
             if (!takeAlgorithm(argument)) return TParsed::Wrong;
+            continue;
+        }
+        if (lengthNext) {
+            lengthNext = false;
+            length = argument;
             continue;
         }
         if (rootNext) {
@@ -156,6 +177,14 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
                 }
                 continue;
             }
+            if (matches[0]->option == TLong::Length) {
+                if (equals == std::string::npos) {
+                    lengthNext = true;
+                } else {
+                    length = argument.substr(equals + 1);
+                }
+                continue;
+            }
             if (matches[0]->option == TLong::Algorithm) {
                 if (equals == std::string::npos) {
                     algorithmNext = true;
@@ -183,6 +212,14 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
                 }
                 break;
             }
+            if (argument[i] == 'l') {
+                if (i + 1 == argument.size()) {
+                    lengthNext = true;
+                } else {
+                    length = argument.substr(i + 1);
+                }
+                break;
+            }
             static constexpr std::pair<char, TLong> Letters[] = {
                 {'b', TLong::Binary},    {'c', TLong::Check}, {'p', TLong::Print},
                 {'r', TLong::Recursive}, {'t', TLong::Text},  {'w', TLong::Warn},
@@ -206,6 +243,15 @@ TParsed ParseArguments(const std::vector<std::string>& arguments, TOptions& opti
     if (rootNext) {
         message = "option '--root' requires an argument";
         return TParsed::Wrong;
+    }
+    if (lengthNext) {
+        message = !arguments.back().starts_with("--") ? "option requires an argument -- 'l'"
+                                                      : "option '--length' requires an argument";
+        return TParsed::Wrong;
+    }
+    if (length) {
+        message = TakeLength(*length, options);
+        if (!message.empty()) return TParsed::Wrong;
     }
     const bool tree = options.mode == TMode::Audit || options.mode == TMode::Update;
     const char* onlyWhenChecking = options.ignoreMissing                     ? "--ignore-missing"

@@ -7,6 +7,7 @@
 #include "FailureWording.h"
 #include "FileAccess.h"
 #include "ShellQuoting.h"
+#include "Verdict.h"
 
 namespace {
 
@@ -73,14 +74,20 @@ void TChecker::report(std::size_t index) {
         if (printing) out_ << PrintedName(*listed) << ": FAILED open or read\n";
         return;
     }
-    if (entry.result.digest != *entry.expected) {
+    if (VerdictOf(entry) != TVerdict::Matched) {
         ++totals_.mismatched;
         if (printing) out_ << PrintedName(*listed) << ": FAILED\n";
         return;
     }
     ++totals_.matched;
     if (printing && options_.verbosity != TVerbosity::Quiet) {
-        out_ << PrintedName(*listed) << ": OK\n";
+        out_ << PrintedName(*listed) << ": OK";
+        // Matched by another algorithm of the expected digest's length than the one md5sum and
+        // its kin take that length for: said, so that nobody takes it for theirs.
+        if (entry.result.digest.algorithm != entry.expected->algorithm) {
+            out_ << " (" << FactsOf(entry.result.digest.algorithm).name << ')';
+        }
+        out_ << '\n';
     }
 }
 

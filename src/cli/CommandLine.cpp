@@ -14,12 +14,14 @@ constexpr char HelpText[] =
     "       CheckMD5 --audit [-r] [--quiet|--status] CHECKFILE... [--root FOLDER]\n"
     "       CheckMD5 --update [-r] CHECKFILE [--root FOLDER]\n"
     "       CheckMD5 [FILE]...    (opens the window)\n"
-    "Checks files against the MD5, SHA-1, SHA-256 or SHA-512 digests that check files\n"
-    "list, as md5sum -c, sha256sum -c or cksum -c does, without a window. With no FILE,\n"
-    "or when FILE is -, the check file is read from standard input.\n"
+    "Checks files against the digests that check files list (MD5, SHA-1, SHA-2, SHA-3,\n"
+    "BLAKE2b, BLAKE3, SM3, XXH3, CRC32), as md5sum -c, b3sum -c or cksum -c does,\n"
+    "without a window. With no FILE, or when FILE is -, the check file is read from\n"
+    "standard input.\n"
     "\n"
-    "  -a, --algorithm=TYPE  take only lines of TYPE (md5, sha1, sha256, sha512),\n"
-    "                          as cksum -a TYPE does; with -p, print digests of TYPE\n"
+    "  -a, --algorithm=TYPE  take only lines of TYPE (see below), as cksum -a TYPE\n"
+    "                          does; with -p, print digests of TYPE\n"
+    "  -l, --length=BITS     with -a blake2b, digests of BITS bits, as b2sum -l does\n"
     "  -c, --check           check the files that the check FILEs list\n"
     "  -p, --print           print the files' digests, as md5sum FILE... prints them\n"
     "  -r, --recursive       with -p, walk the FOLDERs; with --audit and --update,\n"
@@ -42,15 +44,18 @@ constexpr char HelpText[] =
     "      --help            show this help\n"
     "      --version         show the version\n"
     "\n"
-    "A check file holds lines as md5sum, sha1sum, sha256sum and sha512sum write them\n"
-    "(\"digest  name\", with or without --tag), OpenSSL's \"SHA256(name)= digest\", or\n"
-    "the results files this program saves; in UTF-8, UTF-16 with a byte order mark,\n"
-    "or GBK. It may be a pipe or a device. A line's algorithm is its tag's (\"SHA256\n"
-    "(name) = ...\"), else the one the check file's name gives (*.sha256, SHA256SUMS,\n"
-    "sha256sum.txt, ...; *.md5, MD5SUMS, md5sum.txt for MD5), else the one its digest's\n"
-    "length gives (32 digits MD5, 40 SHA-1, 64 SHA-256, 128 SHA-512). A check file\n"
-    "named for another algorithm (b2sums.txt, *.b3, *.xxh64, ...), or whose lines are\n"
-    "all tagged for one (\"BLAKE2b (name) = ...\"), is refused.\n"
+    "A check file holds lines as each algorithm's tool writes them (md5sum, sha256sum,\n"
+    "b2sum, b3sum, xxhsum, cksum -a, with or without --tag; rhash --sfv's .sfv files),\n"
+    "OpenSSL's \"SHA256(name)= digest\", or the results files this program saves; in\n"
+    "UTF-8, UTF-16 with a byte order mark, or GBK. It may be a pipe or a device. A\n"
+    "line's algorithm is its tag's (\"SHA256 (name) = ...\"), else the one the check\n"
+    "file's name gives (*.sha256, SHA256SUMS, b2sums.txt, *.b3, *.sfv, ...), else the\n"
+    "one its digest's length gives, as md5sum and its kin take it (32 digits MD5, 40\n"
+    "SHA-1, 64 SHA-256, 128 SHA-512). A file that does not match a digest so taken is\n"
+    "tried once more with the other algorithms of that length, and one that matches\n"
+    "is printed with the algorithm's name: \"name: OK (BLAKE3)\". A check file named\n"
+    "for XXH64 or XXH32 (*.xxh64, *.xxh32), or whose lines are all tagged so, is\n"
+    "refused.\n"
     "Relative names are taken from the current folder, as md5sum takes them. What is\n"
     "printed, and the exit status, follow md5sum -c: 0 when every listed file\n"
     "matched, 1 otherwise, and for arguments that make no sense.\n"
@@ -63,6 +68,7 @@ constexpr char HelpText[] =
     "an empty file is never taken for a moved one. Its exit status is 0 only when\n"
     "every listed file matched and nothing is missing, moved or new.\n"
     "\n"
+    "@ALGORITHMS@"
     "Examples:\n"
     "  CheckMD5 -p -r Photos > Photos.md5                   make a check file\n"
     "  CheckMD5 --audit -r Photos.md5 --root Photos         a month later: what changed\n"
@@ -71,6 +77,26 @@ constexpr char HelpText[] =
     "On Windows a console shows every name as it is, whatever its code page; a pipe\n"
     "or a file gets UTF-8.\n";
 
+// The help, with the algorithms' names for -a from their table: the completion reads them here.
+std::string Help() {
+    std::string names = "Algorithms (TYPE):\n ";
+    std::size_t column = 1;
+    for (const TAlgorithmFacts& facts : Algorithms()) {
+        if (facts.cksumName.empty()) continue;
+        if (column + 1 + facts.cksumName.size() > 80) {
+            names += "\n ";
+            column = 1;
+        }
+        names += ' ';
+        names += facts.cksumName;
+        column += 1 + facts.cksumName.size();
+    }
+    names += "\n\n";
+    std::string help = HelpText;
+    const std::size_t at = help.find("@ALGORITHMS@");
+    return help.replace(at, std::string_view("@ALGORITHMS@").size(), names);
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -78,7 +104,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     TOptions options;
     std::string message;
     switch (ParseArguments(arguments, options, message)) {
-        case TParsed::Help: out << HelpText; return 0;
+        case TParsed::Help: out << Help(); return 0;
         case TParsed::Version: out << ProgramName << ' ' << CHECKMD5_VERSION << '\n'; return 0;
         case TParsed::Wrong:
             err << ProgramName << ": " << message << '\n'
@@ -104,4 +130,3 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     }
     return allMatched ? 0 : 1;
 }
-

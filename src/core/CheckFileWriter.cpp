@@ -71,7 +71,14 @@ void AppendCheckLine(std::string& text, const TAnyDigest& digest, std::string_vi
             text += name;
         }
     };
-    if (form.tagged) {
+    const TListForm lines = FactsOf(digest.algorithm).lines;
+    if (lines == TListForm::Sfv && !form.tagged) {
+        // As rhash --sfv writes it: the name, one blank, the digest in capitals.
+        appendName();
+        text += ' ';
+        for (const char digit : AnyDigestToText(digest))
+            text += digit >= 'a' ? char(digit - 'a' + 'A') : digit;
+    } else if (form.tagged || lines == TListForm::Tagged) {
         text += FactsOf(digest.algorithm).tag;
         text += " (";
         appendName();

@@ -6,15 +6,6 @@
 
 namespace {
 
-// Digests of algorithms this program does not digest with (SHA-224, SHA-384), told apart by
-// their length; a check against them would report every file as changed.
-constexpr std::size_t OtherDigestLengths[] = {56, 96};
-
-bool IsOtherDigestLength(std::size_t hexDigits) {
-    return std::find(std::begin(OtherDigestLengths), std::end(OtherDigestLengths), hexDigits) !=
-           std::end(OtherDigestLengths);
-}
-
 int HexValue(char digit) {
     if (digit >= '0' && digit <= '9') return digit - '0';
     if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
@@ -69,7 +60,7 @@ TCheckLine Problem(TCheckProblemKind kind) {
 // A digest of hexDigits that cannot be of the algorithm (where one is decided): one of another
 // algorithm, or of none.
 TCheckLine DigestProblem(std::size_t hexDigits, std::optional<TAlgorithm> algorithm) {
-    const bool other = IsOtherDigestLength(hexDigits) || AlgorithmOfHexDigits(hexDigits);
+    const bool other = AlgorithmOfHexDigits(hexDigits).has_value();
     TCheckLine line =
         Problem(other ? TCheckProblemKind::OtherDigest : TCheckProblemKind::BadDigest);
     line.hexDigits = hexDigits;
@@ -77,22 +68,29 @@ TCheckLine DigestProblem(std::size_t hexDigits, std::optional<TAlgorithm> algori
     return line;
 }
 
-// The algorithm of a line without a tag: the one asked for, else the file name's, else the one
-// whose digests have that length; or the problem.
-std::variant<TAlgorithm, TCheckLine> UntaggedAlgorithm(std::size_t hexDigits,
-                                                       const TLineAlgorithm& rule) {
+struct TUntagged {
+    TAlgorithm algorithm;
+    bool byLength;  // nothing but the length told it
+};
+
+// The algorithm of a line without a tag: the one asked for, else the file name's (the member of
+// its family the length tells: b2sum -l 256 writes 64 digits), else the one the reference tools
+// take that length for; or the problem.
+std::variant<TUntagged, TCheckLine> UntaggedAlgorithm(std::size_t hexDigits,
+                                                      const TLineAlgorithm& rule) {
     const std::optional<TAlgorithm> decided = rule.only ? rule.only : rule.named;
     if (decided) {
-        if (FactsOf(*decided).hexDigits == hexDigits) return *decided;
+        if (const std::optional<TAlgorithm> member = FamilyMemberOfHexDigits(*decided, hexDigits))
+            return TUntagged{*member, false};
         return DigestProblem(hexDigits, decided);
     }
     if (const std::optional<TAlgorithm> byLength = AlgorithmOfHexDigits(hexDigits)) {
-        return *byLength;
+        return TUntagged{*byLength, !OthersOfLength(*byLength).empty()};
     }
     return DigestProblem(hexDigits, std::nullopt);
 }
 
-TCheckLine Item(std::string_view name, TAlgorithm algorithm, std::string_view hex, bool escaped) {
+TCheckLine Item(std::string_view name, TUntagged algorithm, std::string_view hex, bool escaped) {
     TCheckLine line;
     if (escaped) {
         std::optional<std::string> plain = Unescaped(name);
@@ -103,9 +101,26 @@ TCheckLine Item(std::string_view name, TAlgorithm algorithm, std::string_view he
     }
     if (line.name.find('\0') != std::string::npos) return Problem(TCheckProblemKind::NulInName);
     line.kind = TCheckLine::Item;
-    line.algorithm = algorithm;
-    line.digest = DigestFromHex(algorithm, hex);
+    line.algorithm = algorithm.algorithm;
+    line.digest = DigestFromHex(algorithm.algorithm, hex);
+    line.digest.byLength = algorithm.byLength;
     return line;
+}
+
+// A line of an .sfv file: "name DIGEST", the name first and the digest last after one blank, as
+// rhash --sfv writes it; ';' starts a comment. Names may hold blanks.
+TCheckLine SfvLine(std::string_view text, TAlgorithm algorithm) {
+    if (text.empty() || text.front() == ';') return {};
+    const std::size_t blank = text.find_last_of(" \t");
+    if (blank == std::string_view::npos) return Problem(TCheckProblemKind::UnknownLine);
+    const std::string_view hex = text.substr(blank + 1);
+    if (hex.empty() || HexRunAt(hex, 0) != hex.size())
+        return Problem(TCheckProblemKind::UnknownLine);
+    if (hex.size() != FactsOf(algorithm).hexDigits) return DigestProblem(hex.size(), algorithm);
+    std::size_t nameEnd = blank;
+    while (nameEnd > 0 && IsBlank(text[nameEnd - 1])) --nameEnd;
+    if (nameEnd == 0) return Problem(TCheckProblemKind::NoName);
+    return Item(text.substr(0, nameEnd), {algorithm, false}, hex, false);
 }
 
 // "TAG (name) = digest" as BSD writes it, or "TAG(name)= digest" as OpenSSL does; the name may
@@ -145,10 +160,10 @@ std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped,
             line.unsupported = unsupported;
             return line;
         }
-        if (IsOtherDigestLength(hexDigits)) return DigestProblem(hexDigits, std::nullopt);
         return Problem(TCheckProblemKind::UnknownLine);
     }
-    if (rule.only && *algorithm != *rule.only) {
+    // cksum -a blake2b takes every length of BLAKE2b's lines.
+    if (rule.only && FactsOf(*algorithm).family != FactsOf(*rule.only).family) {
         TCheckLine line = Problem(TCheckProblemKind::OtherAlgorithm);
         line.algorithm = algorithm;
         return line;
@@ -156,7 +171,7 @@ std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped,
     if (hexDigits != FactsOf(*algorithm).hexDigits) return DigestProblem(hexDigits, algorithm);
     // "MD5 () = digest" names no file, yet md5sum lists it as one it could not read; so does
     // this program, so that the two agree on what failed.
-    return Item(text.substr(open + 1, close - open - 1), *algorithm,
+    return Item(text.substr(open + 1, close - open - 1), {*algorithm, false},
                 text.substr(hexStart, hexDigits), escaped);
 }
 
@@ -165,6 +180,10 @@ std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped,
 TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar,
                           const TLineAlgorithm& rule) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (const std::optional<TAlgorithm> decided = rule.only ? rule.only : rule.named;
+        decided && FactsOf(*decided).lines == TListForm::Sfv) {
+        return SfvLine(text, *decided);
+    }
     // As md5sum has it: only a line with nothing at all is blank, and a comment starts at the
     // line's start; indentation before a digest is allowed.
     if (text.empty() || text.front() == '#') return {};
@@ -185,7 +204,7 @@ TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar,
         // spacing; the lines after it must be read as md5sum reads them.
         if (spacingSoFar == TCheckSpacing::Undecided) spacingSoFar = TCheckSpacing::Reversed;
         return Item(text.substr(hexDigits + ResultsSeparator.size()),
-                    std::get<TAlgorithm>(algorithm), text.substr(0, hexDigits), false);
+                    std::get<TUntagged>(algorithm), text.substr(0, hexDigits), false);
     }
 
     const bool escaped = text.front() == '\\';
@@ -221,12 +240,14 @@ TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar,
     if (nameStart >= text.size()) return Problem(TCheckProblemKind::NoName);
     // Decided even if the name turns out unusable, as md5sum decides.
     spacingSoFar = spacing;
-    return Item(text.substr(nameStart), std::get<TAlgorithm>(algorithm), text.substr(0, digits),
+    return Item(text.substr(nameStart), std::get<TUntagged>(algorithm), text.substr(0, digits),
                 escaped);
 }
 
 std::optional<TAnyDigest> DigestFromHexText(std::string_view text) {
     const std::optional<TAlgorithm> algorithm = AlgorithmOfHexDigits(text.size());
     if (!algorithm || HexRunAt(text, 0) != text.size()) return std::nullopt;
-    return DigestFromHex(*algorithm, text);
+    TAnyDigest digest = DigestFromHex(*algorithm, text);
+    digest.byLength = !OthersOfLength(*algorithm).empty();
+    return digest;
 }

@@ -1,8 +1,9 @@
 // One line of a check file and what it means: md5sum's lines ("digest  name", "digest *name", a
 // leading backslash for escaped names), the tagged BSD and OpenSSL lines ("MD5 (name) = digest",
 // "MD5(name)= digest"), BSD's reversed lines ("digest name") and this program's own results
-// files ("digest --- path"), for MD5, SHA-1, SHA-256 and SHA-512. Which form a line has, which
-// algorithm and digest it carries and what is wrong with it are decided here and nowhere else.
+// files ("digest --- path"), and .sfv files ("name DIGEST"), for every algorithm. Which form a line
+// has, which algorithm and digest it carries and what is wrong with it are decided here and nowhere
+// else.
 #pragma once
 
 #include <cstddef>
@@ -14,14 +15,14 @@
 #include "Algorithms.h"
 
 enum class TCheckProblemKind : std::uint8_t {
-    UnknownLine,     // no form of check line at all
-    NoName,          // a digest and nothing after it
-    BadEscape,       // an escaped name with an escape other than \\, \n and \r
-    NulInName,       // a name no file system can hold
-    BadDigest,       // a digest of another length than its algorithm's (or than any algorithm's)
-    OtherDigest,     // the digest of an algorithm this program does not digest with (SHA-224, ...)
+    UnknownLine,  // no form of check line at all
+    NoName,       // a digest and nothing after it
+    BadEscape,    // an escaped name with an escape other than \\, \n and \r
+    NulInName,    // a name no file system can hold
+    BadDigest,    // a digest of another length than its algorithm's (or than any algorithm's)
+    OtherDigest,  // the digest of another algorithm than the line's (SHA-224's in a SHA-256 list)
     OtherAlgorithm,  // a line of another algorithm than the only one asked for
-    // A line whose tag names an algorithm this program does not check yet ("BLAKE2b (name) = ");
+    // A line whose tag names an algorithm this program does not check ("XXH64 (name) = ");
     // unsupported names it.
     UnsupportedAlgorithm,
     ResultsLineWithoutDigest,  // a results-file line for a file that had no digest
@@ -62,6 +63,6 @@ struct TCheckLine {
 TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar,
                           const TLineAlgorithm& algorithm = {});
 
-// 32, 40, 64 or 128 hexadecimal digits in either case, and nothing else, as a digest of the
-// algorithm with that length.
+// Hexadecimal digits in either case, and nothing else, as a digest of the algorithm the reference
+// tools take that length for (AlgorithmOfHexDigits), marked byLength where others share it.
 std::optional<TAnyDigest> DigestFromHexText(std::string_view text);

@@ -13,6 +13,7 @@
 #include "Algorithms.h"
 #include "FileAccess.h"
 #include "FileRing.h"
+#include "OtherAlgorithms.h"
 #include "md5_lanes.h"
 
 struct TRun::TShared {
@@ -149,7 +150,25 @@ struct TInFlight {
     bool done = false;            // finished this round; its lane is freed after the round
 };
 
+// A file that does not match a digest whose algorithm was taken from its length alone is read
+// once more with the other algorithms of that length; a match is its result.
+void TryOthersOfLength(TShared& run, std::size_t index, TFileResult& result) {
+    std::string path;
+    std::optional<TAnyDigest> expected;
+    {
+        const std::lock_guard guard(run.entriesLock);
+        if (run.entries == nullptr) return;
+        expected = run.entries[index].expected;
+        if (!expected || !expected->byLength || result.digest == *expected) return;
+        path = run.entries[index].path;
+    }
+    if (const std::optional<TAnyDigest> match = MatchAmongOthersOfLength(path, *expected)) {
+        result.digest = *match;
+    }
+}
+
 void Publish(TShared& run, std::size_t index, TFileResult result) {
+    if (result.outcome == TOutcome::Digested) TryOthersOfLength(run, index, result);
     run.results[index] = std::move(result);
     run.finished[index].store(true, std::memory_order_release);
     run.filesFinished.fetch_add(1, std::memory_order_relaxed);
@@ -697,7 +716,7 @@ std::size_t TRun::DefaultFilesInFlight() {
     // of 128 KiB chunks cost the same as 64, and 16 to 256 KiB chunks the same as 128 KiB, as
     // three quarters of the time goes to the system's copy out of the page cache. 32 keeps a
     // worker's buffers at 4 MiB.
-    return std::min<std::size_t>(LaneKernelWidth(BestLaneKernel()), 32);
+    return std::min<std::size_t>(Md5LaneKernelWidth(BestMd5LaneKernel()), 32);
 }
 
 TRun::~TRun() {

@@ -15,9 +15,15 @@ TVerdict VerdictOf(const TEntry& entry) {
         case TOutcome::Pending: return TVerdict::Unchecked;
         case TOutcome::Digested:
             // A digest of another algorithm says nothing of the file: it waits for a run that
-            // digests the file with the expected digest's algorithm.
+            // digests the file with the expected digest's algorithm. Unless the expected digest's
+            // algorithm was only taken from its length, and the file gave its bytes with another
+            // of that length (OtherAlgorithms.h).
             if (entry.result.digest.algorithm != entry.expected->algorithm) {
-                return TVerdict::Unchecked;
+                return entry.expected->byLength &&
+                               entry.result.digest.size() == entry.expected->size() &&
+                               entry.result.digest.bytes == entry.expected->bytes
+                           ? TVerdict::Matched
+                           : TVerdict::Unchecked;
             }
             return entry.result.digest == *entry.expected ? TVerdict::Matched
                                                           : TVerdict::Mismatched;

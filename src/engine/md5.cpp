@@ -182,15 +182,15 @@ void StoreWordsLE(const std::uint32_t* words, std::uint8_t* bytes, std::size_t w
     }
 }
 
-void DigestCompressBlock(std::uint32_t state[4], const std::uint8_t block[64]) {
+void Md5CompressBlock(std::uint32_t state[4], const std::uint8_t block[64]) {
     CompressBlocks(state, block, 1);
 }
 
-void DigestCompressBlocks(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t count) {
+void Md5CompressBlocks(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t count) {
     CompressBlocks(state, blocks, count);
 }
 
-void DigestStart(TDigestContext& context) {
+void Md5Start(TMd5Context& context) {
     context.state[0] = 0x67452301;
     context.state[1] = 0xefcdab89;
     context.state[2] = 0x98badcfe;
@@ -199,7 +199,7 @@ void DigestStart(TDigestContext& context) {
     std::memset(context.buffer, 0, sizeof context.buffer);
 }
 
-void DigestFeed(TDigestContext& context, const void* data, std::uint32_t length) {
+void Md5Feed(TMd5Context& context, const void* data, std::uint32_t length) {
     // A null pointer may come with a zero length, and must not reach memcpy.
     if (length == 0) return;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -216,7 +216,7 @@ void DigestFeed(TDigestContext& context, const void* data, std::uint32_t length)
         return;
     }
     std::memcpy(context.buffer + index, bytes, room);
-    DigestCompressBlock(context.state, context.buffer);
+    Md5CompressBlock(context.state, context.buffer);
     // Whole blocks are compressed straight from the caller's bytes, without a copy.
     const std::uint32_t blocks = (length - room) / 64;
     CompressBlocks(context.state, bytes + room, blocks);
@@ -224,15 +224,15 @@ void DigestFeed(TDigestContext& context, const void* data, std::uint32_t length)
     std::memcpy(context.buffer, bytes + used, length - used);
 }
 
-void DigestFinish(TDigest& digest, TDigestContext& context) {
+void Md5Finish(TMd5Digest& digest, TMd5Context& context) {
     std::uint8_t lengthField[8];
     StoreWordsLE(context.count, lengthField, 2);
     const std::uint32_t index = (context.count[0] >> 3) & 63;
     const std::uint32_t padLength = index < 56 ? 56 - index : 120 - index;
-    DigestFeed(context, PaddingBlock, padLength);
-    DigestFeed(context, lengthField, 8);
+    Md5Feed(context, PaddingBlock, padLength);
+    Md5Feed(context, lengthField, 8);
     StoreWordsLE(context.state, digest.data(), 4);
     std::memset(&context, 0, sizeof context);
 }
 
-std::string DigestToText(TDigest digest) { return HexText(digest.data(), digest.size()); }
+std::string Md5ToText(TMd5Digest digest) { return HexText(digest.data(), digest.size()); }

@@ -57,94 +57,95 @@ using lane_passes::TKernelInfo;
 
 void CompressOneByOne(std::uint32_t* const states[], const std::uint8_t* const data[],
                       std::size_t count, std::size_t blocks) {
-    for (std::size_t i = 0; i < count; ++i) DigestCompressBlocks(states[i], data[i], blocks);
+    for (std::size_t i = 0; i < count; ++i) Md5CompressBlocks(states[i], data[i], blocks);
 }
 
 // The group counts were measured with bench/lanes_bench.sh (Groups) on a Zen 5 core, where
 // every vector integer operation takes two cycles: one group waits on its own chain of steps
 // at a third of the vector units' pace; with three or four groups the units are nearly full.
 // Two or three scalar streams fill the integer units; a fourth no longer fits the registers.
-TKernelInfo Info(TLaneKernel kernel) {
+TKernelInfo Info(TMd5LaneKernel kernel) {
     switch (kernel) {
-        case TLaneKernel::Scalar: return {"scalar", CompressOneByOne, 1, 1};
-        case TLaneKernel::Interleaved:
+        case TMd5LaneKernel::Scalar: return {"scalar", CompressOneByOne, 1, 1};
+        case TMd5LaneKernel::Interleaved:
             return {"interleaved", md5_lanes::CompressPortable, md5_lanes::PortableLanes, 3};
 #if defined(__x86_64__) || defined(__i386__)
-        case TLaneKernel::Avx2: return {"avx2", md5_lanes::CompressAvx2, md5_lanes::Avx2Lanes, 4};
-        case TLaneKernel::Avx512:
+        case TMd5LaneKernel::Avx2:
+            return {"avx2", md5_lanes::CompressAvx2, md5_lanes::Avx2Lanes, 4};
+        case TMd5LaneKernel::Avx512:
             return {"avx512", md5_lanes::CompressAvx512, md5_lanes::Avx512Lanes, 4};
 #else
-        case TLaneKernel::Avx2: return {"avx2", nullptr, 8, 0};
-        case TLaneKernel::Avx512: return {"avx512", nullptr, 16, 0};
+        case TMd5LaneKernel::Avx2: return {"avx2", nullptr, 8, 0};
+        case TMd5LaneKernel::Avx512: return {"avx512", nullptr, 16, 0};
 #endif
     }
     return {"?", nullptr, 1, 0};
 }
 
-TForcedKernel<TLaneKernel> forced;
+TForcedKernel<TMd5LaneKernel> forced;
 
 }  // namespace
 
-bool LaneKernelSupported(TLaneKernel kernel) {
+bool Md5LaneKernelSupported(TMd5LaneKernel kernel) {
     switch (kernel) {
-        case TLaneKernel::Scalar:
-        case TLaneKernel::Interleaved: return true;
+        case TMd5LaneKernel::Scalar:
+        case TMd5LaneKernel::Interleaved: return true;
 #if defined(__x86_64__) || defined(__i386__)
         // These also ask whether the operating system saves the wider registers.
-        case TLaneKernel::Avx2: return __builtin_cpu_supports("avx2");
-        case TLaneKernel::Avx512: return __builtin_cpu_supports("avx512f");
+        case TMd5LaneKernel::Avx2: return __builtin_cpu_supports("avx2");
+        case TMd5LaneKernel::Avx512: return __builtin_cpu_supports("avx512f");
 #else
-        case TLaneKernel::Avx2:
-        case TLaneKernel::Avx512: return false;
+        case TMd5LaneKernel::Avx2:
+        case TMd5LaneKernel::Avx512: return false;
 #endif
     }
     return false;
 }
 
-TLaneKernel BestLaneKernel() {
-    static const TLaneKernel best = [] {
-        for (TLaneKernel kernel : {TLaneKernel::Avx512, TLaneKernel::Avx2})
-            if (LaneKernelSupported(kernel)) return kernel;
-        return TLaneKernel::Interleaved;
+TMd5LaneKernel BestMd5LaneKernel() {
+    static const TMd5LaneKernel best = [] {
+        for (TMd5LaneKernel kernel : {TMd5LaneKernel::Avx512, TMd5LaneKernel::Avx2})
+            if (Md5LaneKernelSupported(kernel)) return kernel;
+        return TMd5LaneKernel::Interleaved;
     }();
     return best;
 }
 
-bool ForceLaneKernel(std::optional<TLaneKernel> kernel) {
-    return forced.Force(kernel, LaneKernelSupported);
+bool ForceMd5LaneKernel(std::optional<TMd5LaneKernel> kernel) {
+    return forced.Force(kernel, Md5LaneKernelSupported);
 }
 
-TLaneKernel LaneKernelFor(std::size_t count) {
-    if (const std::optional<TLaneKernel> kernel = forced.Get()) return *kernel;
+TMd5LaneKernel Md5LaneKernelFor(std::size_t count) {
+    if (const std::optional<TMd5LaneKernel> kernel = forced.Get()) return *kernel;
     // Crossovers measured with bench/lanes_bench.sh (table) on a Zen 5 core: one group of
     // vector lanes runs at a third of its full pace, so a half-empty one loses to two or three
     // scalar streams. Processors with faster vector operations would cross over sooner.
-    const TLaneKernel best = BestLaneKernel();
-    if (count <= 1) return TLaneKernel::Scalar;
-    if (best == TLaneKernel::Avx512 && count >= 4) return best;
-    if (best == TLaneKernel::Avx2 && count >= 7) return best;
-    return TLaneKernel::Interleaved;
+    const TMd5LaneKernel best = BestMd5LaneKernel();
+    if (count <= 1) return TMd5LaneKernel::Scalar;
+    if (best == TMd5LaneKernel::Avx512 && count >= 4) return best;
+    if (best == TMd5LaneKernel::Avx2 && count >= 7) return best;
+    return TMd5LaneKernel::Interleaved;
 }
 
-std::size_t LaneKernelWidth(TLaneKernel kernel) {
+std::size_t Md5LaneKernelWidth(TMd5LaneKernel kernel) {
     const TKernelInfo info = Info(kernel);
     return info.lanes * info.groups;
 }
 
-const char* LaneKernelName(TLaneKernel kernel) { return Info(kernel).name; }
+const char* Md5LaneKernelName(TMd5LaneKernel kernel) { return Info(kernel).name; }
 
-void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const data[],
-                     std::size_t count, std::size_t blocks) {
+void Md5FeedLanes(TMd5Context* const contexts[], const std::uint8_t* const data[],
+                  std::size_t count, std::size_t blocks) {
     if (blocks == 0 || count == 0) return;
     const std::uint64_t bits = std::uint64_t(blocks) * 512;
     for (std::size_t i = 0; i < count; ++i) {
-        TDigestContext& context = *contexts[i];
+        TMd5Context& context = *contexts[i];
         assert(context.count[0] % 512 == 0);
         const std::uint64_t total =
             (std::uint64_t(context.count[1]) << 32 | context.count[0]) + bits;
         context.count[0] = std::uint32_t(total);
         context.count[1] = std::uint32_t(total >> 32);
     }
-    lane_passes::CompressInPasses<md5_lanes::MaxGroups * 16>(Info(LaneKernelFor(count)), contexts,
-                                                             data, count, blocks);
+    lane_passes::CompressInPasses<md5_lanes::MaxGroups * 16>(Info(Md5LaneKernelFor(count)),
+                                                             contexts, data, count, blocks);
 }

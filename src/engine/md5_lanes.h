@@ -6,7 +6,7 @@
 // registers' worth in flight so the vector units never wait on one chain.
 //
 // Only whole blocks go through here. A message's first bytes and its tail, padding included,
-// still go through DigestFeed and DigestFinish, which pick up where the lanes left off.
+// still go through Md5Feed and Md5Finish, which pick up where the lanes left off.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@
 
 #include "md5.h"
 
-enum class TLaneKernel {
+enum class TMd5LaneKernel {
     Scalar,       // the single-stream engine, one message after another
     Interleaved,  // a few scalar streams woven into one instruction stream; any processor
     Avx2,         // 8 messages per register, x86-64 with AVX2
@@ -24,26 +24,26 @@ enum class TLaneKernel {
 
 // The fastest kernel this processor (and its operating system) can run when many messages
 // are in flight, found once.
-TLaneKernel BestLaneKernel();
+TMd5LaneKernel BestMd5LaneKernel();
 // Whether this processor can run the kernel.
-bool LaneKernelSupported(TLaneKernel kernel);
-// Makes DigestFeedLanes use the kernel for any count from now on, in every thread, or with
+bool Md5LaneKernelSupported(TMd5LaneKernel kernel);
+// Makes Md5FeedLanes use the kernel for any count from now on, in every thread, or with
 // std::nullopt choose by the count again. Returns false, changing nothing, when the processor
 // cannot run the kernel. For tests and benchmarks.
-bool ForceLaneKernel(std::optional<TLaneKernel> kernel);
-// The kernel DigestFeedLanes uses for `count` messages: the forced one, else the fastest for
+bool ForceMd5LaneKernel(std::optional<TMd5LaneKernel> kernel);
+// The kernel Md5FeedLanes uses for `count` messages: the forced one, else the fastest for
 // that many on this processor. With a single message that is the single-stream engine; with
 // fewer than a vector kernel fills well, the interleaved scalar streams.
-TLaneKernel LaneKernelFor(std::size_t count);
+TMd5LaneKernel Md5LaneKernelFor(std::size_t count);
 // How many messages the kernel takes in one pass at its best; fewer leave lanes idle, more are
 // done in several passes.
-std::size_t LaneKernelWidth(TLaneKernel kernel);
-const char* LaneKernelName(TLaneKernel kernel);
+std::size_t Md5LaneKernelWidth(TMd5LaneKernel kernel);
+const char* Md5LaneKernelName(TMd5LaneKernel kernel);
 
 // Compresses `blocks` whole 64-byte blocks from data[i] into contexts[i] for every i < count,
-// all together, with LaneKernelFor(count). Every context must be on a block boundary (started,
+// all together, with Md5LaneKernelFor(count). Every context must be on a block boundary (started,
 // or fed a multiple of 64 bytes so far). Any count works; each data[i] must hold blocks * 64
 // bytes, at any alignment, and the buffers may be anywhere, though buffers that all start at
 // the same offset in a page compete for the same cache sets (a few per cent here).
-void DigestFeedLanes(TDigestContext* const contexts[], const std::uint8_t* const data[],
-                     std::size_t count, std::size_t blocks);
+void Md5FeedLanes(TMd5Context* const contexts[], const std::uint8_t* const data[],
+                  std::size_t count, std::size_t blocks);

@@ -1,4 +1,4 @@
-// The kernels behind DigestFeedLanes, each in a source file of its own compiled for its own
+// The kernels behind Md5FeedLanes, each in a source file of its own compiled for its own
 // instruction set. Each compresses `blocks` blocks into `count` messages, 1 <= count <=
 // MaxGroups * lanes, using as many groups of lanes as the count needs; states[i] is message
 // i's chaining value, data[i] its blocks.

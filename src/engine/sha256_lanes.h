@@ -1,4 +1,4 @@
-// SHA-256 over many independent messages at once, the counterpart of DigestFeedLanes for MD5.
+// SHA-256 over many independent messages at once, the counterpart of Md5FeedLanes for MD5.
 //
 // A single SHA-256 stream, even through the SHA instructions, is one chain of dependent rounds
 // and leaves most of a core idle; independent messages fill it: a few streams woven through

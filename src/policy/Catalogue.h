@@ -71,10 +71,8 @@ enum class TTextId : std::uint16_t {
     SelectAllAction,
     CopyDigestAction,
     CopyChecksumLineAction,
-    CalculateMd5Action,  // the algorithm of files without an expected digest
-    CalculateSha1Action,
-    CalculateSha256Action,
-    CalculateSha512Action,
+    CalculateWithAction,  // %1: the algorithm of files without an expected digest
+    MoreAlgorithmsMenu,   // the submenu of the algorithms fewer people use
 
     // The first status panel
     Ready,
@@ -180,7 +178,6 @@ enum class TTextId : std::uint16_t {
     OtherDigestUnsupported,
     UnsupportedLine,
     PasteNoText,
-    PasteOtherDigestNamed,
     PasteOtherHex,
     PasteNoDigest,
 

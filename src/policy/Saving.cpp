@@ -55,7 +55,7 @@ std::vector<TFileFilter> TWindowPolicy::saveFilters() const {
         checkFiles = Filter(TTextId::MixedFilesFilter, {"*.checksum"}, "checksum");
     } else {
         const TAlgorithmFacts& facts = FactsOf(algorithms.empty() ? algorithm_ : algorithms[0]);
-        const std::string extension(facts.cksumName);
+        const std::string extension(ExtensionOf(facts.algorithm));
         checkFiles = Filter(Text(TTextId::AlgorithmFilesFilter, {facts.name}), {"*." + extension},
                             extension);
     }

@@ -1,6 +1,7 @@
 #include "WindowDescription.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -178,7 +179,7 @@ constexpr TKeyBinding KeyTable[] = {
     {"Ctrl+N", TCommand::ListNewFiles, TKeyScope::Window},
 };
 
-constexpr TMenuRow FileListMenu[] = {
+constexpr TMenuRow FileListMenuStart[] = {
     {TCommand::AddFolder, T::AddFolderAction},
     {TCommand::ImportCheckFile, T::ImportCheckFileAction},
     {TCommand::ListNewFiles, T::ListNewFilesAction, true},
@@ -189,10 +190,27 @@ constexpr TMenuRow FileListMenu[] = {
     {TCommand::Count},
     {TCommand::SelectAll, T::SelectAllAction},
     {TCommand::Count},
-    {TCommand::CalculateMd5, T::CalculateMd5Action, true},
-    {TCommand::CalculateSha1, T::CalculateSha1Action, true},
-    {TCommand::CalculateSha256, T::CalculateSha256Action, true},
-    {TCommand::CalculateSha512, T::CalculateSha512Action, true},
+};
+
+// The "calculate with" rows of the algorithms the table places there.
+std::vector<TMenuRow> AlgorithmRows(TMenuPlace place) {
+    std::vector<TMenuRow> rows;
+    for (const TAlgorithmFacts& facts : Algorithms()) {
+        if (facts.menu == place)
+            rows.push_back({CommandFor(facts.algorithm), T::CalculateWithAction, true});
+    }
+    return rows;
+}
+
+struct TFileListMenu {
+    std::vector<TMenuRow> more = AlgorithmRows(TMenuPlace::More);
+    std::vector<TMenuRow> rows;
+
+    TFileListMenu() {
+        rows.assign(std::begin(FileListMenuStart), std::end(FileListMenuStart));
+        for (const TMenuRow& row : AlgorithmRows(TMenuPlace::Common)) rows.push_back(row);
+        rows.push_back({TCommand::Count, T::MoreAlgorithmsMenu, true, more});
+    }
 };
 
 constexpr TMenuRow ResultListMenu[] = {
@@ -288,7 +306,8 @@ TCommand CommandForKey(const std::string& key, TKeyScope focus) {
 }
 
 std::span<const TMenuRow> MenuOf(TControl list) {
-    if (list == NeedCheckFileList) return FileListMenu;
+    static const TFileListMenu fileListMenu;
+    if (list == NeedCheckFileList) return fileListMenu.rows;
     if (list == FileResultList) return ResultListMenu;
     return {};
 }
@@ -296,6 +315,12 @@ std::span<const TMenuRow> MenuOf(TControl list) {
 bool InChoice(std::span<const TMenuRow> menu, std::size_t row) {
     const auto checkable = [&](std::size_t at) { return at < menu.size() && menu[at].checkable; };
     return checkable(row) && ((row > 0 && checkable(row - 1)) || checkable(row + 1));
+}
+
+std::string MenuTextOf(const TMenuRow& row) {
+    if (const std::optional<TAlgorithm> algorithm = AlgorithmOfCommand(row.command))
+        return Text(row.text, {FactsOf(*algorithm).name});
+    return Text(row.text);
 }
 
 const char* MenuKeyOf(TControl list, TCommand command) {

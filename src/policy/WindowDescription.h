@@ -7,10 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "Algorithms.h"
 #include "Catalogue.h"
 
 // Everything the user can ask of the window. The first six are the buttons', in their order.
@@ -35,14 +37,21 @@ enum class TCommand : std::uint8_t {
     CopyDigest,
     CopyChecksumLine,
     OpenHowTo,  // the logo
-    // The algorithm of the files without an expected digest, one of four; MD5 until chosen.
-    CalculateMd5,
-    CalculateSha1,
-    CalculateSha256,
-    CalculateSha512,
-    Count
+    // The algorithm of the files without an expected digest, MD5 until chosen: one command per
+    // algorithm from here on, in TAlgorithm's order (CommandFor).
+    CalculateWith,
+    Count = CalculateWith + AlgorithmCount
 };
 inline constexpr std::size_t CommandCount = std::size_t(TCommand::Count);
+
+constexpr TCommand CommandFor(TAlgorithm algorithm) {
+    return TCommand(std::size_t(TCommand::CalculateWith) + std::size_t(algorithm));
+}
+// The algorithm a "calculate with" command chooses; none for any other command.
+constexpr std::optional<TAlgorithm> AlgorithmOfCommand(TCommand command) {
+    if (command < TCommand::CalculateWith || command >= TCommand::Count) return std::nullopt;
+    return TAlgorithm(std::size_t(command) - std::size_t(TCommand::CalculateWith));
+}
 inline constexpr std::size_t ButtonCount = 6;
 
 // The controls, by the names the window has always given them (the Qt face's object names).
@@ -139,17 +148,23 @@ const char* KeyOf(TCommand command, TKeyScope scope = TKeyScope::Window);
 TCommand CommandForKey(const std::string& key, TKeyScope focus);
 
 struct TMenuRow {
-    TCommand command;  // Count: a separator
+    TCommand command;  // Count: a separator, or the row that opens the submenu
     TTextId text = TTextId::None;
     // Shows a mark while TWindowView::checked says so; neighbouring rows that have one are one
-    // choice, of which one is marked (a radio mark where the system has one).
+    // choice, of which one is marked (a radio mark where the system has one), the rows of a
+    // submenu among them together with the submenu's row.
     bool checkable = false;
+    std::span<const TMenuRow> submenu = {};
 };
-// The menu each list pops up; its rows are greyed where TWindowPolicy::enabled says so.
+// The menu each list pops up; its rows are greyed where TWindowPolicy::enabled says so. The
+// "calculate with" rows come from the table of algorithms: the common ones in the menu, the
+// others in a submenu.
 std::span<const TMenuRow> MenuOf(TControl list);
 // Whether the menu's row at that place is one of a choice (a round mark where the system has one),
 // not a yes-or-no of its own (a tick).
 bool InChoice(std::span<const TMenuRow> menu, std::size_t row);
+// The row's words: "Calculate with SHA-256" for the algorithm of its command.
+std::string MenuTextOf(const TMenuRow& row);
 // A row's key, shown beside its text: the one that gives the command in that list.
 const char* MenuKeyOf(TControl list, TCommand command);
 

@@ -8,17 +8,6 @@
 #include "HowToPage.h"
 #include "WindowTexts.h"
 
-namespace {
-
-constexpr std::pair<TCommand, TAlgorithm> AlgorithmCommands[] = {
-    {TCommand::CalculateMd5, TAlgorithm::Md5},
-    {TCommand::CalculateSha1, TAlgorithm::Sha1},
-    {TCommand::CalculateSha256, TAlgorithm::Sha256},
-    {TCommand::CalculateSha512, TAlgorithm::Sha512},
-};
-
-}  // namespace
-
 TWindowPolicy::TWindowPolicy(IWindowFace& face, TSettings settings)
     : face_(face), settings_(std::move(settings)) {
     const TRememberedValues kept = remembered();
@@ -75,9 +64,9 @@ void TWindowPolicy::refreshDerived() {
     set(TCommand::CopyChecksumLine, digestSelected);
     set(TCommand::OpenHowTo, true);
     // Chosen for the next run: a run under way keeps the algorithm it started with.
-    for (const auto& [command, algorithm] : AlgorithmCommands) {
-        set(command, !Calculating());
-        view_.checked[std::size_t(command)] = algorithm == algorithm_;
+    for (const TAlgorithmFacts& facts : Algorithms()) {
+        set(CommandFor(facts.algorithm), !Calculating());
+        view_.checked[std::size_t(CommandFor(facts.algorithm))] = facts.algorithm == algorithm_;
     }
 }
 
@@ -116,17 +105,14 @@ void TWindowPolicy::perform(TCommand command) {
             return;
         }
         case TCommand::OpenHowTo: MD5LogoClick(); return;
-        case TCommand::CalculateMd5:
-        case TCommand::CalculateSha1:
-        case TCommand::CalculateSha256:
-        case TCommand::CalculateSha512:
-            for (const auto& [known, algorithm] : AlgorithmCommands) {
-                if (known == command) algorithm_ = algorithm;
-            }
-            remembered().setText(SettingName::Algorithm, std::string(FactsOf(algorithm_).tag));
-            show();
-            return;
         case TCommand::Count: return;
+        default:
+            if (const std::optional<TAlgorithm> algorithm = AlgorithmOfCommand(command)) {
+                algorithm_ = *algorithm;
+                remembered().setText(SettingName::Algorithm, std::string(FactsOf(algorithm_).tag));
+                show();
+            }
+            return;
     }
 }
 

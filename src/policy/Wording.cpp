@@ -5,17 +5,12 @@
 
 namespace {
 
-// The algorithm a digest of that many hexadecimal digits most likely belongs to: one of the
-// table's, or SHA-224 or SHA-384, which the program does not check; empty: none.
+// The algorithm a digest of that many hexadecimal digits most likely belongs to; empty: none.
 std::string_view AlgorithmByLength(std::size_t hexDigits) {
     if (const std::optional<TAlgorithm> algorithm = AlgorithmOfHexDigits(hexDigits)) {
         return FactsOf(*algorithm).name;
     }
-    switch (hexDigits) {
-        case 56: return "SHA-224";
-        case 96: return "SHA-384";
-        default: return {};
-    }
+    return {};
 }
 
 }  // namespace
@@ -113,9 +108,6 @@ std::string PasteProblemText(const TPastedDigest& pasted) {
         case TPasteProblem::None: return {};
         case TPasteProblem::NoText: return Text(TTextId::PasteNoText);
         case TPasteProblem::OtherHex:
-            if (pasted.hexDigits == 56 || pasted.hexDigits == 96) {
-                return Text(TTextId::PasteOtherDigestNamed, {AlgorithmByLength(pasted.hexDigits)});
-            }
             return Text(TTextId::PasteOtherHex, {std::to_string(pasted.hexDigits)});
         case TPasteProblem::NoDigest: {
             std::string start = DisplayTextOf(pasted.start.substr(0, 40));

@@ -70,16 +70,23 @@ bool TMD5Form::translate(MSG& message) {
     return ::IsDialogMessageW(window_, &message) != FALSE;
 }
 
-HMENU TMD5Form::listMenu(TControl list) const {
+HMENU TMD5Form::listMenu(TControl list) const { return menuOf(list, MenuOf(list)); }
+
+HMENU TMD5Form::menuOf(TControl list, std::span<const TMenuRow> rows) const {
     const HMENU menu = ::CreatePopupMenu();
-    const std::span<const TMenuRow> rows = MenuOf(list);
     for (std::size_t at = 0; at < rows.size(); ++at) {
         const TMenuRow& row = rows[at];
+        if (!row.submenu.empty()) {
+            // Destroyed with the menu that holds it.
+            ::AppendMenuW(menu, MF_POPUP, UINT_PTR(menuOf(list, row.submenu)),
+                          Wide(MenuTextOf(row)).c_str());
+            continue;
+        }
         if (row.command == TCommand::Count) {
             ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        std::string text = Text(row.text);
+        std::string text = MenuTextOf(row);
         if (const char* key = MenuKeyOf(list, row.command)) text += std::string("\t") + key;
         const UINT id = UINT(CommandIdBase + int(row.command));
         ::AppendMenuW(menu, MF_STRING | (policy_.enabled(row.command) ? MF_ENABLED : MF_GRAYED),

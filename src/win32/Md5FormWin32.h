@@ -120,6 +120,7 @@ public:
     std::wstring fittedRowText(TList list, std::size_t index) const;
     // The list's menu as it would come up now (the caller destroys it).
     HMENU listMenu(TControl list) const;
+    HMENU menuOf(TControl list, std::span<const TMenuRow> rows) const;
     // Where the file dialogs start when the question proposes nothing: Documents.
     static std::wstring DocumentsFolder();
 

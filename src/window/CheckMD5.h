@@ -14,11 +14,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "WindowPolicy.h"
 
+class QActionGroup;
 class QFileDialog;
 class QLabel;
 class QListView;
@@ -92,6 +94,8 @@ private:
     void setUpMenus();
     void keyPressed(const QString& key);
     void popUpMenu(TControl list, const QPoint& at);
+    void addMenuRows(QMenu* menu, TControl which, std::span<const TMenuRow> rows,
+                     QActionGroup*& choice);
     // Dialogs.cpp
     void setUpDialogs();
     void OpenDialogFinished(int result);

@@ -50,37 +50,48 @@ void TMD5Form::setUpMenus() {
         const TControl which = Lists[i];
         auto* menu = new QMenu(this);
         menu->setObjectName(QLatin1String(ControlDescription(which).name) + QStringLiteral("Menu"));
-        // Neighbouring rows with a mark are one choice: drawn as one, with round marks.
         QActionGroup* choice = nullptr;
-        const std::span<const TMenuRow> rows = MenuOf(which);
-        for (std::size_t at = 0; at < rows.size(); ++at) {
-            const TMenuRow& row = rows[at];
-            if (row.command == TCommand::Count) {
-                menu->addSeparator();
-                choice = nullptr;
-                continue;
-            }
-            QAction* action = menu->addAction(QString::fromStdString(Text(row.text)));
-            action->setData(int(row.command));
-            action->setCheckable(row.checkable);
-            if (InChoice(rows, at)) {
-                if (choice == nullptr) choice = new QActionGroup(menu);
-                choice->addAction(action);
-            }
-            // Shown beside the row; the key itself is the window's (setUpKeys), which gives the
-            // same command.
-            if (const char* key = MenuKeyOf(which, row.command)) {
-                action->setShortcut(QKeySequence(QLatin1String(key)));
-                action->setShortcutContext(Qt::WidgetShortcut);
-            }
-            connect(action, &QAction::triggered, this,
-                    [this, command = row.command] { perform(command); });
-        }
+        addMenuRows(menu, which, MenuOf(which), choice);
         menus_[i] = menu;
         QWidget* shown = control(which);
         shown->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(shown, &QWidget::customContextMenuRequested, this,
                 [this, which](const QPoint& at) { popUpMenu(which, at); });
+    }
+}
+
+void TMD5Form::addMenuRows(QMenu* menu, TControl which, std::span<const TMenuRow> rows,
+                           QActionGroup*& choice) {
+    // Neighbouring rows with a mark are one choice: drawn as one, with round marks; a submenu's
+    // rows join the choice of the rows before it. A lone row with a mark is a yes-or-no.
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const TMenuRow& row = rows[at];
+        if (!row.submenu.empty()) {
+            QMenu* submenu = menu->addMenu(QString::fromStdString(MenuTextOf(row)));
+            submenu->setObjectName(menu->objectName() + QStringLiteral("More"));
+            addMenuRows(submenu, which, row.submenu, choice);
+            continue;
+        }
+        if (row.command == TCommand::Count) {
+            menu->addSeparator();
+            choice = nullptr;
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromStdString(MenuTextOf(row)));
+        action->setData(int(row.command));
+        action->setCheckable(row.checkable);
+        if (InChoice(rows, at)) {
+            if (choice == nullptr) choice = new QActionGroup(menu);
+            choice->addAction(action);
+        }
+        // Shown beside the row; the key itself is the window's (setUpKeys), which gives the
+        // same command.
+        if (const char* key = MenuKeyOf(which, row.command)) {
+            action->setShortcut(QKeySequence(QLatin1String(key)));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
+        connect(action, &QAction::triggered, this,
+                [this, command = row.command] { perform(command); });
     }
 }
 
