@@ -192,20 +192,8 @@ public:
     // not maximised); the last place told is kept for the next start as the program ends.
     void windowPlaced(const TWindowPlace& place) { place_ = place; }
 
-    // What the user did, by the control and the event.
-    void AddBtnClick();
-    void DeleteBtnClick();
-    void ClearBtnClick();
-    void CalculateBtnClick();
-    void SaveBtnClick();
-    void QuitBtnClick();
-    void EscapeKeyPress();
-    void AddFolderClick();
-    void ImportCheckFileClick();
-    void MD5LogoClick();
-    // The text (the clipboard's) compared with the selected file: it becomes that file's
-    // expected digest, unless the file has one from a check file, which it is only compared with.
-    void CompareWithClipboard(const std::string& text);
+    // What the user did, by the control and the event, where the event carries more than the
+    // command: the rest come through perform().
     // The user changed a list's selection; the other list follows.
     void NeedCheckFileListClick(const TSelection& selection);
     void FileResultListClick(const TSelection& selection);
@@ -250,6 +238,21 @@ public:
     struct TAdding;
 
 private:
+    // The commands perform() gives, by the control and the event the user gives them with.
+    void AddBtnClick();
+    void DeleteBtnClick();
+    void ClearBtnClick();
+    void CalculateBtnClick();
+    void SaveBtnClick();
+    void QuitBtnClick();
+    void EscapeKeyPress();
+    void AddFolderClick();
+    void ImportCheckFileClick();
+    void MD5LogoClick();
+    // The text (the clipboard's) compared with the selected file: it becomes that file's
+    // expected digest, unless the file has one from a check file, which it is only compared with.
+    void CompareWithClipboard(const std::string& text);
+
     void show();
     // What follows from the state: the commands that may be given, the Calculate button's
     // caption and the cursor.
