@@ -45,7 +45,7 @@ double Median(std::vector<double> values) {
 }
 
 // The clicks and the wait a user would make: Calculate, then until the status says it is done.
-double TimedRun(TMD5Form& form) {
+double TimedRun(TMD5FormQt& form) {
     auto* status = form.findChild<QLabel*>(QStringLiteral("Panel1"));
     const QString finished = QString::fromStdString(Text(TTextId::Finished));
     QElapsedTimer clock;
@@ -73,7 +73,7 @@ double TimedMd5sum(const QStringList& files) {
 }
 
 // Paths come in off the window's thread; the bench waits as a user watches the count.
-void AddAndWait(TMD5Form& form, const QStringList& paths) {
+void AddAndWait(TMD5FormQt& form, const QStringList& paths) {
     form.AddPaths(paths);
     while (form.policy().Adding()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -94,7 +94,7 @@ void EmptyPageCache() {
     std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
 }
 
-int Throughput(TMD5Form& form, const QStringList& files, int rounds, bool cold) {
+int Throughput(TMD5FormQt& form, const QStringList& files, int rounds, bool cold) {
     AddAndWait(form, files);
     std::vector<double> windowTimes, md5sumTimes;
     const auto timedRun = [&] {
@@ -125,7 +125,7 @@ int Throughput(TMD5Form& form, const QStringList& files, int rounds, bool cold) 
     return 0;
 }
 
-int Responsiveness(TMD5Form& form, const QStringList& files) {
+int Responsiveness(TMD5FormQt& form, const QStringList& files) {
     AddAndWait(form, files);
     std::vector<double> gaps;
     QElapsedTimer sinceLast;
@@ -146,7 +146,7 @@ int Responsiveness(TMD5Form& form, const QStringList& files) {
     return 0;
 }
 
-int Entries(TMD5Form& form, int count, const QString& folder) {
+int Entries(TMD5FormQt& form, int count, const QString& folder) {
     QStringList paths;
     std::size_t pathBytes = 0;
     for (int i = 0; i < count; ++i) {
@@ -181,7 +181,7 @@ int Entries(TMD5Form& form, int count, const QString& folder) {
     return 0;
 }
 
-int Import(TMD5Form& form, const QString& checkFile) {
+int Import(TMD5FormQt& form, const QString& checkFile) {
     QElapsedTimer clock;
     clock.start();
     AddAndWait(form, {checkFile});
@@ -192,7 +192,7 @@ int Import(TMD5Form& form, const QString& checkFile) {
 }
 
 // A folder dropped on the window: every file below it listed, its subfolders walked.
-int Folder(TMD5Form& form, const QString& folder) {
+int Folder(TMD5FormQt& form, const QString& folder) {
     QElapsedTimer clock;
     clock.start();
     AddAndWait(form, {folder});
@@ -225,7 +225,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: window_bench throughput|responsiveness|entries ...\n");
         return 2;
     }
-    TMD5Form form;
+    TMD5FormQt form;
     form.show();
     const QString mode = arguments.first();
     QStringList rest = arguments.mid(1);

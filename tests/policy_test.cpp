@@ -132,13 +132,19 @@ protected:
     }
 
     void add(const std::vector<std::string>& paths) {
-        policy.AddBtnClick();
+        policy.perform(TCommand::Add);
         policy.filesChosen(paths);
         waitForAdding();
     }
 
+    // The text put on the clipboard and compared with the selected file, from the list's menu.
+    void paste(const std::string& text) {
+        face.clipboard = text;
+        policy.perform(TCommand::CompareWithClipboard);
+    }
+
     void calculate() {
-        policy.CalculateBtnClick();
+        policy.perform(TCommand::Calculate);
         runToEnd();
     }
 
@@ -208,8 +214,8 @@ TEST_F(PolicyTest, ButtonsAndStatusFollowEachCommand) {
         {"a cancelled dialog still brings the count up to date", [&] { add({}); }, "111111",
          "待计算的文件总数:2"},
         {"the run", [&] { calculate(); }, "111111", "计算完毕"},
-        {"clear", [&] { policy.ClearBtnClick(); }, "101001", "准备就绪"},
-        {"clear again", [&] { policy.ClearBtnClick(); }, "101001", "准备就绪"},
+        {"clear", [&] { policy.perform(TCommand::Clear); }, "101001", "准备就绪"},
+        {"clear again", [&] { policy.perform(TCommand::Clear); }, "101001", "准备就绪"},
         {"add one after clearing", [&] { add({a}); }, "111111", "待计算的文件总数:1"},
     };
     for (const auto& step : steps) {
@@ -228,7 +234,7 @@ TEST_F(PolicyTest, ARunShowsEveryResultBesideItsFile) {
                       gone = dir.path("gone"), fifo = dir.path("fifo"), b = dir.file("b", "a");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     add({a, gone, empty, fifo, b});
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Calculate);
     EXPECT_EQ(buttons(), "000100") << "only the button that now stops the run";
     EXPECT_EQ(face.view.calculateText, "停止");
     EXPECT_TRUE(face.view.busyCursor);
@@ -258,8 +264,8 @@ TEST_F(PolicyTest, AnEmptyListRunsToFullBars) {
     // Delete changes no button, so Calculate stays enabled over the emptied list.
     add({dir.file("a", "a")});
     click(TList::Files, 0);
-    policy.DeleteBtnClick();
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Delete);
+    policy.perform(TCommand::Calculate);
     runToEnd();
     EXPECT_EQ(face.view.statusText, "计算完毕");
     EXPECT_EQ(face.view.currentBar, 100);
@@ -300,16 +306,16 @@ TEST_F(PolicyTest, ARunStopsByEscOrByItsButtonAtTheNextFrame) {
         SCOPED_TRACE(byButton ? "the Stop button" : "Esc");
         face.boxes.clear();
         if (policy.rowCount(TList::Files) == 0) add({a, big, b});
-        policy.CalculateBtnClick();
+        policy.perform(TCommand::Calculate);
         while (face.view.selectedFiles.current < 1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             policy.frame();
         }
         EXPECT_EQ(face.view.calculateText, "停止");
         if (byButton) {
-            policy.CalculateBtnClick();
+            policy.perform(TCommand::Calculate);
         } else {
-            policy.EscapeKeyPress();
+            policy.perform(TCommand::Stop);
         }
         policy.frame();
         EXPECT_FALSE(policy.Calculating());
@@ -325,7 +331,7 @@ TEST_F(PolicyTest, ARunStopsByEscOrByItsButtonAtTheNextFrame) {
 
         // Save says why it cannot, before any dialog opens.
         const std::size_t asked = face.asked.size();
-        policy.SaveBtnClick();
+        policy.perform(TCommand::Save);
         EXPECT_EQ(lastBoxText(), "还有 2 个文件没有校验结果，请先点击“计算”，再保存结果。");
         EXPECT_EQ(face.asked.size(), asked);
     }
@@ -531,12 +537,12 @@ TEST_F(PolicyTest, DeleteKeepsTheListsPaired) {
     add({a, b, c});
     // Before any run there are no results to keep paired with.
     click(TList::Files, 0);
-    policy.DeleteBtnClick();
+    policy.perform(TCommand::Delete);
     EXPECT_EQ(texts(TList::Files), (std::vector<std::string>{b, c}));
 
     calculate();
     click(TList::Files, 0);
-    policy.DeleteBtnClick();
+    policy.perform(TCommand::Delete);
     EXPECT_EQ(texts(TList::Files), std::vector<std::string>{c});
     EXPECT_EQ(texts(TList::Results), std::vector<std::string>{"4a8a08f09d37b73795649038408b5f33"});
     EXPECT_TRUE(face.view.selectedFiles.empty());
@@ -545,7 +551,7 @@ TEST_F(PolicyTest, DeleteKeepsTheListsPaired) {
     // Files added after the run have no result: nothing is deleted until the next run.
     add({a});
     click(TList::Files, 0);
-    policy.DeleteBtnClick();
+    policy.perform(TCommand::Delete);
     EXPECT_EQ(texts(TList::Files).size(), 2u);
 }
 
@@ -599,7 +605,7 @@ TEST_F(PolicyTest, AFolderCheckedAgainstItsCheckFileShowsWhatChanged) {
     } cases[] = {
         {"a check file opened with the choice on", true,
          [&] {
-             policy.ImportCheckFileClick();
+             policy.perform(TCommand::ImportCheckFile);
              policy.checkFileChosen(sums);
              waitForAdding();
          }},
@@ -828,7 +834,7 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
         SCOPED_TRACE(test.clipboard);
         face.boxes.clear();
         click(TList::Files, 0);
-        policy.CompareWithClipboard(test.clipboard);
+        paste(test.clipboard);
         if (test.box.empty()) {
             EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
             EXPECT_EQ(policy.row(TList::Results, 0).text, test.verdict);
@@ -839,7 +845,7 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
     }
     click(TList::Files, -1);
     face.boxes.clear();
-    policy.CompareWithClipboard(OfA);
+    paste(OfA);
     EXPECT_TRUE(face.boxes.empty()) << "nothing selected, nothing compared";
 }
 
@@ -848,12 +854,12 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
 TEST_F(PolicyTest, SaveWritesTheResultsOrSaysWhyNot) {
     const std::string a = dir.file("a b", "a"), gone = dir.path("gone");
     add({a, gone});
-    policy.SaveBtnClick();
+    policy.perform(TCommand::Save);
     EXPECT_EQ(lastBoxText(), "还有 2 个文件没有校验结果，请先点击“计算”，再保存结果。");
 
     calculate();
     face.asked.clear();
-    policy.SaveBtnClick();
+    policy.perform(TCommand::Save);
     ASSERT_EQ(face.asked.size(), 1u);
     const TFileQuestion& question = face.asked[0];
     EXPECT_EQ(question.title, "结果另存为");
@@ -873,7 +879,7 @@ TEST_F(PolicyTest, SaveWritesTheResultsOrSaysWhyNot) {
     EXPECT_EQ(ReadWhole(sums), std::string(OfA) + "  a b\n");
     EXPECT_EQ(lastBoxText(), "1 个文件没有校验值，没有写入校验文件。");
 
-    policy.SaveBtnClick();
+    policy.perform(TCommand::Save);
     EXPECT_EQ(face.asked.back().proposedPath, sums) << "the dialog offers the last name chosen";
 
     const std::string nowhere = dir.path("no folder/x.txt");
@@ -967,7 +973,7 @@ TEST_F(PolicyTest, ACheckFileOfAnyAlgorithmIsCheckedWithIt) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        policy.ClearBtnClick();
+        policy.perform(TCommand::Clear);
         face.boxes.clear();
         add({dir.file(test.name, test.lines)});
         EXPECT_TRUE(face.boxes.empty()) << "a signature around the list is no bad line";
@@ -1011,7 +1017,7 @@ TEST_F(PolicyTest, TheMenuChoosesTheAlgorithmOfFilesWithoutAnExpectedDigest) {
                   (std::vector<std::string>{std::string("✓ SHA256 ") + Sha256OfA, test.digestOfA}));
     }
     policy.perform(CommandFor(TAlgorithm::Sha256));
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Calculate);
     EXPECT_FALSE(policy.enabled(CommandFor(TAlgorithm::Md5))) << "a run keeps the algorithm it has";
     runToEnd();
     EXPECT_EQ(policy.row(TList::Results, 1).text, std::string("SHA256 ") + Sha256OfA);
@@ -1030,7 +1036,7 @@ TEST_F(PolicyTest, APastedDigestOfAnyAlgorithmIsComparedOnceDigestedWithIt) {
     add({a});
     calculate();
     click(TList::Files, 0);
-    policy.CompareWithClipboard(std::string("  ") + Sha256OfA + "\n");
+    paste(std::string("  ") + Sha256OfA + "\n");
     EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
     EXPECT_EQ(face.view.figuresText, "已设定“a”的预期 SHA-256，计算后即可比较");
     EXPECT_EQ(policy.row(TList::Files, 0).tone, TRowTone::Awaiting);
@@ -1038,7 +1044,7 @@ TEST_F(PolicyTest, APastedDigestOfAnyAlgorithmIsComparedOnceDigestedWithIt) {
     calculate();
     EXPECT_EQ(policy.row(TList::Results, 0).text, std::string("✓ SHA256 ") + Sha256OfA);
     click(TList::Files, 0);
-    policy.CompareWithClipboard(std::string("SHA512 (a) = ") + Sha512OfA);
+    paste(std::string("SHA512 (a) = ") + Sha512OfA);
     EXPECT_EQ(face.view.figuresText, "已用剪贴板中的值替换“a”原有的预期 SHA-256");
     calculate();
     EXPECT_EQ(policy.row(TList::Results, 0).text, std::string("✓ SHA512 ") + Sha512OfA);
@@ -1077,13 +1083,13 @@ TEST_F(PolicyTest, SaveWritesEachAlgorithmsCheckFile) {
     };
     dir.file("b", "a");
     for (const auto& test : cases) {
-        policy.ClearBtnClick();
+        policy.perform(TCommand::Clear);
         add({a});
         if (test.withMd5List) add({dir.file("list.md5", std::string(OfA) + "  b\n")});
         for (const TCommand command : test.runs) policy.perform(command);
         calculate();
         face.asked.clear();
-        policy.SaveBtnClick();
+        policy.perform(TCommand::Save);
         ASSERT_EQ(face.asked.size(), 1u);
         EXPECT_EQ(face.asked[0].proposedPath, dir.path(test.proposed));
         EXPECT_EQ(face.asked[0].filters.at(1).description, test.filter);
@@ -1193,7 +1199,7 @@ TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
 // ends as soon as it is over, with none of the run's boxes.
 TEST_F(PolicyTest, ClosingDuringARunAsksAndEndsOnceTheRunIsOver) {
     add({BigFile(dir)});
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Calculate);
     policy.FormClose();
     ASSERT_EQ(face.boxes.size(), 1u);
     EXPECT_EQ(face.boxes[0].kind, TBoxKind::Question);
@@ -1220,7 +1226,7 @@ TEST_F(PolicyTest, ClosingDuringARunAsksAndEndsOnceTheRunIsOver) {
 // without waiting for an answer that no longer matters, and with none of the run's boxes.
 TEST_F(PolicyTest, ARunEndingUnderTheCloseQuestionEndsTheProgram) {
     add({dir.file("a", "a")});
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Calculate);
     policy.FormClose();
     ASSERT_EQ(face.boxes.size(), 1u);
     EXPECT_EQ(face.boxes[0].text, "正在计算，要停止并退出吗？");
@@ -1252,7 +1258,7 @@ TEST_F(PolicyTest, EachWayOfClosingEndsAnIdleWindowAndTheSessionsEndStopsARun) {
     }
 
     add({BigFile(dir)});
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Calculate);
     policy.SessionEnding();
     EXPECT_TRUE(face.boxes.empty()) << "nobody is left to answer: " << lastBoxText();
     policy.frame();
@@ -1269,11 +1275,11 @@ TEST_F(PolicyTest, TheVerdictCountsFollowDeletes) {
     calculate();
     EXPECT_EQ(face.view.figuresText, "一致 1 · 不一致 1 · 缺失或无法读取 0");
     click(TList::Results, 1);
-    policy.DeleteBtnClick();
+    policy.perform(TCommand::Delete);
     EXPECT_EQ(face.view.figuresText, "一致 1 · 不一致 0 · 缺失或无法读取 0");
     EXPECT_EQ(face.view.figuresToolTip, "校验结果：1 个一致，0 个不一致，0 个缺失或无法读取");
     click(TList::Results, 0);
-    policy.DeleteBtnClick();
+    policy.perform(TCommand::Delete);
     EXPECT_EQ(face.view.figuresText, "欢迎使用云杼 MD5校验工具！") << "nothing left to count";
 }
 
@@ -1291,7 +1297,7 @@ TEST_F(PolicyTest, APasteSaysWhatItDidAndMarksTheRowAtOnce) {
     EXPECT_EQ(face.view.figuresText, "已设定“c”的预期 MD5，计算后即可比较");
     EXPECT_EQ(policy.row(TList::Files, 1).tone, TRowTone::Awaiting);
     EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
-    policy.CompareWithClipboard(OfA);  // the user's own digest, corrected
+    paste(OfA);  // the user's own digest, corrected
     EXPECT_EQ(face.view.figuresText, "已用剪贴板中的值替换“c”原有的预期 MD5");
     EXPECT_NE(policy.row(TList::Files, 1).toolTip.find(OfA), std::string::npos);
 
@@ -1406,12 +1412,12 @@ TEST_F(PolicyTest, WhatTheWindowRemembersComesBackAtTheNextStart) {
          {},
          [&](TWindowPolicy& first) {
              first.perform(CommandFor(TAlgorithm::Sha512));
-             first.AddBtnClick();
+             first.perform(TCommand::Add);
              first.filesChosen({a});
              settle(first);
-             first.CalculateBtnClick();
+             first.perform(TCommand::Calculate);
              settle(first);
-             first.SaveBtnClick();
+             first.perform(TCommand::Save);
              first.saveTargetChosen(saved + "/out.sha512", 1);
              first.windowPlaced({-1200, 30, 1000, 700, false});
              first.windowPlaced({-1100, 40, 1001, 701, false});
@@ -1505,14 +1511,14 @@ TEST_F(PolicyTest, WhatTheWindowRemembersComesBackAtTheNextStart) {
         TWindowPolicy next(started, {"", "", store});
         EXPECT_EQ(next.algorithm(), test.algorithm);
         EXPECT_EQ(next.rememberedPlace(), test.place);
-        next.AddBtnClick();
+        next.perform(TCommand::Add);
         ASSERT_EQ(started.asked.size(), 1u);
         EXPECT_EQ(started.asked.back().proposedPath, test.openProposed);
         next.filesChosen({a});
         settle(next);
-        next.CalculateBtnClick();
+        next.perform(TCommand::Calculate);
         settle(next);
-        next.SaveBtnClick();
+        next.perform(TCommand::Save);
         ASSERT_EQ(started.asked.size(), 2u);
         EXPECT_EQ(FolderOf(started.asked.back().proposedPath), test.saveFolder);
     }
@@ -1522,7 +1528,7 @@ TEST_F(PolicyTest, WhatTheWindowRemembersComesBackAtTheNextStart) {
 // done; once the sizes are known it counts bytes.
 TEST_F(PolicyTest, TheOverallBarCountsBytesOnceTheSizesAreKnown) {
     add({BigFile(dir), dir.file("a", "a"), dir.file("b", "b")});
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Calculate);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while ((face.view.allBar == 0 || face.view.allBarMaximum <= 3) && policy.Calculating() &&
            std::chrono::steady_clock::now() < deadline) {
@@ -1533,7 +1539,7 @@ TEST_F(PolicyTest, TheOverallBarCountsBytesOnceTheSizesAreKnown) {
     EXPECT_GT(face.view.allBar, 0);
     EXPECT_EQ(policy.session().resultCount(), 0u) << "the big file is first and not done yet";
     EXPECT_GT(face.view.allBarMaximum, 3) << "finer than three files";
-    policy.EscapeKeyPress();
+    policy.perform(TCommand::Stop);
     policy.frame();
 }
 
@@ -1577,9 +1583,9 @@ TEST_F(PolicyTest, TheMenusCommandsAreEnabledByTheSelectionAndTheRun) {
     click(TList::Results, 0);
     EXPECT_EQ(states(), "1111111101") << "a digest selected";
     add({BigFile(dir)});
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Calculate);
     EXPECT_EQ(states(), "0001100011") << "during a run";
-    policy.EscapeKeyPress();
+    policy.perform(TCommand::Stop);
     policy.frame();
     click(TList::Results, 2);
     EXPECT_EQ(states(), "1111110001") << "a row the run did not come to";
@@ -1603,12 +1609,12 @@ TEST_F(PolicyTest, AnEnglishDesktopReadsEnglish) {
         english.frame();
     }
     EXPECT_EQ(englishFace.view.statusText, "Files to calculate: 2");
-    english.SaveBtnClick();
+    english.perform(TCommand::Save);
     ASSERT_EQ(englishFace.boxes.size(), 1u);
     EXPECT_EQ(englishFace.boxes[0].caption, "Orlix MD5 Checker");
     EXPECT_EQ(englishFace.boxes[0].text,
               "2 files have no result yet. Click Calculate first, then save the results.");
-    english.CalculateBtnClick();
+    english.perform(TCommand::Calculate);
     while (english.Calculating()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         english.frame();
@@ -1621,23 +1627,23 @@ TEST_F(PolicyTest, AnEnglishDesktopReadsEnglish) {
 TEST_F(PolicyTest, NothingChangesTheListDuringARun) {
     const std::string big = BigFile(dir);
     add({big});
-    policy.CalculateBtnClick();
+    policy.perform(TCommand::Calculate);
     const std::size_t asked = face.asked.size();
     const std::string handedOver = dir.file("handed over", "a");
-    policy.AddBtnClick();
+    policy.perform(TCommand::Add);
     policy.addPaths({handedOver});
     EXPECT_FALSE(policy.Adding());
-    policy.ImportCheckFileClick();
+    policy.perform(TCommand::ImportCheckFile);
     click(TList::Files, 0);
-    policy.DeleteBtnClick();
-    policy.ClearBtnClick();
-    policy.SaveBtnClick();
-    policy.CompareWithClipboard(OfA);
+    policy.perform(TCommand::Delete);
+    policy.perform(TCommand::Clear);
+    policy.perform(TCommand::Save);
+    paste(OfA);
     EXPECT_EQ(face.asked.size(), asked) << "no dialog opens during a run";
     EXPECT_EQ(policy.rowCount(TList::Files), 1u);
     EXPECT_TRUE(face.boxes.empty()) << lastBoxText();
     EXPECT_TRUE(policy.Calculating());
-    policy.EscapeKeyPress();
+    policy.perform(TCommand::Stop);
     policy.frame();
     EXPECT_FALSE(policy.Calculating());
     // What was handed over meanwhile comes in once the run is over.

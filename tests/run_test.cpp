@@ -876,7 +876,7 @@ TEST(SessionTest, NothingChangesTheListDuringARun) {
     ASSERT_TRUE(session.start(options));
 
     EXPECT_FALSE(session.append(b));
-    EXPECT_FALSE(session.removeAt(0));
+    EXPECT_FALSE(session.removeRows({0}));
     EXPECT_FALSE(session.clear());
     EXPECT_FALSE(session.setExpected(0, TAnyDigest{}));
     EXPECT_FALSE(session.start());
@@ -889,7 +889,7 @@ TEST(SessionTest, NothingChangesTheListDuringARun) {
               (std::vector<std::string>{ReferenceDigestOf(ReadWhole(a)), ReferenceDigestOf("b")}));
     EXPECT_TRUE(session.append(b));
     EXPECT_EQ(session.resultCount(), 2u) << "a file added behind a run has no result yet";
-    EXPECT_TRUE(session.removeAt(0));
+    EXPECT_TRUE(session.removeRows({0}));
     EXPECT_EQ(session.resultCount(), 1u);
     EXPECT_EQ(session.entries().size(), 2u);
 }

@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
     answer += L'\0';
 
     UseDesktopLanguage();
-    TMD5Form form;
+    TMD5FormWin32 form;
     ::ShowWindow(form.handle(), SW_SHOWNORMAL);
     form.openDialogAnswered(answer.c_str());
     // The files come in over a few frames, and meanwhile the button would stop the add: it is

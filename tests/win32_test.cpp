@@ -96,7 +96,7 @@ public:
                      TWindowPolicy::TSettings settings = {})
         : form_(seams(windowClass), std::move(settings)) {}
 
-    TMD5Form& form() { return form_; }
+    TMD5FormWin32& form() { return form_; }
     HWND control(TControl which) { return form_.control(which); }
     TWindowPolicy& policy() { return form_.policy(); }
 
@@ -297,7 +297,7 @@ private:
         return seams;
     }
 
-    TMD5Form form_;
+    TMD5FormWin32 form_;
 };
 
 std::wstring Digest(const std::string& digest) { return Wide(digest); }
@@ -1297,8 +1297,8 @@ TEST(Win32Window, TheFileDialogsOfferTheirFiltersAndStartWhereTheUserWas) {
               (std::vector<std::wstring>{Said(TTextId::AllFilesFilter) + L" (*)", L"*",
                                          Wide(checkFiles.description), Wide(patterns)}));
     // The first time in Documents; then where the last chosen file was.
-    EXPECT_FALSE(TMD5Form::DocumentsFolder().empty());
-    EXPECT_EQ(window.asked[0].startFolder, TMD5Form::DocumentsFolder());
+    EXPECT_FALSE(TMD5FormWin32::DocumentsFolder().empty());
+    EXPECT_EQ(window.asked[0].startFolder, TMD5FormWin32::DocumentsFolder());
     window.click(AddBtn);  // cancelled
     ASSERT_EQ(window.asked.size(), 2u);
     EXPECT_EQ(window.asked[1].startFolder, Wide(folder.path("甲")));

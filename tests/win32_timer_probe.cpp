@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
     answer += L'\0';
     answer += L'\0';
     UseDesktopLanguage();
-    TMD5Form form;
+    TMD5FormWin32 form;
     ::ShowWindow(form.handle(), SW_SHOWNORMAL);
     form.openDialogAnswered(answer.c_str());
     MSG message;

@@ -264,8 +264,8 @@ TEST(WindowDescriptionTest, ALargerWindowGivesItsRoomToTheLists) {
         EXPECT_GE(results.width - firstResults.width, (files.width - firstFiles.width) * 3 / 2);
         EXPECT_EQ(files.height, firstFiles.height + taller);
         EXPECT_EQ(results.height, firstResults.height + taller);
-        EXPECT_EQ(placeIn(TControl::Result, width, height).left - results.left,
-                  ControlDescription(TControl::Result).place.left - firstResults.left);
+        EXPECT_EQ(placeIn(TControl::ResultsLabel, width, height).left - results.left,
+                  ControlDescription(TControl::ResultsLabel).place.left - firstResults.left);
     }
 }
 

@@ -204,7 +204,7 @@ private:
 class TMD5FormTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TMD5Form> form;
+    std::unique_ptr<TMD5FormQt> form;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<QTemporaryDir> config;  // the window's settings
 
@@ -380,7 +380,7 @@ private slots:
 
     // The program's own settings, but each test's window keeps its settings in a file of its own.
     TWindowPolicy::TSettings settingsIn(const QString& file) const {
-        TWindowPolicy::TSettings settings = TMD5Form::ProgramSettings();
+        TWindowPolicy::TSettings settings = TMD5FormQt::ProgramSettings();
         settings.store = std::make_shared<TSettingsFile>(file);
         return settings;
     }
@@ -390,7 +390,7 @@ private slots:
         QVERIFY(dir->isValid());
         // Not among the test's files, which the dialogs list.
         config = std::make_unique<QTemporaryDir>();
-        form = std::make_unique<TMD5Form>(settingsIn(config->filePath("settings.ini")));
+        form = std::make_unique<TMD5FormQt>(settingsIn(config->filePath("settings.ini")));
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -555,7 +555,7 @@ private slots:
         QFile::remove(file);
         form.reset();
         const auto start = [&] {
-            form = std::make_unique<TMD5Form>();
+            form = std::make_unique<TMD5FormQt>();
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         };
@@ -672,7 +672,7 @@ private slots:
                      "<p>how to</p>");
         }
         form.reset();  // one window at a time watches the termination signals
-        form = std::make_unique<TMD5Form>(
+        form = std::make_unique<TMD5FormQt>(
             TWindowPolicy::TSettings{QFile::encodeName(dir->path()).toStdString(), {}, nullptr});
         form->show();
         addDirectly({a, dir->filePath("gone")});

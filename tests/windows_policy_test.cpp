@@ -199,7 +199,7 @@ TEST(WindowsPolicy, ANameBeyondTheCodePageIsSavedInUtf8) {
         TFakeFace face;
         TWindowPolicy policy(face);
         AddAndWait(policy, paths);
-        policy.CalculateBtnClick();
+        policy.perform(TCommand::Calculate);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (policy.Calculating() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

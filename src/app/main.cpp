@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(
         QString::fromStdString(Text(WindowDescription().title)));
 
-    TMD5Form* window = nullptr;
+    TMD5FormQt* window = nullptr;
     const TSingleInstance instance(
         paths,
         [&window](std::vector<std::string> handedOver) {
@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
         &application);
     if (instance.handedOver()) return 0;
 
-    TMD5Form MD5Form;
+    TMD5FormQt MD5Form;
     window = &MD5Form;
     MD5Form.show();
     PrintTakenForTests(paths);

@@ -27,13 +27,6 @@ bool TSession::appendUnlisted(std::string path, TAlgorithm algorithm) {
     return true;
 }
 
-bool TSession::removeAt(std::size_t index) {
-    if (running() || index >= entries_.size()) return false;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (index < resultCount_) --resultCount_;
-    return true;
-}
-
 bool TSession::removeRows(const std::vector<std::size_t>& sortedIndices) {
     if (running()) return false;
     if (!sortedIndices.empty() && sortedIndices.back() >= entries_.size()) return false;

@@ -30,7 +30,6 @@ public:
     bool setExpected(std::size_t index, const TAnyDigest& expected, bool byUser = false);
     // A file of a checked folder that its check files (of that algorithm) do not name.
     bool appendUnlisted(std::string path, TAlgorithm algorithm);
-    bool removeAt(std::size_t index);
     // Removes the entries at these indices (sorted, each once) in one pass, so that deleting
     // a hundred thousand selected files is no slower than deleting one.
     bool removeRows(const std::vector<std::size_t>& sortedIndices);

@@ -75,7 +75,7 @@ constexpr char MovedMark[] = "➜ ";
 // ---- rows
 
 std::size_t TWindowPolicy::rowCount(TList list) const {
-    return list == TList::Files ? session_.entries().size() : resultRows_;
+    return list == TList::Files ? session_.entries().size() : display_.resultRows;
 }
 
 TRow TWindowPolicy::row(TList list, std::size_t index) const {
@@ -156,10 +156,10 @@ TRow TWindowPolicy::row(TList list, std::size_t index) const {
 }
 
 void TWindowPolicy::setResultRows(std::size_t rows) {
-    if (rows == resultRows_) return;
-    const bool grew = rows > resultRows_;
-    const std::size_t before = resultRows_;
-    resultRows_ = rows;
+    if (rows == display_.resultRows) return;
+    const bool grew = rows > display_.resultRows;
+    const std::size_t before = display_.resultRows;
+    display_.resultRows = rows;
     face_.rowsChanged(TList::Results,
                       {grew ? TRowsChange::Appended : TRowsChange::Reset, 0, 0, rows});
     // A file waiting for its result to be compared is marked until the result comes.
@@ -178,7 +178,7 @@ void TWindowPolicy::awaitingRowsChanged(std::size_t first, std::size_t end) {
 
 void TWindowPolicy::selectFiles(const TSelection& selection) {
     view_.selectedFiles = Within(selection, session_.entries().size());
-    view_.selectedResults = Within(selection, resultRows_);
+    view_.selectedResults = Within(selection, display_.resultRows);
 }
 
 void TWindowPolicy::NeedCheckFileListClick(const TSelection& selection) {
@@ -188,7 +188,7 @@ void TWindowPolicy::NeedCheckFileListClick(const TSelection& selection) {
 
 void TWindowPolicy::FileResultListClick(const TSelection& selection) {
     // A result stands for its file: selecting it selects the file beside it too.
-    view_.selectedResults = Within(selection, resultRows_);
+    view_.selectedResults = Within(selection, display_.resultRows);
     view_.selectedFiles = Within(selection, session_.entries().size());
     show();
 }
@@ -197,10 +197,10 @@ void TWindowPolicy::FileResultListClick(const TSelection& selection) {
 
 void TWindowPolicy::DeleteBtnClick() {
     if (!enabled(TCommand::Delete) || view_.selectedFiles.empty()) return;
-    const bool pairedResults = resultRows_ > 0;
+    const bool pairedResults = display_.resultRows > 0;
     // Once there are results, a file goes only together with its result, so that the two lists
     // stay paired line by line.
-    if (pairedResults && resultRows_ != session_.entries().size()) return;
+    if (pairedResults && display_.resultRows != session_.entries().size()) return;
     const std::vector<TRowRange> ranges = view_.selectedFiles.ranges;
     if (!session_.removeRows(view_.selectedFiles.rows())) return;
     // Highest first, so that each change's rows are still where the face has them.
@@ -210,14 +210,14 @@ void TWindowPolicy::DeleteBtnClick() {
         }
         face_.rowsChanged(TList::Files, {TRowsChange::Removed, range->first, range->last});
     }
-    if (pairedResults) resultRows_ = session_.entries().size();
+    if (pairedResults) display_.resultRows = session_.entries().size();
     view_.selectedFiles = view_.selectedResults = {};
     // The verdicts counted in the third panel go with the files they were about.
-    if (showingVerdicts_) {
+    if (display_.showingVerdicts) {
         if (CountVerdicts(session_.entries()).any()) {
             showVerdictCounts();
         } else {
-            showingVerdicts_ = false;
+            display_.showingVerdicts = false;
             showFigures(Text(TTextId::Welcome), false);
         }
     }
@@ -226,17 +226,17 @@ void TWindowPolicy::DeleteBtnClick() {
 
 void TWindowPolicy::ClearBtnClick() {
     if (!enabled(TCommand::Clear) || !session_.clear()) return;
-    resultRows_ = 0;
+    display_.resultRows = 0;
     face_.rowsChanged(TList::Files, {TRowsChange::Reset});
     face_.rowsChanged(TList::Results, {TRowsChange::Reset});
-    checkFilesNotWalked_.clear();
+    intake_.checkFilesNotWalked.clear();
     for (const TCommand button : {TCommand::Calculate, TCommand::Delete, TCommand::Save}) {
         buttons_[std::size_t(button)] = false;
     }
     view_.currentBar = view_.allBar = 0;
     view_.selectedFiles = view_.selectedResults = {};
     view_.statusText = Text(TTextId::Ready);
-    showingVerdicts_ = false;
+    display_.showingVerdicts = false;
     showFigures(Text(TTextId::Welcome), false);
     show();
 }
@@ -297,7 +297,7 @@ void TWindowPolicy::CompareWithClipboard(const std::string& text) {
     const bool hasResult = index < session_.resultCount() &&
                            !(entry.result.outcome == TOutcome::Digested &&
                              entry.result.digest.algorithm != pasted.digest->algorithm);
-    if (index < resultRows_) {
+    if (index < display_.resultRows) {
         face_.rowsChanged(TList::Results, {TRowsChange::Changed, index, index, 0});
     }
     const std::string name = DisplayTextOf(NameOf(entry.path));
@@ -327,7 +327,7 @@ void TWindowPolicy::compareWithPublished(const TEntry& entry, const TAnyDigest& 
     }
     const std::string text =
         Text(answer, {FactsOf(pasted.algorithm).name, FactsOf(entry.expected->algorithm).name});
-    showingVerdicts_ = false;
+    display_.showingVerdicts = false;
     view_.figuresText = text;
     view_.figuresToolTip = Text(TTextId::ClipboardComparedTip,
                                 {DisplayTextOf(NameOf(entry.path)), text, DigestRowText(pasted)});

@@ -21,7 +21,7 @@
 // What an add brings in, made on a thread of its own: a folder of a hundred thousand files, or a
 // check file on a slow share, must not hold up the window. The policy takes the paths in at its
 // frames. Shared with that thread, so that letting go of an add never waits for it.
-struct TWindowPolicy::TAdding {
+struct TPathIntake::TAdding {
     // What tells whether a path is listed already is worked out here rather than on the window's
     // thread.
     using TSameness = TPathSameness;
@@ -172,7 +172,7 @@ struct TWindowPolicy::TAdding {
         WalkTree(tree, checked.listed);
     }
 
-    void bringIn(const std::vector<std::string>& paths, const TIntake& intake) {
+    void bringIn(const std::vector<std::string>& paths, const TPathIntake::TWay& intake) {
         tellListed();
         TWalkListener listener;
         listener.file = [this](std::string path) { push({std::move(path), std::nullopt, {}}); };
@@ -231,10 +231,10 @@ struct TWindowPolicy::TAdding {
 };
 
 TWindowPolicy::~TWindowPolicy() {
-    if (!adding_) return;
-    adding_->stop = true;
-    const std::lock_guard guard(adding_->lock);
-    adding_->wake = nullptr;
+    if (!intake_.adding) return;
+    intake_.adding->stop = true;
+    const std::lock_guard guard(intake_.adding->lock);
+    intake_.adding->wake = nullptr;
 }
 
 // ---- the dialogs
@@ -244,7 +244,7 @@ void TWindowPolicy::AddBtnClick() {
     TFileQuestion question;
     question.title = Text(TTextId::OpenTitle);
     question.filters = {Filter(TTextId::AllFilesFilter, {"*"}), CheckFilesFilter()};
-    question.proposedPath = proposedOpenPath_;
+    question.proposedPath = intake_.proposedOpenPath;
     question.several = true;
     face_.askForFiles(question);
 }
@@ -253,7 +253,8 @@ void TWindowPolicy::AddFolderClick() {
     if (!enabled(TCommand::AddFolder)) return;
     TFileQuestion question;
     question.title = Text(TTextId::FolderTitle);
-    question.proposedPath = proposedOpenPath_.empty() ? "" : FolderOf(proposedOpenPath_);
+    question.proposedPath =
+        intake_.proposedOpenPath.empty() ? "" : FolderOf(intake_.proposedOpenPath);
     question.folder = true;
     face_.askForFiles(question);
 }
@@ -264,7 +265,7 @@ void TWindowPolicy::ImportCheckFileClick() {
     question.title = Text(TTextId::ImportTitle);
     question.filters = {Filter(TTextId::AllFilesFilter, {"*"}), CheckFilesFilter()};
     question.selectedFilter = 1;
-    question.proposedPath = proposedOpenPath_;
+    question.proposedPath = intake_.proposedOpenPath;
     face_.askForCheckFile(question);
 }
 
@@ -280,39 +281,40 @@ void TWindowPolicy::checkFileChosen(const std::string& path) {
 }
 
 void TWindowPolicy::openPathChosen(const std::string& path) {
-    proposedOpenPath_ = path;
+    intake_.proposedOpenPath = path;
     remembered().setText(SettingName::AddFolder, FolderOf(path));
 }
 
 // ---- the one route
 
 void TWindowPolicy::addPaths(std::vector<std::string> paths, bool asCheckFiles) {
-    addPathsAs(std::move(paths), {asCheckFiles, listNewFiles_, false});
+    addPathsAs(std::move(paths), {asCheckFiles, intake_.listNewFiles, false});
 }
 
-void TWindowPolicy::addPathsAs(std::vector<std::string> paths, const TIntake& intake) {
-    if (ended_) return;
+void TWindowPolicy::addPathsAs(std::vector<std::string> paths, const TPathIntake::TWay& intake) {
+    if (closing_.ended) return;
     if (busy()) {
-        if (!paths.empty()) waitingPaths_.emplace_back(std::move(paths), intake);
+        if (!paths.empty()) intake_.waitingPaths.emplace_back(std::move(paths), intake);
         return;
     }
     // Paths from anywhere in the one spelling that the list holds, shows and saves.
     for (std::string& path : paths) path = NormalPath(path);
-    adding_ = std::make_shared<TAdding>();
-    adding_->wake = [&face = face_] { face.wake(); };
-    adding_->listedPaths.reserve(session_.entries().size());
-    for (const TEntry& entry : session_.entries()) adding_->listedPaths.push_back(entry.path);
-    known_.clear();
-    knownListed_ = false;
-    addedBefore_ = session_.entries().size();
-    skipped_ = 0;
-    checkedAgainst_.clear();
-    newFilesFound_ = 0;
-    statusBeforeAdding_ = view_.statusText;
+    intake_.adding = std::make_shared<TPathIntake::TAdding>();
+    intake_.adding->wake = [&face = face_] { face.wake(); };
+    intake_.adding->listedPaths.reserve(session_.entries().size());
+    for (const TEntry& entry : session_.entries())
+        intake_.adding->listedPaths.push_back(entry.path);
+    intake_.known.clear();
+    intake_.knownListed = false;
+    intake_.addedBefore = session_.entries().size();
+    intake_.skipped = 0;
+    intake_.checkedAgainst.clear();
+    intake_.newFilesFound = 0;
+    intake_.statusBeforeAdding = view_.statusText;
     view_.statusText = Text(TTextId::AddingFiles);
     show();
     face_.setFrameTimer(true);
-    std::thread([adding = adding_, paths = std::move(paths), intake] {
+    std::thread([adding = intake_.adding, paths = std::move(paths), intake] {
         adding->bringIn(paths, intake);
     }).detach();
 }
@@ -328,67 +330,68 @@ void TWindowPolicy::Dropped(const std::string& uriList) {
 }
 
 void TWindowPolicy::addWaitingPaths() {
-    if (waitingPaths_.empty()) return;
-    auto [paths, intake] = std::move(waitingPaths_.front());
-    waitingPaths_.erase(waitingPaths_.begin());
+    if (intake_.waitingPaths.empty()) return;
+    auto [paths, intake] = std::move(intake_.waitingPaths.front());
+    intake_.waitingPaths.erase(intake_.waitingPaths.begin());
     addPathsAs(std::move(paths), intake);
 }
 
 void TWindowPolicy::stopAdding() {
-    if (adding_) adding_->stop = true;
+    if (intake_.adding) intake_.adding->stop = true;
 }
 
 void TWindowPolicy::addingFrame() {
     takeAdded();
-    if (adding_->done.load(std::memory_order_acquire)) {
+    if (intake_.adding->done.load(std::memory_order_acquire)) {
         takeAdded();  // what came between the first look and the end
         finishAdding();
         return;
     }
-    view_.statusText = Text(TTextId::AddingFound,
-                            {std::to_string(adding_->found.load(std::memory_order_relaxed))});
+    view_.statusText =
+        Text(TTextId::AddingFound,
+             {std::to_string(intake_.adding->found.load(std::memory_order_relaxed))});
     show();
 }
 
 void TWindowPolicy::takeAdded() {
-    std::vector<TAdding::TItem> items;
-    std::vector<TAdding::TSameness> listedBefore;
+    std::vector<TPathIntake::TAdding::TItem> items;
+    std::vector<TPathIntake::TAdding::TSameness> listedBefore;
     {
-        const std::lock_guard guard(adding_->lock);
-        items.swap(adding_->items);
-        if (!knownListed_ && adding_->listedReady) {
-            listedBefore.swap(adding_->listed);
-            knownListed_ = true;
+        const std::lock_guard guard(intake_.adding->lock);
+        items.swap(intake_.adding->items);
+        if (!intake_.knownListed && intake_.adding->listedReady) {
+            listedBefore.swap(intake_.adding->listed);
+            intake_.knownListed = true;
         }
     }
     // The same file twice among the entries listed before (a hard link made since) is left as
     // it is: the first of them stands for both.
-    for (std::size_t i = 0; i < listedBefore.size(); ++i) known_.add(listedBefore[i], i);
+    for (std::size_t i = 0; i < listedBefore.size(); ++i) intake_.known.add(listedBefore[i], i);
     // Listed already by the same name as the file system takes it, or as the same file.
-    const auto append = [&](std::string path, const TAdding::TSameness& same,
+    const auto append = [&](std::string path, const TPathIntake::TAdding::TSameness& same,
                             const std::optional<TAnyDigest>& expected) {
-        if (const std::optional<std::size_t> index = known_.find(path, same)) {
+        if (const std::optional<std::size_t> index = intake_.known.find(path, same)) {
             // Listed already: a check file's digest is still taken, so that the file is checked.
             if (expected) {
                 session_.setExpected(*index, *expected);
                 face_.rowsChanged(TList::Files, {TRowsChange::Changed, *index, *index, 0});
             } else {
-                ++skipped_;
+                ++intake_.skipped;
             }
             return;
         }
-        known_.add(same, session_.entries().size());
+        intake_.known.add(same, session_.entries().size());
         session_.append(std::move(path), expected);
     };
     const std::size_t before = session_.entries().size();
-    for (TAdding::TItem& item : items) {
+    for (TPathIntake::TAdding::TItem& item : items) {
         if (item.unlisted) {
             // A new file of a checked folder listed already (by another way in, or as a file
             // another check file names) stays as it is.
-            if (known_.find(item.path, item.sameness[0])) continue;
-            known_.add(item.sameness[0], session_.entries().size());
+            if (intake_.known.find(item.path, item.sameness[0])) continue;
+            intake_.known.add(item.sameness[0], session_.entries().size());
             session_.appendUnlisted(std::move(item.path), *item.unlisted);
-            ++newFilesFound_;
+            ++intake_.newFilesFound;
             continue;
         }
         if (!item.checkFile) {
@@ -401,9 +404,9 @@ void TWindowPolicy::takeAdded() {
             continue;
         }
         if (item.walked) {
-            checkedAgainst_.push_back(item.path);
+            intake_.checkedAgainst.push_back(item.path);
         } else {
-            checkFilesNotWalked_.push_back(item.path);
+            intake_.checkFilesNotWalked.push_back(item.path);
         }
         if (!item.listed) continue;
         for (std::size_t i = 0; i < checkFile.items.size(); ++i) {
@@ -424,9 +427,9 @@ void TWindowPolicy::takeAdded() {
 }
 
 void TWindowPolicy::finishAdding() {
-    const std::shared_ptr<TAdding> adding = std::move(adding_);
+    const std::shared_ptr<TPathIntake::TAdding> adding = std::move(intake_.adding);
     const bool stopped = adding->stop.load();
-    std::vector<TAdding::TUnreadable> unreadable;
+    std::vector<TPathIntake::TAdding::TUnreadable> unreadable;
     std::size_t unreadableCount;
     {
         const std::lock_guard guard(adding->lock);
@@ -434,44 +437,46 @@ void TWindowPolicy::finishAdding() {
         unreadable.swap(adding->unreadable);
         unreadableCount = adding->unreadableCount;
     }
-    known_.clear();
+    intake_.known.clear();
     face_.setFrameTimer(false);
 
     const std::size_t count = session_.entries().size();
-    const std::size_t added = count - addedBefore_;
+    const std::size_t added = count - intake_.addedBefore;
     if (count == 0) {
         // Nothing listed, nothing to enable: the window is as it was before.
-        view_.statusText = statusBeforeAdding_;
+        view_.statusText = intake_.statusBeforeAdding;
     } else {
         // Even with nothing added (a cancelled dialog), the buttons and the count are brought up
         // to date.
         buttons_.fill(true);
         view_.statusText = Text(TTextId::FilesToCalculate, {std::to_string(count)});
-        if (skipped_ > 0) view_.statusText += CountText(TTextId::Duplicates, skipped_);
+        if (intake_.skipped > 0)
+            view_.statusText += CountText(TTextId::Duplicates, intake_.skipped);
     }
     if (stopped) {
-        showingVerdicts_ = false;
+        display_.showingVerdicts = false;
         showFigures(CountText(TTextId::AddStopped, added), false);
-    } else if (!checkedAgainst_.empty()) {
+    } else if (!intake_.checkedAgainst.empty()) {
         std::string names;
-        for (const std::string& checkFile : checkedAgainst_) {
+        for (const std::string& checkFile : intake_.checkedAgainst) {
             if (!names.empty()) names += Text(TTextId::NameSeparator);
             names += DisplayTextOf(NameOf(checkFile));
         }
-        showingVerdicts_ = false;
-        showFigures(CountText(TTextId::CheckedAgainst, newFilesFound_, {names}), true);
+        display_.showingVerdicts = false;
+        showFigures(CountText(TTextId::CheckedAgainst, intake_.newFilesFound, {names}), true);
     } else if (added > 0) {
-        showingVerdicts_ = false;
+        display_.showingVerdicts = false;
         showFigures(Text(TTextId::Welcome), false);
     }
     show();
     if (unreadableCount > 0) {
         std::string text = Text(TTextId::FoldersUnreadable);
         // The adding thread kept only the first ItemsListed.
-        AppendListed(text, unreadable, unreadableCount, [](const TAdding::TUnreadable& folder) {
-            return Text(TTextId::FolderReason,
-                        {DisplayTextOf(folder.folder), ReasonText(folder.error)});
-        });
+        AppendListed(text, unreadable, unreadableCount,
+                     [](const TPathIntake::TAdding::TUnreadable& folder) {
+                         return Text(TTextId::FolderReason,
+                                     {DisplayTextOf(folder.folder), ReasonText(folder.error)});
+                     });
         text += '\n';
         text += CountText(TTextId::FolderCount, unreadableCount);
         showBox(TBoxKind::Warning, text);

@@ -33,14 +33,14 @@ void TWindowPolicy::CalculateBtnClick() {
     // empty bar instead. Until every size is known, the bar counts files.
     view_.allBarMaximum = int(std::max<std::size_t>(session_.entries().size(), 1));
     view_.allBar = 0;
-    sizesKnown_ = false;
+    display_.sizesKnown = false;
     view_.selectedFiles = TSelection::One(session_.entries().empty() ? -1 : 0);
     view_.selectedResults = {};
     view_.statusText = Text(TTextId::Calculating);
-    showingVerdicts_ = false;
+    display_.showingVerdicts = false;
     showFigures("", false);
-    figuresShownAt_ = -FiguresEverySeconds;
-    resultRows_ = 0;
+    display_.figuresShownAt = -FiguresEverySeconds;
+    display_.resultRows = 0;
     face_.rowsChanged(TList::Results, {TRowsChange::Reset, 0, 0, 0});
     awaitingRowsChanged(0, session_.entries().size());
     show();
@@ -53,25 +53,25 @@ void TWindowPolicy::EscapeKeyPress() {
 }
 
 void TWindowPolicy::frame() {
-    if (adding_) {
+    if (intake_.adding) {
         addingFrame();
         return;
     }
     if (!Calculating()) return;  // the run's last word came after the frame that ended it
     const TSession::TUpdate update = session_.poll();
     const TRunProgress& progress = update.progress;
-    if (session_.resultCount() > resultRows_) {
+    if (session_.resultCount() > display_.resultRows) {
         setResultRows(session_.resultCount());
-        view_.selectedResults = TSelection::One(long(resultRows_) - 1);
+        view_.selectedResults = TSelection::One(long(display_.resultRows) - 1);
     }
     // One big file among small ones would leave a bar that counts files empty to the very end;
     // bytes show how far the run really is, once it knows how many there are.
     if (progress.totalKnown && progress.bytesTotal > 0) {
-        sizesKnown_ = true;
+        display_.sizesKnown = true;
         view_.allBarMaximum = ByteSteps;
         view_.allBar = int(std::min<std::uint64_t>(
             ByteSteps, progress.bytesDone * ByteSteps / progress.bytesTotal));
-    } else if (!sizesKnown_) {
+    } else if (!display_.sizesKnown) {
         view_.allBar = int(progress.filesFinished);
     }
     if (update.ended) {
@@ -82,10 +82,10 @@ void TWindowPolicy::frame() {
         view_.selectedFiles = TSelection::One(long(progress.firstUnfinished));
     }
     view_.currentBar = progress.currentFileSteps;
-    if (progress.seconds - figuresShownAt_ >= FiguresEverySeconds) {
+    if (progress.seconds - display_.figuresShownAt >= FiguresEverySeconds) {
         view_.figuresText = RunningFigures(progress, false);
         view_.figuresToolTip = RunningFigures(progress, true);
-        figuresShownAt_ = progress.seconds;
+        display_.figuresShownAt = progress.seconds;
     }
     show();
 }
@@ -97,14 +97,15 @@ void TWindowPolicy::finishRun(const TSession::TUpdate& last) {
     if (session_.findMoves() > 0) {
         const std::size_t files = session_.entries().size();
         face_.rowsChanged(TList::Files, {TRowsChange::Changed, 0, files - 1, 0});
-        if (resultRows_ > 0) {
-            face_.rowsChanged(TList::Results, {TRowsChange::Changed, 0, resultRows_ - 1, 0});
+        if (display_.resultRows > 0) {
+            face_.rowsChanged(TList::Results,
+                              {TRowsChange::Changed, 0, display_.resultRows - 1, 0});
         }
     }
     showFigures(SummaryFigures(last.progress), true);
     const auto count = session_.entries().size();
     if (last.stopped) {
-        if (!sizesKnown_) view_.allBar = int(session_.resultCount());
+        if (!display_.sizesKnown) view_.allBar = int(session_.resultCount());
         view_.statusText = Text(TTextId::Stopped);
         // The files it did not come to get a row that says so, beside each of them.
         setResultRows(count);
@@ -119,7 +120,7 @@ void TWindowPolicy::finishRun(const TSession::TUpdate& last) {
     // Asked to quit when the run is over; or asked to close, with the question whether to stop
     // the run still up: the run is over all the same, and closing an idle window ends it without
     // a question, so the program ends as the user asked. Nobody is waiting for the run's boxes.
-    if (quitWhenOver_ || askingToQuit_) {
+    if (closing_.quitWhenOver || closing_.askingToQuit) {
         show();
         endProgram();
         return;
@@ -164,7 +165,7 @@ void TWindowPolicy::showVerdictCounts() {
     const std::string matched = std::to_string(counts.matched),
                       mismatched = std::to_string(counts.mismatched),
                       unreadable = std::to_string(counts.unreadable);
-    showingVerdicts_ = true;
+    display_.showingVerdicts = true;
     if (counts.audited()) {
         const std::string added = std::to_string(counts.added),
                           moved = std::to_string(counts.moved);
@@ -177,5 +178,5 @@ void TWindowPolicy::showVerdictCounts() {
     // Short enough for the narrow panel; the tooltip says it in full.
     view_.figuresText = Text(TTextId::VerdictCounts, {matched, mismatched, unreadable});
     view_.figuresToolTip = Text(TTextId::VerdictCountsFull, {matched, mismatched, unreadable});
-    showingVerdicts_ = true;
+    display_.showingVerdicts = true;
 }

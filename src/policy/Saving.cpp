@@ -78,18 +78,18 @@ void TWindowPolicy::SaveBtnClick() {
     std::vector<TAlgorithm> algorithms = CheckFileAlgorithms(session_.entries());
     if (algorithms.empty()) algorithms = {algorithm_};
     const std::string name = SaveNameFor(algorithms) + '.' + question.filters[0].extension;
-    question.proposedPath = proposedSavePath_;
+    question.proposedPath = saving_.proposedPath;
     if (question.proposedPath.empty()) {
         // Where the user saved at an earlier start, else beside the files it is about.
-        const std::string folder = !savedFolder_.empty() ? savedFolder_
+        const std::string folder = !saving_.savedFolder.empty() ? saving_.savedFolder
                                    : session_.entries().empty()
                                        ? std::string()
                                        : FolderOf(session_.entries()[0].path);
         question.proposedPath = JoinedPath(folder, name);
-    } else if (IsProposedName(NameOf(proposedSavePath_))) {
+    } else if (IsProposedName(NameOf(saving_.proposedPath))) {
         // The name chosen last is the user's own, kept; one the program gave follows the digests.
-        const std::size_t separator = LastSeparator(proposedSavePath_);
-        question.proposedPath = proposedSavePath_.substr(0, separator + 1) + name;
+        const std::size_t separator = LastSeparator(saving_.proposedPath);
+        question.proposedPath = saving_.proposedPath.substr(0, separator + 1) + name;
     }
     face_.askForSaveTarget(question);
 }
@@ -105,7 +105,7 @@ std::string TWindowPolicy::saveNameForFilter(const std::string& name, std::size_
 
 void TWindowPolicy::saveTargetChosen(const std::string& path, std::size_t filter) {
     if (busy() || path.empty()) return;
-    proposedSavePath_ = path;
+    saving_.proposedPath = path;
     remembered().setText(SettingName::SaveFolder, FolderOf(path));
     std::size_t leftOut = 0, mismatched = 0;
     bool inUtf8 = false;
@@ -120,7 +120,7 @@ void TWindowPolicy::saveTargetChosen(const std::string& path, std::size_t filter
     // Said in the panel, where it stays until something else is: a save that went well has no
     // box of its own.
     const std::string savedTo = Text(TTextId::SavedTo, {DisplayTextOf(path)});
-    showingVerdicts_ = false;
+    display_.showingVerdicts = false;
     if (inUtf8) {
         // Saved whole all the same; the user hears why the file is not in the usual encoding.
         const unsigned codePage = ResultsCodePage();

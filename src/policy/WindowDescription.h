@@ -54,12 +54,13 @@ constexpr std::optional<TAlgorithm> AlgorithmOfCommand(TCommand command) {
 }
 inline constexpr std::size_t ButtonCount = 6;
 
-// The controls, by the names the window has always given them (the Qt face's object names).
+// The controls, by their object names in the Qt face: the window's own names, and the two labels
+// named for what they label.
 enum class TControl : std::uint8_t {
     MD5Bg,
     MD5Logo,
-    CheckFile,
-    Result,
+    FilesLabel,
+    ResultsLabel,
     NeedCheckFileList,
     FileResultList,
     CurrentProgress,
@@ -182,7 +183,6 @@ enum class TRowTone : std::uint8_t {
     New,
     Moved
 };
-inline constexpr std::size_t ToneCount = 8;
 
 struct TColour {
     std::uint8_t red, green, blue;

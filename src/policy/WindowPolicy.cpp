@@ -16,10 +16,10 @@ TWindowPolicy::TWindowPolicy(IWindowFace& face, TSettings settings)
     }
     // The open dialogs start in the folder, offering no name.
     if (const std::optional<std::string> folder = kept.folder(SettingName::AddFolder)) {
-        proposedOpenPath_ = *folder + '/';
+        intake_.proposedOpenPath = *folder + '/';
     }
-    savedFolder_ = kept.folder(SettingName::SaveFolder).value_or("");
-    listNewFiles_ = kept.flag(SettingName::ListNewFiles).value_or(false);
+    saving_.savedFolder = kept.folder(SettingName::SaveFolder).value_or("");
+    intake_.listNewFiles = kept.flag(SettingName::ListNewFiles).value_or(false);
     view_.statusText = Text(TTextId::Ready);
     view_.figuresText = Text(TTextId::Welcome);
     refreshDerived();
@@ -53,7 +53,7 @@ void TWindowPolicy::refreshDerived() {
     set(TCommand::AddFolder, enabled[std::size_t(TCommand::Add)]);
     set(TCommand::ImportCheckFile, enabled[std::size_t(TCommand::Add)]);
     set(TCommand::ListNewFiles, idle);
-    view_.checked[std::size_t(TCommand::ListNewFiles)] = listNewFiles_;
+    view_.checked[std::size_t(TCommand::ListNewFiles)] = intake_.listNewFiles;
     // A pasted digest is one file's: with several selected, which one would be unclear.
     set(TCommand::CompareWithClipboard, idle && view_.selectedFiles.count() == 1);
     set(TCommand::CopyPath, !view_.selectedFiles.empty());
@@ -117,12 +117,12 @@ void TWindowPolicy::perform(TCommand command) {
 }
 
 void TWindowPolicy::toggleListNewFiles() {
-    listNewFiles_ = !listNewFiles_;
-    remembered().setFlag(SettingName::ListNewFiles, listNewFiles_);
+    intake_.listNewFiles = !intake_.listNewFiles;
+    remembered().setFlag(SettingName::ListNewFiles, intake_.listNewFiles);
     show();
     // The check files opened before bring in their folders' new files now.
-    if (listNewFiles_ && !checkFilesNotWalked_.empty()) {
-        addPathsAs(std::exchange(checkFilesNotWalked_, {}), {true, true, true});
+    if (intake_.listNewFiles && !intake_.checkFilesNotWalked.empty()) {
+        addPathsAs(std::exchange(intake_.checkFilesNotWalked, {}), {true, true, true});
     }
 }
 
@@ -159,22 +159,22 @@ void TWindowPolicy::QuitBtnClick() {
 }
 
 void TWindowPolicy::FormClose() {
-    if (ended_) return;
+    if (closing_.ended) return;
     if (!Calculating()) {
         endProgram();
         return;
     }
     // Closing in the middle of a run is a question, not a refusal without a word: the user may
     // have forgotten the run, or want to give it up.
-    if (quitWhenOver_ || askingToQuit_) return;
-    askingToQuit_ = true;
+    if (closing_.quitWhenOver || closing_.askingToQuit) return;
+    closing_.askingToQuit = true;
     showBox(TBoxKind::Question, Text(TTextId::CloseQuestion));
 }
 
 void TWindowPolicy::questionAnswered(bool yes) {
-    askingToQuit_ = false;
-    if (!yes || ended_) return;
-    quitWhenOver_ = true;
+    closing_.askingToQuit = false;
+    if (!yes || closing_.ended) return;
+    closing_.quitWhenOver = true;
     if (!Calculating()) {
         endProgram();
         return;
@@ -185,7 +185,7 @@ void TWindowPolicy::questionAnswered(bool yes) {
 void TWindowPolicy::SessionEnding() {
     // Nobody is left to answer a question or read a box: the run is stopped, and the program
     // ends once it is over.
-    quitWhenOver_ = true;
+    closing_.quitWhenOver = true;
     if (!Calculating()) {
         endProgram();
         return;
@@ -210,8 +210,8 @@ std::optional<TWindowPlace> TWindowPolicy::rememberedPlace() const {
 }
 
 void TWindowPolicy::endProgram() {
-    if (ended_) return;
-    ended_ = true;
+    if (closing_.ended) return;
+    closing_.ended = true;
     if (place_) {
         TRememberedValues kept = remembered();
         kept.setNumber(SettingName::WindowLeft, place_->left);

@@ -18,7 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "FileIndex.h"
+#include "ClosingRules.h"
+#include "PathIntake.h"
+#include "RunDisplay.h"
+#include "Saving.h"
 #include "Session.h"
 #include "Settings.h"
 #include "WindowDescription.h"
@@ -173,7 +176,7 @@ public:
     const TSession& session() const { return session_; }
     bool Calculating() const { return session_.running(); }
     // Paths are being brought in (a folder walked, check files read).
-    bool Adding() const { return adding_ != nullptr; }
+    bool Adding() const { return intake_.adding != nullptr; }
 
     // Whether the command may be given now (buttons, menu rows and keys alike), and giving it.
     // A command given while it may not be is refused and changes nothing.
@@ -192,20 +195,8 @@ public:
     // not maximised); the last place told is kept for the next start as the program ends.
     void windowPlaced(const TWindowPlace& place) { place_ = place; }
 
-    // What the user did, by the control and the event.
-    void AddBtnClick();
-    void DeleteBtnClick();
-    void ClearBtnClick();
-    void CalculateBtnClick();
-    void SaveBtnClick();
-    void QuitBtnClick();
-    void EscapeKeyPress();
-    void AddFolderClick();
-    void ImportCheckFileClick();
-    void MD5LogoClick();
-    // The text (the clipboard's) compared with the selected file: it becomes that file's
-    // expected digest, unless the file has one from a check file, which it is only compared with.
-    void CompareWithClipboard(const std::string& text);
+    // What the user did, by the control and the event, where the event carries more than the
+    // command: the rest come through perform().
     // The user changed a list's selection; the other list follows.
     void NeedCheckFileListClick(const TSelection& selection);
     void FileResultListClick(const TSelection& selection);
@@ -247,9 +238,22 @@ public:
     // The face's timer tick, and its answer to wake().
     void frame();
 
-    struct TAdding;
-
 private:
+    // The commands perform() gives, by the control and the event the user gives them with.
+    void AddBtnClick();
+    void DeleteBtnClick();
+    void ClearBtnClick();
+    void CalculateBtnClick();
+    void SaveBtnClick();
+    void QuitBtnClick();
+    void EscapeKeyPress();
+    void AddFolderClick();
+    void ImportCheckFileClick();
+    void MD5LogoClick();
+    // The text (the clipboard's) compared with the selected file: it becomes that file's
+    // expected digest, unless the file has one from a check file, which it is only compared with.
+    void CompareWithClipboard(const std::string& text);
+
     void show();
     // What follows from the state: the commands that may be given, the Calculate button's
     // caption and the cursor.
@@ -260,13 +264,7 @@ private:
     void takeAdded();
     void finishAdding();
     void addWaitingPaths();
-    // How paths of one add are taken.
-    struct TIntake {
-        bool asCheckFiles = false;
-        bool listNewFiles = false;  // a check file's folder is walked for the files it omits
-        bool newFilesOnly = false;  // and only those come in, not the files it lists
-    };
-    void addPathsAs(std::vector<std::string> paths, const TIntake& intake);
+    void addPathsAs(std::vector<std::string> paths, const TPathIntake::TWay& intake);
     void toggleListNewFiles();
     void setResultRows(std::size_t rows);
     // The face hears that the file rows in [first, end) that wait for a result to compare with
@@ -293,35 +291,13 @@ private:
     // Whether the six buttons may be pressed while no run or add goes on, by the table of
     // moments they follow; enabled() adds the rest of the commands, which follow the selection.
     std::array<bool, ButtonCount> buttons_{true, false, false, false, false, true};
-    // The result list's rows: the results in list order, and after a stopped run also a row for
-    // each file it did not come to, so that the lists stay side by side.
-    std::size_t resultRows_ = 0;
-    std::shared_ptr<TAdding> adding_;
-    // While paths come in: the listed files, to list each file once however it is named; how
-    // many came in before, how many were already listed, and the first status panel as it was.
-    TFileIndex known_{
+    // The parts of the window's state, each in its own header: paths coming in, the run as
+    // shown, where results are saved, and when the program ends.
+    TPathIntake intake_{
         [this](std::size_t index) -> const std::string& { return session_.entries()[index].path; }};
-    bool knownListed_ = false;  // the entries listed before the add are in known_
-    std::size_t addedBefore_ = 0;
-    std::size_t skipped_ = 0;
-    std::string statusBeforeAdding_;
-    std::vector<std::pair<std::vector<std::string>, TIntake>> waitingPaths_;
-    // The check files this add checked its folders against, and the new files it found there.
-    std::vector<std::string> checkedAgainst_;
-    std::size_t newFilesFound_ = 0;
-    // Check files opened while the choice to list their folders' new files was off: choosing it
-    // lists those folders' new files at once.
-    std::vector<std::string> checkFilesNotWalked_;
-    bool listNewFiles_ = false;
-    std::string proposedOpenPath_;
-    std::string proposedSavePath_;  // the name chosen last; empty: beside the first listed file
-    std::string savedFolder_;       // where the program saved last, at an earlier start
+    TRunDisplay display_;
+    TSaving saving_;
+    TClosingRules closing_;
     std::optional<TWindowPlace> place_;
-    double figuresShownAt_ = -1;  // the run's clock when its figures were last written
-    bool sizesKnown_ = false;     // the overall bar counts bytes, not files
-    bool quitWhenOver_ = false;   // the program ends as soon as the run is over
-    bool askingToQuit_ = false;
-    bool showingVerdicts_ = false;  // the third panel counts the verdicts
-    bool ended_ = false;
     TAlgorithm algorithm_ = TAlgorithm::Md5;
 };

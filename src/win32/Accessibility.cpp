@@ -150,7 +150,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
         if (!count) return E_POINTER;
-        const TMD5Form* owner = form();
+        const TMD5FormWin32* owner = form();
         if (!owner) return RPC_E_DISCONNECTED;
         *count = owner->accessibleParts(control_);
         return S_OK;
@@ -164,22 +164,22 @@ public:
         return part == 0 ? E_INVALIDARG : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        return fact(child, name, &TMD5Form::TAccessibleFacts::name);
+        return fact(child, name, &TMD5FormWin32::TAccessibleFacts::name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        return fact(child, value, &TMD5Form::TAccessibleFacts::value);
+        return fact(child, value, &TMD5FormWin32::TAccessibleFacts::value);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-        return fact(child, description, &TMD5Form::TAccessibleFacts::description);
+        return fact(child, description, &TMD5FormWin32::TAccessibleFacts::description);
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* keys) override {
-        return fact(child, keys, &TMD5Form::TAccessibleFacts::keyboardShortcut);
+        return fact(child, keys, &TMD5FormWin32::TAccessibleFacts::keyboardShortcut);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-        return fact(child, role, &TMD5Form::TAccessibleFacts::role);
+        return fact(child, role, &TMD5FormWin32::TAccessibleFacts::role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        return fact(child, state, &TMD5Form::TAccessibleFacts::state);
+        return fact(child, state, &TMD5FormWin32::TAccessibleFacts::state);
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override {
         if (!help) return E_POINTER;
@@ -194,7 +194,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (!focus) return E_POINTER;
         ::VariantInit(focus);
-        const TMD5Form* owner = form();
+        const TMD5FormWin32* owner = form();
         if (!owner) return RPC_E_DISCONNECTED;
         const long part = owner->accessibleFocusedPart(control_);
         if (part < 0) return S_FALSE;
@@ -205,7 +205,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         if (!selection) return E_POINTER;
         ::VariantInit(selection);
-        TMD5Form* owner = form();
+        TMD5FormWin32* owner = form();
         if (!owner) return RPC_E_DISCONNECTED;
         const TWindowView& view = owner->policy().view();
         std::vector<long> parts;
@@ -282,7 +282,7 @@ public:
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override {
         if (!hit) return E_POINTER;
         ::VariantInit(hit);
-        const TMD5Form* owner = form();
+        const TMD5FormWin32* owner = form();
         if (!owner) return RPC_E_DISCONNECTED;
         RECT place;
         ::GetWindowRect(window_, &place);
@@ -309,31 +309,32 @@ private:
         if (system_) system_->Release();
     }
 
-    TMD5Form* form() const {
+    TMD5FormWin32* form() const {
         if (!::IsWindow(window_) || ::GetDlgCtrlID(window_) != ControlId(control_)) {
             return nullptr;
         }
-        return reinterpret_cast<TMD5Form*>(
+        return reinterpret_cast<TMD5FormWin32*>(
             ::GetWindowLongPtrW(::GetParent(window_), GWLP_USERDATA));
     }
 
     // The part a VARIANT names: 0 for the control itself.
     HRESULT partOf(const VARIANT& child, long& part) const {
-        const TMD5Form* owner = form();
+        const TMD5FormWin32* owner = form();
         if (!owner) return RPC_E_DISCONNECTED;
         if (child.vt != VT_I4) return E_INVALIDARG;
         part = child.lVal;
         return part >= 0 && part <= owner->accessibleParts(control_) ? S_OK : E_INVALIDARG;
     }
 
-    HRESULT fact(const VARIANT& child, BSTR* out, std::wstring TMD5Form::TAccessibleFacts::*which) {
+    HRESULT fact(const VARIANT& child, BSTR* out,
+                 std::wstring TMD5FormWin32::TAccessibleFacts::*which) {
         if (!out) return E_POINTER;
         *out = nullptr;
         long part = 0;
         if (const HRESULT result = partOf(child, part); FAILED(result)) return result;
         return Answer(form()->accessibleFacts(control_, part).*which, out);
     }
-    HRESULT fact(const VARIANT& child, VARIANT* out, long TMD5Form::TAccessibleFacts::*which) {
+    HRESULT fact(const VARIANT& child, VARIANT* out, long TMD5FormWin32::TAccessibleFacts::*which) {
         if (!out) return E_POINTER;
         ::VariantInit(out);
         long part = 0;
@@ -359,7 +360,7 @@ std::wstring PanelText(HWND status, int panel) {
 
 }  // namespace
 
-LRESULT AnswerAccessibleObject(TMD5Form& form, TControl control, WPARAM w, LPARAM l) {
+LRESULT AnswerAccessibleObject(TMD5FormWin32& form, TControl control, WPARAM w, LPARAM l) {
     if (LONG(DWORD(l)) != LONG(OBJID_CLIENT) || control == TControl::Count) return 0;
     const HWND window = form.control(control);
     IAccessible* system = nullptr;
@@ -376,7 +377,7 @@ LRESULT AnswerAccessibleObject(TMD5Form& form, TControl control, WPARAM w, LPARA
 
 // ---- the facts, from WindowDescription and what the window shows
 
-long TMD5Form::accessibleParts(TControl which) const {
+long TMD5FormWin32::accessibleParts(TControl which) const {
     switch (ControlDescription(which).role) {
         case TRole::List: return long(policy_.rowCount(ListOfControl(which)));
         case TRole::StatusBar: return long(StatusPanels().size());
@@ -384,7 +385,7 @@ long TMD5Form::accessibleParts(TControl which) const {
     }
 }
 
-TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) const {
+TMD5FormWin32::TAccessibleFacts TMD5FormWin32::accessibleFacts(TControl which, long part) const {
     const TControlDescription& described = ControlDescription(which);
     const HWND made = control(which);
     TAccessibleFacts facts;
@@ -459,7 +460,7 @@ TMD5Form::TAccessibleFacts TMD5Form::accessibleFacts(TControl which, long part) 
     return facts;
 }
 
-bool TMD5Form::accessiblePlace(TControl which, long part, RECT& screen) const {
+bool TMD5FormWin32::accessiblePlace(TControl which, long part, RECT& screen) const {
     const HWND made = control(which);
     const TRole role = ControlDescription(which).role;
     bool found = false;
@@ -472,7 +473,7 @@ bool TMD5Form::accessiblePlace(TControl which, long part, RECT& screen) const {
     return found;
 }
 
-long TMD5Form::accessiblePartAt(TControl which, POINT screen) const {
+long TMD5FormWin32::accessiblePartAt(TControl which, POINT screen) const {
     const HWND made = control(which);
     POINT inside = screen;
     ::ScreenToClient(made, &inside);
@@ -490,7 +491,7 @@ long TMD5Form::accessiblePartAt(TControl which, POINT screen) const {
     return 0;
 }
 
-long TMD5Form::accessibleFocusedPart(TControl which) const {
+long TMD5FormWin32::accessibleFocusedPart(TControl which) const {
     const HWND made = control(which);
     if (::GetFocus() != made) return -1;
     if (ControlDescription(which).role != TRole::List) return 0;
@@ -498,6 +499,6 @@ long TMD5Form::accessibleFocusedPart(TControl which) const {
     return caret >= 0 && caret < ::SendMessageW(made, LB_GETCOUNT, 0, 0) ? long(caret + 1) : 0;
 }
 
-void TMD5Form::accessibleAction(TControl which, long part) {
+void TMD5FormWin32::accessibleAction(TControl which, long part) {
     if (part == 0) forward(ControlDescription(which).command);
 }

@@ -2,7 +2,7 @@
 #include "FormMessages.h"
 #include "Md5FormWin32.h"
 
-void TMD5Form::endProgram() {
+void TMD5FormWin32::endProgram() {
     if (ending_ || !window_) return;
     ending_ = true;
     ::KillTimer(window_, FrameTimer);
@@ -21,7 +21,7 @@ void TMD5Form::endProgram() {
     ::SetTimer(window_, FadeTimer, FadeStepMilliseconds, nullptr);
 }
 
-void TMD5Form::fadeStep() {
+void TMD5FormWin32::fadeStep() {
     const DWORD elapsed = ::GetTickCount() - fadeStart_;
     const auto length = DWORD(WindowDescription().fadeMilliseconds);
     if (elapsed >= length) {
@@ -33,7 +33,7 @@ void TMD5Form::fadeStep() {
     ::SetLayeredWindowAttributes(window_, 0, BYTE(255 - 255 * elapsed / length), LWA_ALPHA);
 }
 
-void TMD5Form::sessionEnds() {
+void TMD5FormWin32::sessionEnds() {
     // Nobody is left to watch a fade or answer a question: a run is stopped, and the window goes
     // as soon as it is over.
     sessionEnding_ = true;

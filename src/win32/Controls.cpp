@@ -92,7 +92,7 @@ bool HasGlyph(HFONT font, wchar_t character) {
 
 }  // namespace
 
-void TMD5Form::createControls() {
+void TMD5FormWin32::createControls() {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     // Made in tab order, since the keyboard goes from control to control in the order they were
     // made; the controls without a tab stop after them.
@@ -124,7 +124,7 @@ void TMD5Form::createControls() {
     addToolTips();
 }
 
-void TMD5Form::addToolTips() {
+void TMD5FormWin32::addToolTips() {
     const auto addTool = [&](HWND owner, UINT_PTR id, UINT flags, const wchar_t* text) {
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
@@ -148,7 +148,7 @@ void TMD5Form::addToolTips() {
     addTool(control(TControl::MD5StatusBar), FiguresTool, 0, L"");
 }
 
-void TMD5Form::makeFont() {
+void TMD5FormWin32::makeFont() {
     const TWindowDescription& window = WindowDescription();
     LOGFONTW wanted{};
     wanted.lfHeight = -scaled(window.fontPixels);
@@ -184,7 +184,7 @@ void TMD5Form::makeFont() {
     }
 }
 
-void TMD5Form::layOut() {
+void TMD5FormWin32::layOut() {
     for (const TControlDescription& described : Controls()) {
         const HWND made = control(described.control);
         if (!made) continue;

@@ -104,7 +104,7 @@ UINT BoxStyle(TBoxKind kind) {
 
 }  // namespace
 
-TFormSeams TMD5Form::DefaultSeams() {
+TFormSeams TMD5FormWin32::DefaultSeams() {
     TFormSeams seams;
     seams.showBox = [](HWND owner, const TBox& box) {
         return ::MessageBoxW(owner, Wide(box.text).c_str(), Wide(box.caption).c_str(),
@@ -125,13 +125,13 @@ TFormSeams TMD5Form::DefaultSeams() {
 
 // ---- boxes
 
-void TMD5Form::showBox(const TBox& box) {
+void TMD5FormWin32::showBox(const TBox& box) {
     // The policy goes on at once; the box comes up once its command has returned.
     boxes_.push_back(box);
     ::PostMessageW(window_, BoxMessage, 0, 0);
 }
 
-void TMD5Form::showPendingBoxes() {
+void TMD5FormWin32::showPendingBoxes() {
     // One box at a time: a box that comes up while another is open waits for it.
     if (showingBox_) return;
     showingBox_ = true;
@@ -146,25 +146,25 @@ void TMD5Form::showPendingBoxes() {
 
 // ---- file dialogs
 
-void TMD5Form::askForFiles(const TFileQuestion& question) {
+void TMD5FormWin32::askForFiles(const TFileQuestion& question) {
     question_ = question;
     pendingDialog_ = TDialog::Files;
     ::PostMessageW(window_, DialogMessage, 0, 0);
 }
 
-void TMD5Form::askForCheckFile(const TFileQuestion& question) {
+void TMD5FormWin32::askForCheckFile(const TFileQuestion& question) {
     question_ = question;
     pendingDialog_ = TDialog::CheckFile;
     ::PostMessageW(window_, DialogMessage, 0, 0);
 }
 
-void TMD5Form::askForSaveTarget(const TFileQuestion& question) {
+void TMD5FormWin32::askForSaveTarget(const TFileQuestion& question) {
     question_ = question;
     pendingDialog_ = TDialog::SaveTarget;
     ::PostMessageW(window_, DialogMessage, 0, 0);
 }
 
-void TMD5Form::runPendingDialog() {
+void TMD5FormWin32::runPendingDialog() {
     const TDialog dialog = std::exchange(pendingDialog_, TDialog::None);
     if (dialog == TDialog::None || ending_) return;
     const TFileQuestion question = question_;
@@ -226,18 +226,18 @@ void TMD5Form::runPendingDialog() {
                                    : std::string());
 }
 
-UINT_PTR CALLBACK TMD5Form::SaveDialogHook(HWND dialog, UINT message, WPARAM, LPARAM l) {
+UINT_PTR CALLBACK TMD5FormWin32::SaveDialogHook(HWND dialog, UINT message, WPARAM, LPARAM l) {
     if (message != WM_NOTIFY) return 0;
     const auto* note = reinterpret_cast<const OFNOTIFYW*>(l);
     if (note->hdr.code != CDN_TYPECHANGE || !note->lpOFN) return 0;
-    auto* form = reinterpret_cast<TMD5Form*>(note->lpOFN->lCustData);
+    auto* form = reinterpret_cast<TMD5FormWin32*>(note->lpOFN->lCustData);
     if (form && note->lpOFN->nFilterIndex > 0) {
         form->saveTypeChanged(dialog, note->lpOFN->nFilterIndex - 1);
     }
     return 0;
 }
 
-void TMD5Form::saveTypeChanged(HWND hook, std::size_t filter) {
+void TMD5FormWin32::saveTypeChanged(HWND hook, std::size_t filter) {
     // The hook's window is a child of the dialog, which answers the CDM_ messages.
     const HWND dialog = ::GetParent(hook);
     std::wstring name(PathChars, L'\0');
@@ -257,7 +257,7 @@ void TMD5Form::saveTypeChanged(HWND hook, std::size_t filter) {
     }
 }
 
-std::wstring TMD5Form::DocumentsFolder() {
+std::wstring TMD5FormWin32::DocumentsFolder() {
     std::wstring folder;
     PWSTR path = nullptr;
     if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) folder = path;
@@ -265,7 +265,7 @@ std::wstring TMD5Form::DocumentsFolder() {
     return folder;
 }
 
-std::vector<std::string> TMD5Form::PathsOfOpenAnswer(const wchar_t* buffer) {
+std::vector<std::string> TMD5FormWin32::PathsOfOpenAnswer(const wchar_t* buffer) {
     std::vector<std::string> paths;
     if (!buffer || !*buffer) return paths;
     const std::wstring first = buffer;
@@ -280,6 +280,6 @@ std::vector<std::string> TMD5Form::PathsOfOpenAnswer(const wchar_t* buffer) {
     return paths;
 }
 
-void TMD5Form::openDialogAnswered(const wchar_t* buffer) {
+void TMD5FormWin32::openDialogAnswered(const wchar_t* buffer) {
     policy_.filesChosen(PathsOfOpenAnswer(buffer));
 }

@@ -13,7 +13,7 @@ inline constexpr UINT_PTR FrameTimer = 1, FadeTimer = 2;
 inline constexpr UINT FadeStepMilliseconds = 15;
 inline constexpr UINT_PTR FiguresTool = 1;  // the tooltip of the status bar's third panel
 
-class TMD5Form;
+class TMD5FormWin32;
 // The answer to WM_GETOBJECT for one of the window's controls: an accessible object of the
 // window's own for OBJID_CLIENT, 0 for anything else (the system's answer then stands).
-LRESULT AnswerAccessibleObject(TMD5Form& form, TControl control, WPARAM w, LPARAM l);
+LRESULT AnswerAccessibleObject(TMD5FormWin32& form, TControl control, WPARAM w, LPARAM l);

@@ -14,7 +14,7 @@
 #include "SettingsStores.h"
 #include "Win32Text.h"
 
-TWindowPolicy::TSettings TMD5Form::ProgramSettings() {
+TWindowPolicy::TSettings TMD5FormWin32::ProgramSettings() {
     std::wstring program(32768, L'\0');
     program.resize(::GetModuleFileNameW(nullptr, program.data(), DWORD(program.size())));
     const std::size_t slash = program.find_last_of(L'\\');
@@ -23,7 +23,7 @@ TWindowPolicy::TSettings TMD5Form::ProgramSettings() {
     return {Utf8FromWide(folder), "", SettingsStoreFor(folder)};
 }
 
-TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
+TMD5FormWin32::TMD5FormWin32(TFormSeams seams, TWindowPolicy::TSettings settings)
     : seams_(std::move(seams)), policy_(*this, std::move(settings)) {
     // The accessible objects, the folder dialog and the pictures' decoder are COM's.
     comStarted_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
@@ -63,13 +63,13 @@ TMD5Form::TMD5Form(TFormSeams seams, TWindowPolicy::TSettings settings)
     showView(policy_.view());
 }
 
-RECT TMD5Form::frameFor(int clientWidth, int clientHeight) const {
+RECT TMD5FormWin32::frameFor(int clientWidth, int clientHeight) const {
     RECT frame{0, 0, clientWidth, clientHeight};
     ::AdjustWindowRectExForDpi(&frame, WindowStyle, FALSE, WS_EX_CONTROLPARENT, dpi_);
     return frame;
 }
 
-void TMD5Form::placeWindow() {
+void TMD5FormWin32::placeWindow() {
     const TWindowDescription& look = WindowDescription();
     const RECT first = frameFor(scaled(look.clientWidth), scaled(look.clientHeight));
     const int firstWidth = first.right - first.left, firstHeight = first.bottom - first.top;
@@ -109,7 +109,7 @@ void TMD5Form::placeWindow() {
     opensMaximised_ = remembered->maximised;
 }
 
-void TMD5Form::placeChanged() {
+void TMD5FormWin32::placeChanged() {
     if (!window_ || ::IsIconic(window_)) return;
     // Maximised, the window is remembered with the place it comes back to.
     if (::IsZoomed(window_)) {
@@ -129,13 +129,13 @@ void TMD5Form::placeChanged() {
     policy_.windowPlaced(*normalPlace_);
 }
 
-SIZE TMD5Form::clientSize96() const {
+SIZE TMD5FormWin32::clientSize96() const {
     RECT client{};
     if (window_) ::GetClientRect(window_, &client);
     return {::MulDiv(client.right, 96, int(dpi_)), ::MulDiv(client.bottom, 96, int(dpi_))};
 }
 
-TMD5Form::~TMD5Form() {
+TMD5FormWin32::~TMD5FormWin32() {
     if (window_) {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
@@ -146,20 +146,20 @@ TMD5Form::~TMD5Form() {
     if (comStarted_) ::CoUninitialize();
 }
 
-TControl TMD5Form::ControlOfId(int id) {
+TControl TMD5FormWin32::ControlOfId(int id) {
     const int index = id - ControlIdBase;
     return index >= 0 && index < int(ControlCount) ? TControl(index) : TControl::Count;
 }
 
-TControl TMD5Form::ListControl(TList list) {
+TControl TMD5FormWin32::ListControl(TList list) {
     return list == TList::Files ? TControl::NeedCheckFileList : TControl::FileResultList;
 }
 
-TList TMD5Form::ListOfControl(TControl list) {
+TList TMD5FormWin32::ListOfControl(TControl list) {
     return list == TControl::NeedCheckFileList ? TList::Files : TList::Results;
 }
 
-RECT TMD5Form::placeOf(const TControlDescription& control) const {
+RECT TMD5FormWin32::placeOf(const TControlDescription& control) const {
     // Where the anchors put it in the client area as it is.
     const SIZE client = clientSize96();
     const TRect at = PlaceIn(control, client.cx, client.cy);
@@ -169,18 +169,19 @@ RECT TMD5Form::placeOf(const TControlDescription& control) const {
 
 // ---- messages
 
-LRESULT CALLBACK TMD5Form::WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+LRESULT CALLBACK TMD5FormWin32::WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) {
-        auto* form = static_cast<TMD5Form*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        auto* form =
+            static_cast<TMD5FormWin32*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
         form->window_ = window;
         ::SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(form));
     }
-    auto* form = reinterpret_cast<TMD5Form*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = reinterpret_cast<TMD5FormWin32*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form) return ::DefWindowProcW(window, message, w, l);
     return form->handle(message, w, l);
 }
 
-LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT TMD5FormWin32::handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_COMMAND: command(LOWORD(w), HIWORD(w)); return 0;
         case WM_CLOSE:
@@ -296,9 +297,9 @@ LRESULT TMD5Form::handle(UINT message, WPARAM w, LPARAM l) {
     return ::DefWindowProcW(window_, message, w, l);
 }
 
-LRESULT CALLBACK TMD5Form::ControlProcedure(HWND control, UINT message, WPARAM w, LPARAM l,
-                                            UINT_PTR id, DWORD_PTR data) {
-    auto* form = reinterpret_cast<TMD5Form*>(data);
+LRESULT CALLBACK TMD5FormWin32::ControlProcedure(HWND control, UINT message, WPARAM w, LPARAM l,
+                                                 UINT_PTR id, DWORD_PTR data) {
+    auto* form = reinterpret_cast<TMD5FormWin32*>(data);
     if (message == WM_NCDESTROY) ::RemoveWindowSubclass(control, ControlProcedure, id);
     if (message == WM_GETOBJECT && form->window_) {
         if (const LRESULT answer = AnswerAccessibleObject(*form, ControlOfId(int(id)), w, l)) {
@@ -315,14 +316,14 @@ LRESULT CALLBACK TMD5Form::ControlProcedure(HWND control, UINT message, WPARAM w
     return result;
 }
 
-void TMD5Form::forward(TCommand command) {
+void TMD5FormWin32::forward(TCommand command) {
     // A key, a menu row or a button gives its command only while the policy takes it.
     if (ending_ || !policy_.enabled(command)) return;
     if (seams_.forwarded) seams_.forwarded(command);
     policy_.perform(command);
 }
 
-void TMD5Form::command(int id, int notification) {
+void TMD5FormWin32::command(int id, int notification) {
     if (id >= CommandIdBase && id < CommandIdBase + int(CommandCount)) {
         forward(TCommand(id - CommandIdBase));
         return;
@@ -347,7 +348,7 @@ void TMD5Form::command(int id, int notification) {
 
 // ---- the view
 
-void TMD5Form::showView(const TWindowView& view) {
+void TMD5FormWin32::showView(const TWindowView& view) {
     // Called at every frame of a run: only what changed is touched, since each message here
     // repaints a control, and the window's thread has the run's input to answer too.
     const bool all = !shownOnce_;
@@ -417,7 +418,7 @@ void TMD5Form::showView(const TWindowView& view) {
 
 // ---- timers
 
-void TMD5Form::setFrameTimer(bool on) {
+void TMD5FormWin32::setFrameTimer(bool on) {
     if (!window_) return;
     if (on) {
         ::SetTimer(window_, FrameTimer, UINT(WindowDescription().frameMilliseconds), nullptr);
@@ -426,4 +427,4 @@ void TMD5Form::setFrameTimer(bool on) {
     }
 }
 
-void TMD5Form::wake() { ::PostMessageW(window_, WakeMessage, 0, 0); }
+void TMD5FormWin32::wake() { ::PostMessageW(window_, WakeMessage, 0, 0); }

@@ -31,7 +31,7 @@ bool ParseKey(std::string_view name, bool& withControl, UINT& virtualKey) {
 
 }  // namespace
 
-void TMD5Form::makeKeys() {
+void TMD5FormWin32::makeKeys() {
     keys_.clear();
     for (const TKeyBinding& key : Keys()) {
         TKey parsed{false, 0, key.key};
@@ -39,7 +39,7 @@ void TMD5Form::makeKeys() {
     }
 }
 
-bool TMD5Form::translate(MSG& message) {
+bool TMD5FormWin32::translate(MSG& message) {
     if (!window_ || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) return false;
     if (message.message == WM_KEYDOWN) {
         const bool withControl = ::GetKeyState(VK_CONTROL) < 0;
@@ -70,9 +70,9 @@ bool TMD5Form::translate(MSG& message) {
     return ::IsDialogMessageW(window_, &message) != FALSE;
 }
 
-HMENU TMD5Form::listMenu(TControl list) const { return menuOf(list, MenuOf(list)); }
+HMENU TMD5FormWin32::listMenu(TControl list) const { return menuOf(list, MenuOf(list)); }
 
-HMENU TMD5Form::menuOf(TControl list, std::span<const TMenuRow> rows) const {
+HMENU TMD5FormWin32::menuOf(TControl list, std::span<const TMenuRow> rows) const {
     const HMENU menu = ::CreatePopupMenu();
     for (std::size_t at = 0; at < rows.size(); ++at) {
         const TMenuRow& row = rows[at];
@@ -106,7 +106,7 @@ HMENU TMD5Form::menuOf(TControl list, std::span<const TMenuRow> rows) const {
     return menu;
 }
 
-void TMD5Form::contextMenu(HWND box, LPARAM at) {
+void TMD5FormWin32::contextMenu(HWND box, LPARAM at) {
     const TControl list = ControlOfId(::GetDlgCtrlID(box));
     POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
     if (where.x == -1 && where.y == -1) {

@@ -22,12 +22,12 @@ COLORREF ColourOf(TRowTone tone) {
 
 // ---- rows
 
-TDrawnRow TMD5Form::drawnRow(TList list, std::size_t index) const {
+TDrawnRow TMD5FormWin32::drawnRow(TList list, std::size_t index) const {
     const TRow row = policy_.row(list, index);
     return {Wide(row.text), ColourOf(row.tone), Wide(row.toolTip)};
 }
 
-std::wstring TMD5Form::fittedRowText(TList list, std::size_t index) const {
+std::wstring TMD5FormWin32::fittedRowText(TList list, std::size_t index) const {
     std::wstring text = drawnRow(list, index).text;
     if (list != TList::Files) return text;
     const HWND box = control(ListControl(list));
@@ -41,7 +41,7 @@ std::wstring TMD5Form::fittedRowText(TList list, std::size_t index) const {
     return text;
 }
 
-void TMD5Form::drawRow(const DRAWITEMSTRUCT& item) {
+void TMD5FormWin32::drawRow(const DRAWITEMSTRUCT& item) {
     const TControl which = ControlOfId(int(item.CtlID));
     const TList list = ListOfControl(which);
     const bool selected = item.itemState & ODS_SELECTED;
@@ -68,7 +68,7 @@ void TMD5Form::drawRow(const DRAWITEMSTRUCT& item) {
     if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
 }
 
-void TMD5Form::rowsChanged(TList list, const TRowsChange& change) {
+void TMD5FormWin32::rowsChanged(TList list, const TRowsChange& change) {
     const HWND box = control(ListControl(list));
     if (change.kind == TRowsChange::Changed) {
         ::InvalidateRect(box, nullptr, TRUE);
@@ -102,7 +102,7 @@ void TMD5Form::rowsChanged(TList list, const TRowsChange& change) {
 
 // ---- selections
 
-TSelection TMD5Form::selectionOf(TControl list) const {
+TSelection TMD5FormWin32::selectionOf(TControl list) const {
     const HWND box = control(list);
     const LRESULT count = ::SendMessageW(box, LB_GETSELCOUNT, 0, 0);
     std::vector<int> rows(count > 0 ? std::size_t(count) : 0);
@@ -122,7 +122,7 @@ TSelection TMD5Form::selectionOf(TControl list) const {
                                   std::size_t(::SendMessageW(box, LB_GETCOUNT, 0, 0)));
 }
 
-void TMD5Form::listSelectionChanged(TControl list) {
+void TMD5FormWin32::listSelectionChanged(TControl list) {
     const TSelection selection = selectionOf(list);
     listSelection_[std::size_t(ListOfControl(list))] = selection;
     if (ending_) return;
@@ -133,7 +133,7 @@ void TMD5Form::listSelectionChanged(TControl list) {
     }
 }
 
-void TMD5Form::applySelection(TList list, const TSelection& selection, bool force) {
+void TMD5FormWin32::applySelection(TList list, const TSelection& selection, bool force) {
     std::optional<TSelection>& known = listSelection_[std::size_t(list)];
     if (!force && known && *known == selection) return;
     known = selection;
@@ -159,7 +159,7 @@ void TMD5Form::applySelection(TList list, const TSelection& selection, bool forc
 
 // ---- scrolling together, and the row under the mouse
 
-long TMD5Form::rowAt(TControl list, POINT client) const {
+long TMD5FormWin32::rowAt(TControl list, POINT client) const {
     const HWND box = control(list);
     RECT inside;
     ::GetClientRect(box, &inside);
@@ -170,7 +170,7 @@ long TMD5Form::rowAt(TControl list, POINT client) const {
     return row < ::SendMessageW(box, LB_GETCOUNT, 0, 0) ? long(row) : -1;
 }
 
-void TMD5Form::listMessage(HWND list, UINT message, WPARAM, LPARAM) {
+void TMD5FormWin32::listMessage(HWND list, UINT message, WPARAM, LPARAM) {
     switch (message) {
         case WM_VSCROLL:
         case WM_MOUSEWHEEL:
@@ -187,7 +187,7 @@ void TMD5Form::listMessage(HWND list, UINT message, WPARAM, LPARAM) {
     }
 }
 
-void TMD5Form::followScroll(HWND scrolled) {
+void TMD5FormWin32::followScroll(HWND scrolled) {
     // The two lists show the same rows side by side: whichever moves, the other follows.
     if (following_ || !window_) return;
     const bool files = scrolled == control(TControl::NeedCheckFileList);
@@ -199,7 +199,7 @@ void TMD5Form::followScroll(HWND scrolled) {
     following_ = false;
 }
 
-void TMD5Form::updateListTip(HWND list, POINT at) {
+void TMD5FormWin32::updateListTip(HWND list, POINT at) {
     const TControl which = ControlOfId(::GetDlgCtrlID(list));
     const long row = rowAt(which, at);
     long& shown = tipRow_[std::size_t(ListOfControl(which))];

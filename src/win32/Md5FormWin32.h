@@ -81,14 +81,14 @@ struct TFormSeams {
 bool HandOverToOpenWindow(const std::vector<std::string>& paths,
                           const wchar_t* windowClass = ProgramWindowClass);
 
-class TMD5Form final : public IWindowFace {
+class TMD5FormWin32 final : public IWindowFace {
 public:
     // Creates the window hidden, centred on the primary monitor's work area.
-    explicit TMD5Form(TFormSeams seams = DefaultSeams(),
-                      TWindowPolicy::TSettings settings = ProgramSettings());
-    ~TMD5Form() override;
-    TMD5Form(const TMD5Form&) = delete;
-    TMD5Form& operator=(const TMD5Form&) = delete;
+    explicit TMD5FormWin32(TFormSeams seams = DefaultSeams(),
+                           TWindowPolicy::TSettings settings = ProgramSettings());
+    ~TMD5FormWin32() override;
+    TMD5FormWin32(const TMD5FormWin32&) = delete;
+    TMD5FormWin32& operator=(const TMD5FormWin32&) = delete;
 
     static TFormSeams DefaultSeams();
     // The program's own: its folder (where the how-to page is), no home page of its own.
@@ -251,4 +251,4 @@ private:
 };
 
 // The program's message loop for the window, until it is closed. Returns the exit status.
-int RunWindow(TMD5Form& form, const std::vector<std::string>& startPaths, int show);
+int RunWindow(TMD5FormWin32& form, const std::vector<std::string>& startPaths, int show);

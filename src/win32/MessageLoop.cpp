@@ -11,7 +11,7 @@ constexpr ULONG_PTR HandOverTag = 0x4D443543;  // "MD5C": WM_COPYDATA's dwData f
 
 }  // namespace
 
-LRESULT TMD5Form::handedOver(const COPYDATASTRUCT& data) {
+LRESULT TMD5FormWin32::handedOver(const COPYDATASTRUCT& data) {
     // A closing window takes nothing: the second start then opens a window of its own.
     if (ending_ || data.dwData != HandOverTag || !data.lpData) return FALSE;
     bool malformed = false;
@@ -46,7 +46,7 @@ bool HandOverToOpenWindow(const std::vector<std::string>& paths, const wchar_t* 
     return false;
 }
 
-int RunWindow(TMD5Form& form, const std::vector<std::string>& startPaths, int show) {
+int RunWindow(TMD5FormWin32& form, const std::vector<std::string>& startPaths, int show) {
     ::ShowWindow(form.handle(),
                  form.opensMaximised() && show == SW_SHOWNORMAL ? SW_SHOWMAXIMIZED : show);
     ::UpdateWindow(form.handle());

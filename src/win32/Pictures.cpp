@@ -51,12 +51,12 @@ bool DecodePicture(int resource, std::vector<BYTE>& bits, SIZE& size) {
 
 }  // namespace
 
-void TMD5Form::loadPictures() {
+void TMD5FormWin32::loadPictures() {
     DecodePicture(IDR_BACKGROUND, pictureBits_[0], pictureSize_[0]);
     DecodePicture(IDR_LOGO, pictureBits_[1], pictureSize_[1]);
 }
 
-void TMD5Form::makePicture() {
+void TMD5FormWin32::makePicture() {
     // The background with the logo on it, made once per DPI so that painting is a plain copy and
     // the labels can take their backgrounds from it as a brush; again when the window's size
     // changes. The background picture is laid from the top left, its stretch line drawn over
@@ -137,7 +137,7 @@ void TMD5Form::makePicture() {
     ::InvalidateRect(window_, nullptr, TRUE);
 }
 
-void TMD5Form::paintBackground(HDC dc) const {
+void TMD5FormWin32::paintBackground(HDC dc) const {
     RECT client;
     ::GetClientRect(window_, &client);
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
@@ -151,7 +151,7 @@ void TMD5Form::paintBackground(HDC dc) const {
     ::DeleteDC(memory);
 }
 
-void TMD5Form::drawLogo(const DRAWITEMSTRUCT& item) const {
+void TMD5FormWin32::drawLogo(const DRAWITEMSTRUCT& item) const {
     if (!picture_) return;
     const RECT area = placeOf(ControlDescription(TControl::MD5Bg));
     const RECT logo = placeOf(ControlDescription(TControl::MD5Logo));

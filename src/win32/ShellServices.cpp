@@ -8,15 +8,15 @@
 
 #include "Win32Text.h"
 
-void TMD5Form::openWebPage(const std::string& address) {
+void TMD5FormWin32::openWebPage(const std::string& address) {
     if (seams_.openWebPage) seams_.openWebPage(address);
 }
 
-void TMD5Form::showFolder(const std::string& folder) {
+void TMD5FormWin32::showFolder(const std::string& folder) {
     if (seams_.openFolder) seams_.openFolder(folder);
 }
 
-std::string TMD5Form::clipboardText() {
+std::string TMD5FormWin32::clipboardText() {
     std::string text;
     if (!::OpenClipboard(window_)) return text;
     if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
@@ -29,7 +29,7 @@ std::string TMD5Form::clipboardText() {
     return text;
 }
 
-void TMD5Form::setClipboardText(const std::string& text) {
+void TMD5FormWin32::setClipboardText(const std::string& text) {
     // Lines as Windows programs expect them in text they paste.
     std::wstring wide;
     for (const wchar_t c : Wide(text)) {
@@ -48,7 +48,7 @@ void TMD5Form::setClipboardText(const std::string& text) {
     ::CloseClipboard();
 }
 
-void TMD5Form::dropped(HDROP drop) {
+void TMD5FormWin32::dropped(HDROP drop) {
     std::vector<std::string> paths;
     const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {

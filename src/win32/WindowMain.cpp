@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     start.cb = sizeof start;
     ::GetStartupInfoW(&start);
     const int show = start.dwFlags & STARTF_USESHOWWINDOW ? start.wShowWindow : SW_SHOWNORMAL;
-    TMD5Form form;  // from here on, a later start finds this window
+    TMD5FormWin32 form;  // from here on, a later start finds this window
     endTurn();
     return RunWindow(form, paths, show);
 }

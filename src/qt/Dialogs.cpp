@@ -54,7 +54,7 @@ QMessageBox::Icon IconOf(TBoxKind kind) {
 
 }  // namespace
 
-void TMD5Form::setUpDialogs() {
+void TMD5FormQt::setUpDialogs() {
     OpenDialog = MakeDialog(this, "OpenDialog", QFileDialog::AcceptOpen);
     ImportDialog = MakeDialog(this, "ImportDialog", QFileDialog::AcceptOpen);
     ImportDialog->setFileMode(QFileDialog::ExistingFile);
@@ -62,13 +62,13 @@ void TMD5Form::setUpDialogs() {
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     // The file is replaced whole or not at all; the user chose its name.
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    connect(OpenDialog, &QFileDialog::finished, this, &TMD5Form::OpenDialogFinished);
-    connect(ImportDialog, &QFileDialog::finished, this, &TMD5Form::ImportDialogFinished);
-    connect(SaveDialog, &QFileDialog::finished, this, &TMD5Form::SaveDialogFinished);
-    connect(SaveDialog, &QFileDialog::filterSelected, this, &TMD5Form::SaveDialogFilterSelected);
+    connect(OpenDialog, &QFileDialog::finished, this, &TMD5FormQt::OpenDialogFinished);
+    connect(ImportDialog, &QFileDialog::finished, this, &TMD5FormQt::ImportDialogFinished);
+    connect(SaveDialog, &QFileDialog::finished, this, &TMD5FormQt::SaveDialogFinished);
+    connect(SaveDialog, &QFileDialog::filterSelected, this, &TMD5FormQt::SaveDialogFilterSelected);
 }
 
-void TMD5Form::askForFiles(const TFileQuestion& question) {
+void TMD5FormQt::askForFiles(const TFileQuestion& question) {
     OpenDialog->setFileMode(question.folder    ? QFileDialog::Directory
                             : question.several ? QFileDialog::ExistingFiles
                                                : QFileDialog::ExistingFile);
@@ -76,9 +76,9 @@ void TMD5Form::askForFiles(const TFileQuestion& question) {
     Ask(OpenDialog, question);
 }
 
-void TMD5Form::askForCheckFile(const TFileQuestion& question) { Ask(ImportDialog, question); }
+void TMD5FormQt::askForCheckFile(const TFileQuestion& question) { Ask(ImportDialog, question); }
 
-void TMD5Form::askForSaveTarget(const TFileQuestion& question) {
+void TMD5FormQt::askForSaveTarget(const TFileQuestion& question) {
     // A name typed without an extension takes the chosen type's, as Windows' dialog has it.
     saveExtensions_.clear();
     for (const TFileFilter& filter : question.filters) saveExtensions_ << Q(filter.extension);
@@ -86,27 +86,27 @@ void TMD5Form::askForSaveTarget(const TFileQuestion& question) {
     Ask(SaveDialog, question);
 }
 
-void TMD5Form::OpenDialogFinished(int result) {
+void TMD5FormQt::OpenDialogFinished(int result) {
     QStringList chosen;
     if (result == QDialog::Accepted) chosen = OpenDialog->selectedFiles();
     // A cancelled dialog too: the buttons and the count are brought up to date.
     policy_.filesChosen(PathBytesOf(chosen));
 }
 
-void TMD5Form::ImportDialogFinished(int result) {
+void TMD5FormQt::ImportDialogFinished(int result) {
     if (result != QDialog::Accepted || ImportDialog->selectedFiles().isEmpty()) return;
     policy_.checkFileChosen(
         PathBytesOf(QDir::toNativeSeparators(ImportDialog->selectedFiles().first())));
 }
 
-void TMD5Form::SaveDialogFinished(int result) {
+void TMD5FormQt::SaveDialogFinished(int result) {
     if (result != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
     const qsizetype filter = SaveDialog->nameFilters().indexOf(SaveDialog->selectedNameFilter());
     policy_.saveTargetChosen(PathBytesOf(SaveDialog->selectedFiles().first()),
                              std::size_t(std::max<qsizetype>(filter, 0)));
 }
 
-void TMD5Form::SaveDialogFilterSelected(const QString& filter) {
+void TMD5FormQt::SaveDialogFilterSelected(const QString& filter) {
     const qsizetype index = SaveDialog->nameFilters().indexOf(filter);
     if (index >= 0) SaveDialog->setDefaultSuffix(saveExtensions_.value(index));
     const QStringList typed = SaveDialog->selectedFiles();
@@ -119,7 +119,7 @@ void TMD5Form::SaveDialogFilterSelected(const QString& filter) {
     SaveDialog->selectFile(PathFromBytes(renamed));
 }
 
-void TMD5Form::showBox(const TBox& box) {
+void TMD5FormQt::showBox(const TBox& box) {
     const bool question = box.kind == TBoxKind::Question;
     auto* shown =
         new QMessageBox(IconOf(box.kind), Q(box.caption), Q(box.text),

@@ -31,13 +31,13 @@ void ShowBar(QWidget* control, int value, int maximum) {
 
 }  // namespace
 
-TWindowPolicy::TSettings TMD5Form::ProgramSettings() {
+TWindowPolicy::TSettings TMD5FormQt::ProgramSettings() {
     return {QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
             {},
             std::make_shared<TSettingsFile>()};
 }
 
-TMD5Form::TMD5Form(TWindowPolicy::TSettings settings, QWidget* parent)
+TMD5FormQt::TMD5FormQt(TWindowPolicy::TSettings settings, QWidget* parent)
     : QWidget(parent), policy_(*this, std::move(settings)) {
     buildWindow();
     setUpLists();
@@ -48,24 +48,24 @@ TMD5Form::TMD5Form(TWindowPolicy::TSettings settings, QWidget* parent)
     fadeOut_ = new QPropertyAnimation(this, "windowOpacity", this);
     fadeOut_->setDuration(WindowDescription().fadeMilliseconds);
     fadeOut_->setEndValue(0.0);
-    connect(fadeOut_, &QPropertyAnimation::finished, this, &TMD5Form::leave);
+    connect(fadeOut_, &QPropertyAnimation::finished, this, &TMD5FormQt::leave);
 
     frameTimer_.setInterval(WindowDescription().frameMilliseconds);
-    connect(&frameTimer_, &QTimer::timeout, this, &TMD5Form::frame);
+    connect(&frameTimer_, &QTimer::timeout, this, &TMD5FormQt::frame);
     // The program has this one window: the system's requests to end reach it.
-    connect(new TSessionEnd(this), &TSessionEnd::requested, this, &TMD5Form::SessionEndRequested);
+    connect(new TSessionEnd(this), &TSessionEnd::requested, this, &TMD5FormQt::SessionEndRequested);
 #ifndef QT_NO_SESSIONMANAGER
     // The session manager says the session is about to end: no run is to hold that up.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TMD5Form::SessionEndRequested);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TMD5FormQt::SessionEndRequested);
 #endif
     showView(policy_.view());
 }
 
-TMD5Form::~TMD5Form() = default;
+TMD5FormQt::~TMD5FormQt() = default;
 
 // ---- drawing what the policy says
 
-void TMD5Form::showView(const TWindowView& view) {
+void TMD5FormQt::showView(const TWindowView& view) {
     for (const TControlDescription& described : Controls()) {
         if (described.role == TRole::Button) {
             control(described.control)->setEnabled(view.enabled[std::size_t(described.command)]);
@@ -106,7 +106,7 @@ void TMD5Form::showView(const TWindowView& view) {
     showSelection(TList::Results, view.selectedResults);
 }
 
-void TMD5Form::setFrameTimer(bool on) {
+void TMD5FormQt::setFrameTimer(bool on) {
     if (on) {
         frameTimer_.start();
     } else {
@@ -114,26 +114,26 @@ void TMD5Form::setFrameTimer(bool on) {
     }
 }
 
-void TMD5Form::wake() {
+void TMD5FormQt::wake() {
     // From a worker: the frame is taken on this window's own thread.
-    QMetaObject::invokeMethod(this, &TMD5Form::frame, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TMD5FormQt::frame, Qt::QueuedConnection);
 }
 
-void TMD5Form::frame() {
+void TMD5FormQt::frame() {
     if (!ending_) policy_.frame();
 }
 
 // ---- what comes in from outside
 
-void TMD5Form::AddPaths(const QStringList& paths) { policy_.addPaths(PathBytesOf(paths)); }
+void TMD5FormQt::AddPaths(const QStringList& paths) { policy_.addPaths(PathBytesOf(paths)); }
 
-void TMD5Form::dragEnterEvent(QDragEnterEvent* event) {
+void TMD5FormQt::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list"))) {
         event->acceptProposedAction();
     }
 }
 
-void TMD5Form::dropEvent(QDropEvent* event) {
+void TMD5FormQt::dropEvent(QDropEvent* event) {
     // The raw bytes, not QMimeData::urls(): those are decoded as UTF-8, and a name that is not
     // would arrive as another name.
     const QByteArray uriList = event->mimeData()->data(QStringLiteral("text/uri-list"));
@@ -143,7 +143,7 @@ void TMD5Form::dropEvent(QDropEvent* event) {
 
 // ---- closing
 
-void TMD5Form::closeEvent(QCloseEvent* event) {
+void TMD5FormQt::closeEvent(QCloseEvent* event) {
     if (ending_) {
         event->accept();
         return;
@@ -154,11 +154,11 @@ void TMD5Form::closeEvent(QCloseEvent* event) {
     perform(TCommand::Close);
 }
 
-void TMD5Form::SessionEndRequested() {
+void TMD5FormQt::SessionEndRequested() {
     if (!ending_) policy_.SessionEnding();
 }
 
-void TMD5Form::endProgram() {
+void TMD5FormQt::endProgram() {
     if (ending_) return;
     ending_ = true;
     frameTimer_.stop();
@@ -176,7 +176,7 @@ void TMD5Form::endProgram() {
     }
 }
 
-void TMD5Form::leave() {
+void TMD5FormQt::leave() {
     close();
     // The program ends whatever other window (a message box, a question) is still open: exit()
     // rather than quit(), which such a window could refuse.

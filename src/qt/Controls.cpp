@@ -61,7 +61,7 @@ QWidget* MakeControl(const TControlDescription& described, QWidget* parent) {
 
 }  // namespace
 
-void TMD5Form::buildWindow() {
+void TMD5FormQt::buildWindow() {
     const TWindowDescription& window = WindowDescription();
     setWindowTitle(Q(Text(window.title)));
     // The layout is drawn for its first size, which is also its smallest.
@@ -85,7 +85,7 @@ void TMD5Form::buildWindow() {
     placeWindow();
 }
 
-void TMD5Form::placeWindow() {
+void TMD5FormQt::placeWindow() {
     std::vector<TRect> workAreas;
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -106,7 +106,7 @@ void TMD5Form::placeWindow() {
 }
 
 // The background stretched as the description says, and each control where its anchors put it.
-void TMD5Form::layOut() {
+void TMD5FormQt::layOut() {
     if (!control(TControl::MD5Bg)) return;  // resized before its controls are made
     const int width = std::max(this->width(), minimumWidth());
     const int height = std::max(this->height(), minimumHeight());
@@ -129,18 +129,18 @@ void TMD5Form::layOut() {
     static_cast<QLabel*>(control(TControl::MD5Bg))->setPixmap(stretched);
 }
 
-void TMD5Form::resizeEvent(QResizeEvent* event) {
+void TMD5FormQt::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layOut();
     placeChanged();
 }
 
-void TMD5Form::moveEvent(QMoveEvent* event) {
+void TMD5FormQt::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     placeChanged();
 }
 
-void TMD5Form::placeChanged() {
+void TMD5FormQt::placeChanged() {
     // Maximised, the window is remembered at the size it comes back to.
     const bool maximised = isMaximized();
     const QRect normal = maximised || isFullScreen() ? normalGeometry() : geometry();
@@ -148,7 +148,7 @@ void TMD5Form::placeChanged() {
     policy_.windowPlaced({normal.x(), normal.y(), normal.width(), normal.height(), maximised});
 }
 
-void TMD5Form::buildControls() {
+void TMD5FormQt::buildControls() {
     TLinkLabel::InstallAccessibility();
     for (const TControlDescription& described : Controls()) {
         QWidget* made = MakeControl(described, this);
@@ -180,7 +180,7 @@ void TMD5Form::buildControls() {
     control(TControl::MD5Bg)->lower();
 }
 
-void TMD5Form::buildStatusBar() {
+void TMD5FormQt::buildStatusBar() {
     auto* bar = static_cast<QStatusBar*>(control(TControl::MD5StatusBar));
     for (std::size_t i = 0; i < PanelCount; ++i) {
         const TPanelDescription& described = StatusPanels()[i];
@@ -202,7 +202,7 @@ void TMD5Form::buildStatusBar() {
     }
 }
 
-void TMD5Form::setTabOrder() {
+void TMD5FormQt::setTabOrder() {
     std::vector<const TControlDescription*> stops;
     for (const TControlDescription& described : Controls()) {
         if (described.tabOrder > 0) {

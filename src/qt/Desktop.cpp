@@ -30,19 +30,21 @@ TLanguage SpeakTheDesktopsLanguage(QApplication& application) {
     return language;
 }
 
-void TMD5Form::openWebPage(const std::string& address) {
+void TMD5FormQt::openWebPage(const std::string& address) {
     // Percent-encoded already (a file URL's bytes as they are on disk): taken as it stands. Whether
     // a browser opened is not examined.
     QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
 }
 
-void TMD5Form::showFolder(const std::string& folder) {
+void TMD5FormQt::showFolder(const std::string& folder) {
     // From the bytes: a name that is not UTF-8 reaches the file manager as it is on disk.
     QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(FileUrlOf(folder))));
 }
 
-std::string TMD5Form::clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+std::string TMD5FormQt::clipboardText() {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
 
-void TMD5Form::setClipboardText(const std::string& text) {
+void TMD5FormQt::setClipboardText(const std::string& text) {
     if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }

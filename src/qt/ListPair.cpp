@@ -37,12 +37,12 @@ TSelection SelectionOf(const QListView* list) {
 
 }  // namespace
 
-QListView* TMD5Form::list(TList which) const {
+QListView* TMD5FormQt::list(TList which) const {
     return static_cast<QListView*>(
         control(which == TList::Files ? TControl::NeedCheckFileList : TControl::FileResultList));
 }
 
-void TMD5Form::setUpLists() {
+void TMD5FormQt::setUpLists() {
     files_ = new TRowModel(policy_, TList::Files, this);
     results_ = new TRowModel(policy_, TList::Results, this);
     // A result stands beside its file only while both lists have the same rows at the same
@@ -85,14 +85,14 @@ void TMD5Form::setUpLists() {
     });
 }
 
-void TMD5Form::followScroll(QScrollBar* follower, int value) {
+void TMD5FormQt::followScroll(QScrollBar* follower, int value) {
     if (scrollingByCode_) return;
     scrollingByCode_ = true;
     follower->setValue(value);
     scrollingByCode_ = false;
 }
 
-void TMD5Form::rowsChanged(TList which, const TRowsChange& change) {
+void TMD5FormQt::rowsChanged(TList which, const TRowsChange& change) {
     // The views drop or move their selections with the rows; that is not the user selecting.
     const bool wasSelectingByCode = selectingByCode_;
     selectingByCode_ = true;
@@ -100,7 +100,7 @@ void TMD5Form::rowsChanged(TList which, const TRowsChange& change) {
     selectingByCode_ = wasSelectingByCode;
 }
 
-void TMD5Form::listSelectionChanged(TList which) {
+void TMD5FormQt::listSelectionChanged(TList which) {
     if (selectingByCode_ || ending_) return;
     const TSelection selection = SelectionOf(list(which));
     if (which == TList::Files) {
@@ -110,7 +110,7 @@ void TMD5Form::listSelectionChanged(TList which) {
     }
 }
 
-void TMD5Form::showSelection(TList which, const TSelection& selection) {
+void TMD5FormQt::showSelection(TList which, const TSelection& selection) {
     QListView* shown = list(which);
     if (SelectionOf(shown) == selection) return;
     selectingByCode_ = true;

@@ -30,7 +30,7 @@ class QScrollBar;
 class QShortcut;
 class TRowModel;
 
-class TMD5Form : public QWidget, public IWindowFace {
+class TMD5FormQt : public QWidget, public IWindowFace {
     Q_OBJECT
 
 public:
@@ -38,9 +38,9 @@ public:
     // and the user's settings file.
     static TWindowPolicy::TSettings ProgramSettings();
 
-    explicit TMD5Form(TWindowPolicy::TSettings settings = ProgramSettings(),
-                      QWidget* parent = nullptr);
-    ~TMD5Form() override;
+    explicit TMD5FormQt(TWindowPolicy::TSettings settings = ProgramSettings(),
+                        QWidget* parent = nullptr);
+    ~TMD5FormQt() override;
 
     bool Calculating() const { return policy_.Calculating(); }
     const TWindowPolicy& policy() const { return policy_; }

@@ -16,7 +16,7 @@ constexpr TControl Lists[] = {TControl::NeedCheckFileList, TControl::FileResultL
 
 }  // namespace
 
-void TMD5Form::setUpKeys() {
+void TMD5FormQt::setUpKeys() {
     QStringList bound;
     for (const TKeyBinding& key : Keys()) {
         const QString name = QLatin1String(key.key);
@@ -30,7 +30,7 @@ void TMD5Form::setUpKeys() {
     }
 }
 
-void TMD5Form::keyPressed(const QString& key) {
+void TMD5FormQt::keyPressed(const QString& key) {
     if (ending_) return;
     TKeyScope focus = TKeyScope::Window;
     if (const QWidget* focused = QApplication::focusWidget()) {
@@ -45,7 +45,7 @@ void TMD5Form::keyPressed(const QString& key) {
     if (command != TCommand::Count && policy_.enabled(command)) perform(command);
 }
 
-void TMD5Form::setUpMenus() {
+void TMD5FormQt::setUpMenus() {
     for (std::size_t i = 0; i < std::size(Lists); ++i) {
         const TControl which = Lists[i];
         auto* menu = new QMenu(this);
@@ -60,8 +60,8 @@ void TMD5Form::setUpMenus() {
     }
 }
 
-void TMD5Form::addMenuRows(QMenu* menu, TControl which, std::span<const TMenuRow> rows,
-                           QActionGroup*& choice) {
+void TMD5FormQt::addMenuRows(QMenu* menu, TControl which, std::span<const TMenuRow> rows,
+                             QActionGroup*& choice) {
     // Neighbouring rows with a mark are one choice: drawn as one, with round marks; a submenu's
     // rows join the choice of the rows before it. A lone row with a mark is a yes-or-no.
     for (std::size_t at = 0; at < rows.size(); ++at) {
@@ -95,7 +95,7 @@ void TMD5Form::addMenuRows(QMenu* menu, TControl which, std::span<const TMenuRow
     }
 }
 
-void TMD5Form::popUpMenu(TControl which, const QPoint& at) {
+void TMD5FormQt::popUpMenu(TControl which, const QPoint& at) {
     if (ending_) return;
     auto* shown = static_cast<QListView*>(control(which));
     // Not exec(): the menu is a popup, and its rows' answers come as signals.
