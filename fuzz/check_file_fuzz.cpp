@@ -90,12 +90,27 @@ std::vector<TEntry> EntriesOf(const std::vector<TCheckItem>& items, std::string_
     return entries;
 }
 
-void RequireReadBack(const std::vector<TEntry>& entries, const std::string& written) {
-    const TCheckFile back = ParseCheckFile(written, "");
+// A check file of one algorithm is written as its tool writes it, untagged, so that a digest
+// whose length other algorithms share (BLAKE3 and SHA-256) is known by the file's name, as the
+// name the program proposes for it gives. A results file holds digests bare: only their bytes
+// come back, with whichever algorithm of that length is taken first.
+void RequireReadBack(const std::vector<TEntry>& entries, const std::string& written,
+                     bool resultsFile) {
+    TLineAlgorithm named;
+    if (!entries.empty() &&
+        std::all_of(entries.begin(), entries.end(), [&](const TEntry& entry) {
+            return entry.expected->algorithm == entries[0].expected->algorithm;
+        })) {
+        named.named = entries[0].expected->algorithm;
+    }
+    const TCheckFile back = ParseCheckFile(written, "", resultsFile ? TLineAlgorithm{} : named);
     Require(back.items.size() == entries.size(), "every file written is read back");
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Require(back.items[i].listedName() == entries[i].path, "its name is read back");
-        Require(back.items[i].expected == *entries[i].expected, "its digest is read back");
+        Require(resultsFile ? AnyDigestToText(back.items[i].expected) ==
+                                  AnyDigestToText(*entries[i].expected)
+                            : back.items[i].expected == *entries[i].expected,
+                "its digest is read back");
     }
 }
 
@@ -122,11 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The check-file writer escapes every byte a line cannot hold; the results file has no
     // escapes, so that names with a line break cannot be written to it.
     const std::vector<TEntry> entries = EntriesOf(whole.items, "");
-    RequireReadBack(entries, CheckFileBytes(entries, "", leftOut));
+    RequireReadBack(entries, CheckFileBytes(entries, "", leftOut), false);
     const std::vector<TEntry> plainEntries = EntriesOf(whole.items, "\r\n");
     RequireReadBack(plainEntries, ResultsFileBytes(plainEntries, [](const TFileResult& result) {
                         return AnyDigestToText(result.digest);
-                    }));
+                    }),
+                    true);
 
     RequireDecodingPromises(bytes);
     return 0;

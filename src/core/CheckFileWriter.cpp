@@ -61,8 +61,15 @@ std::string EscapedName(std::string_view name) {
 
 void AppendCheckLine(std::string& text, const TAnyDigest& digest, std::string_view name,
                      const TLineForm& form) {
+    const TListForm lines = FactsOf(digest.algorithm).lines;
+    const bool sfv = lines == TListForm::Sfv && !form.tagged;
+    // An .sfv line keeps a backslash as the name's own, as Windows' tools write folders; it is
+    // escaped only where the name could not be read back otherwise.
     const bool escaped =
-        form.end != TLineForm::Nul && name.find_first_of("\\\n\r") != std::string_view::npos;
+        form.end != TLineForm::Nul &&
+        (sfv ? name.find_first_of("\n\r") != std::string_view::npos ||
+                   (!name.empty() && name.front() == '\\')
+             : name.find_first_of("\\\n\r") != std::string_view::npos);
     if (escaped) text += '\\';
     const auto appendName = [&] {
         if (escaped) {
@@ -71,8 +78,7 @@ void AppendCheckLine(std::string& text, const TAnyDigest& digest, std::string_vi
             text += name;
         }
     };
-    const TListForm lines = FactsOf(digest.algorithm).lines;
-    if (lines == TListForm::Sfv && !form.tagged) {
+    if (sfv) {
         // As rhash --sfv writes it: the name, one blank, the digest in capitals.
         appendName();
         text += ' ';

@@ -120,7 +120,14 @@ TCheckLine SfvLine(std::string_view text, TAlgorithm algorithm) {
     std::size_t nameEnd = blank;
     while (nameEnd > 0 && IsBlank(text[nameEnd - 1])) --nameEnd;
     if (nameEnd == 0) return Problem(TCheckProblemKind::NoName);
-    return Item(text.substr(0, nameEnd), {algorithm, false}, hex, false);
+    // A name that cannot stand as it is (a line break in it, a backslash first) is written
+    // escaped after a backslash, as md5sum's lines have it. Any other backslash is the name's
+    // own: .sfv files from Windows hold "folder\file".
+    const std::string_view name = text.substr(0, nameEnd);
+    if (name.size() > 1 && name.front() == '\\' && Unescaped(name.substr(1))) {
+        return Item(name.substr(1), {algorithm, false}, hex, true);
+    }
+    return Item(name, {algorithm, false}, hex, false);
 }
 
 // "TAG (name) = digest" as BSD writes it, or "TAG(name)= digest" as OpenSSL does; the name may
