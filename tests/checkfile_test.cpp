@@ -309,6 +309,31 @@ TEST(CheckFileTest, DecodesUtf16AsThePiecesCome) {
     }
 }
 
+// An .sfv line holds a name as Windows' tools write it, backslashes and all; only a name that
+// could not be read back so (a line break in it, a backslash first) is written escaped.
+TEST(CheckFileTest, SfvNamesAreReadBackAsWritten) {
+    TAnyDigest crc = DigestFromHexText("8cdc1683").value();
+    crc.algorithm = TAlgorithm::Crc32;
+    const struct {
+        std::string name, line;
+    } cases[] = {
+        {"a b", "a b 8CDC1683\n"},
+        {"folder\\file.rar", "folder\\file.rar 8CDC1683\n"},
+        {"bad\\escape", "bad\\escape 8CDC1683\n"},
+        {"\\first", "\\\\\\first 8CDC1683\n"},
+        {"two\nlines", "\\two\\nlines 8CDC1683\n"},
+    };
+    for (const auto& test : cases) {
+        std::string line;
+        AppendCheckLine(line, crc, test.name);
+        EXPECT_EQ(line, test.line) << test.name;
+        const TCheckFile read = ParseCheckFile(line, "", {.named = TAlgorithm::Crc32});
+        ASSERT_EQ(read.items.size(), 1u) << test.name;
+        EXPECT_EQ(read.items[0].listedName(), test.name);
+        EXPECT_EQ(read.items[0].expected, crc) << test.name;
+    }
+}
+
 TEST(CheckFileTest, NamesStayRelativeWithoutAFolder) {
     const TCheckFile read = ParseCheckFile(E + "  a.txt\n" + E + "  /b.txt\n", "");
     ASSERT_EQ(read.items.size(), 2u);
