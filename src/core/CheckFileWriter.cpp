@@ -117,6 +117,10 @@ std::string CheckFileBytes(const std::vector<TEntry>& entries, const std::string
             continue;
         }
         if (mismatched != nullptr && VerdictOf(entry) == TVerdict::Mismatched) ++*mismatched;
+        // An .sfv line starts with its name, whose first bytes could pass for a byte order mark
+        // at the file's start; a comment first, as rhash writes one, keeps the file as written.
+        if (bytes.empty() && !tagged && FactsOf(digest->algorithm).lines == TListForm::Sfv)
+            bytes += "; CheckMD5\n";
         AppendCheckLine(bytes, *digest, NameFor(entry.path, checkFileFolder), {.tagged = tagged});
     }
     return bytes;
