@@ -5,6 +5,8 @@
 # its last client leaves); every other round slows the first start, while it holds its turn and
 # once it is the window, for longer than a start ever waited for the window before it took its
 # place. The window names each path it takes in on its standard output (CHECKMD5_TEST_PRINT_TAKEN).
+# Last, a start made while the window fades out on its way to closing opens a window of its own
+# and lists its file there: the closing window must not take the file with it.
 #
 #   simultaneous_starts.sh PROGRAM [ROUNDS]
 #
@@ -81,6 +83,44 @@ round() { # slowed: milliseconds the first start is slowed by
     ! grep . "$work"/said*
 }
 
+closing_round() {
+    local first second taken
+    start_virtual_display 640x480x24
+    DISPLAY=$display "$program" >"$work/taken first" 2>"$work/said first" &
+    first=$!
+    starts=("$first")
+    for _ in $(seq 300); do
+        find "$work/runtime" -type s | grep -q . && break
+        sleep 0.1
+    done
+    sleep 0.5  # the window shows right after its socket listens
+    # SIGTERM closes the window as a logout does: it fades out, then the program ends.
+    kill -TERM "$first"
+    DISPLAY=$display "$program" "${files[0]}" >"$work/taken second" 2>"$work/said second" &
+    second=$!
+    starts+=("$second")
+    for _ in $(seq 300); do
+        taken=$(cat "$work/taken second")
+        [ -n "$taken" ] && break
+        kill -0 "$second" 2>/dev/null || break
+        sleep 0.1
+    done
+    local alive=0
+    kill -0 "$second" 2>/dev/null && alive=1
+    kill -TERM "$second" 2>/dev/null
+    wait "$first" "$second"
+    starts=()
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null
+    xvfb=
+    if [ "$taken" != "${files[0]}" ] || [ $alive -ne 1 ] || [ -s "$work/taken first" ]; then
+        echo "the start during the fade-out: window of its own $alive, took '$taken';" \
+            "the closing window took '$(cat "$work/taken first")'"
+        cat "$work"/said*
+        return 1
+    fi
+}
+
 passed=0
 for number in $(seq "$rounds"); do
     slowed=$((number % 2 == 0 ? 2500 : 0))
@@ -92,4 +132,14 @@ for number in $(seq "$rounds"); do
     fi
 done
 echo "one window with all 8 files in $passed of $rounds rounds"
-[ "$passed" -eq "$rounds" ]
+closing=0
+for number in $(seq 3); do
+    if closing_round >"$work/round" 2>&1; then
+        closing=$((closing + 1))
+    else
+        echo "closing round $number:"
+        sed 's/^/    /' "$work/round"
+    fi
+done
+echo "a start during the fade-out opened its own window in $closing of 3 rounds"
+[ "$passed" -eq "$rounds" ] && [ "$closing" -eq 3 ]

@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
         QString::fromStdString(Text(WindowDescription().title)));
 
     TMD5FormQt* window = nullptr;
-    const TSingleInstance instance(
+    TSingleInstance instance(
         paths,
         [&window](std::vector<std::string> handedOver) {
             if (window == nullptr) return;
@@ -83,6 +83,7 @@ int main(int argc, char* argv[]) {
 
     TMD5FormQt MD5Form;
     window = &MD5Form;
+    QObject::connect(&MD5Form, &TMD5FormQt::ending, &instance, &TSingleInstance::stopListening);
     MD5Form.show();
     PrintTakenForTests(paths);
     if (!paths.empty()) MD5Form.AddPathBytes(paths);

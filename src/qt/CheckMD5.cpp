@@ -161,6 +161,7 @@ void TMD5FormQt::SessionEndRequested() {
 void TMD5FormQt::endProgram() {
     if (ending_) return;
     ending_ = true;
+    emit ending();
     frameTimer_.stop();
     if (busyCursorShown_) {
         QApplication::restoreOverrideCursor();

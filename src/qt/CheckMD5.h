@@ -68,6 +68,11 @@ public:
     void setClipboardText(const std::string& text) override;
     void endProgram() override;
 
+signals:
+    // The window has begun to fade out: from here on it takes no paths, and a later start opens
+    // a window of its own rather than hand them to this one.
+    void ending();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -151,7 +151,9 @@ TSingleInstance::TSingleInstance(const std::vector<std::string>& paths, TReceive
     SlowedForTests();
 }
 
-TSingleInstance::~TSingleInstance() {
+TSingleInstance::~TSingleInstance() { stopListening(); }
+
+void TSingleInstance::stopListening() {
     if (server_ == nullptr || !server_->isListening()) return;
     // Closing removes the socket by its name. In turn, so that it is never the socket of a start
     // that has just found this one refusing and listens in its place.

@@ -26,6 +26,8 @@ public:
     ~TSingleInstance() override;
 
     bool handedOver() const { return handedOver_; }
+    // Stops listening, so that later starts find no window here; for a window on its way out.
+    void stopListening();
 
     // The socket's path, by the display: in the user's own runtime folder where there is one,
     // else in the shared temporary folder with the user's id in it.
