@@ -821,7 +821,12 @@ TEST(RunReadTest, AFolderRemovedDuringTheRun) {
     TRunOptions options;
     options.afterChunk = [&, removed = std::make_shared<std::atomic<bool>>(false)](
                              std::size_t index, std::int64_t) {
-        if (index >= 100 && !removed->exchange(true)) fs::remove_all(dir.path("folder"));
+        // Renamed away first: remove_all alone takes its files one by one, in the folder's own
+        // order, while the other worker goes on opening them.
+        if (index >= 100 && !removed->exchange(true)) {
+            fs::rename(dir.path("folder"), dir.path("gone"));
+            fs::remove_all(dir.path("gone"));
+        }
     };
     const int openDescriptors = OpenDescriptorCount();
     EXPECT_FALSE(RunToEnd(session, options).stopped);
