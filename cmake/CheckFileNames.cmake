@@ -8,7 +8,7 @@
 # names; BLAKE2B's and SHA3's lines take the digest length of their family the line's length
 # tells (b2sum -l 256 writes 64 digits into b2sums.txt).
 set(CHECKMD5_CHECKED_ALGORITHMS
-    MD5 SHA1 SHA256 SHA512 BLAKE3 CRC32 SHA224 SHA384 SHA3_256 SHA3_512 SM3 BLAKE2B XXH3 XXH128)
+    MD5 SHA1 SHA256 SHA512 BLAKE3 CRC32 SHA224 SHA384 SHA3_256 SHA3_512 SM3 BLAKE2B XXH64 XXH3 XXH128)
 set(CHECKMD5_CHECK_FILE_NAMES_MD5 *.md5 MD5SUMS md5sum.txt *.md5sum md5sums.txt)
 set(CHECKMD5_CHECK_FILE_NAMES_SHA1 *.sha1 SHA1SUMS sha1sum.txt *.sha1sum sha1sums.txt)
 set(CHECKMD5_CHECK_FILE_NAMES_SHA256 *.sha256 SHA256SUMS sha256sum.txt *.sha256sum sha256sums.txt)
@@ -21,6 +21,7 @@ set(CHECKMD5_CHECK_FILE_NAMES_SHA3_256 *.sha3-256 *.sha3 *.sha3sum SHA3SUMS sha3
 set(CHECKMD5_CHECK_FILE_NAMES_SHA3_512 *.sha3-512)
 set(CHECKMD5_CHECK_FILE_NAMES_SM3 *.sm3 *.sm3sum SM3SUMS sm3sums.txt)
 set(CHECKMD5_CHECK_FILE_NAMES_BLAKE2B *.b2 *.b2sum B2SUMS b2sums.txt b2sum.txt *.blake2b)
+set(CHECKMD5_CHECK_FILE_NAMES_XXH64 *.xxh64 *.xxh)  # xxhsum's own algorithm when none is named
 set(CHECKMD5_CHECK_FILE_NAMES_XXH3 *.xxh3)
 set(CHECKMD5_CHECK_FILE_NAMES_XXH128 *.xxh128)
 # Lists whose every line names its own algorithm: Fedora's ("Fedora-Workstation-…-x86_64-CHECKSUM"),
@@ -33,12 +34,11 @@ endforeach()
 list(APPEND CHECKMD5_CHECK_FILE_NAMES ${CHECKMD5_CHECK_FILE_NAMES_TAGGED})
 
 # Check files of algorithms the program does not check, each list under the algorithm's name
-# as the user reads it ("XXH64 check files are not supported"). Such a file is refused by its
+# as the user reads it ("XXH32 check files are not supported"). Such a file is refused by its
 # name rather than read by its digests' lengths, which would call every file damaged. Not in
 # CHECKMD5_CHECK_FILE_NAMES: the desktops and Windows do not offer the program for them.
-set(CHECKMD5_UNSUPPORTED_ALGORITHMS XXH32 XXH64)
+set(CHECKMD5_UNSUPPORTED_ALGORITHMS XXH32)
 set(CHECKMD5_UNSUPPORTED_NAMES_XXH32 *.xxh32)
-set(CHECKMD5_UNSUPPORTED_NAMES_XXH64 *.xxh64 *.xxh)  # xxhsum's own algorithm when none is named
 
 # The one MIME type all of them have on Linux desktops: Debian's shared-mime-info has none.
 set(CHECKMD5_CHECK_FILE_MIME_TYPE text/x-checksums)

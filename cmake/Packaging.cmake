@@ -176,7 +176,7 @@ if(UNIX AND NOT APPLE AND CHECKMD5_WINDOW)
         "compute MD5, SHA, BLAKE3 and other digests and check files against check files")
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Orlix MD5 Checker (云杼 MD5校验工具) computes the MD5, SHA-1, SHA-2,
-SHA-3, SM3, BLAKE2b, BLAKE3, CRC32, XXH3 or XXH128 digests of files on
+SHA-3, SM3, BLAKE2b, BLAKE3, CRC32, XXH64, XXH3 or XXH128 digests of files on
 every processor core. It opens the check file a download page publishes
 (*.md5, MD5SUMS, SHA256SUMS, *.sha256, b2sums.txt, *.b3, *.sfv, Fedora's
 CHECKSUM and the like), lists the files it names and marks each one as

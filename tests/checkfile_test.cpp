@@ -522,10 +522,9 @@ TEST(CheckFileTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
         std::string bytes;
         const char* algorithm;
     } cases[] = {
-        {"x.xxh64", lines, "XXH64"},
-        {"x.xxh", "fbbde8981eccc855  a.txt\n", "XXH64"},
         {"x.xxh32", lines, "XXH32"},
-        {"list.txt", "XXH64 (a.txt) = fbbde8981eccc855\n", "XXH64"},
+        {"x.xxh32", "32d153ff  a.txt\n", "XXH32"},
+        {"list.txt", "XXH32 (a.txt) = 32d153ff\n", "XXH32"},
         {"list.md5", "BLAKE2s-256 (a.txt) = " + std::string(Sha256) + "\n", "BLAKE2s"},
     };
     TScratchDir dir("checkfile_test");
@@ -540,11 +539,11 @@ TEST(CheckFileTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
     }
     // Among lines that are checked, such a line is named for what it is.
     const TCheckFile mixed =
-        ReadCheckFile(dir.file("CHECKSUM", "XXH64 (a.txt) = fbbde8981eccc855\nSHA512 (b.txt) = " +
+        ReadCheckFile(dir.file("CHECKSUM", "XXH32 (a.txt) = 32d153ff\nSHA512 (b.txt) = " +
                                                std::string(Sha512) + "\n"));
     ASSERT_EQ(mixed.items.size(), 1u);
     ASSERT_EQ(mixed.problems.size(), 1u);
-    EXPECT_EQ(CheckProblemText(mixed.problems[0]), "XXH64 值，本程序还不校验这种算法");
+    EXPECT_EQ(CheckProblemText(mixed.problems[0]), "XXH32 值，本程序还不校验这种算法");
 }
 
 #ifndef _WIN32

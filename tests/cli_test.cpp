@@ -475,7 +475,7 @@ TEST(CommandLineTest, AnswersWhatMd5sumCannot) {
          "CheckMD5: invalid argument ‘whirlpool’ for ‘--algorithm’\nValid arguments are:\n"
          "  - ‘md5’\n  - ‘sha1’\n  - ‘sha256’\n  - ‘sha512’\n  - ‘blake3’\n  - ‘crc32’\n"
          "  - ‘sha224’\n  - ‘sha384’\n  - ‘sha3-256’\n  - ‘sha3-512’\n  - ‘sm3’\n"
-         "  - ‘blake2b’\n  - ‘xxh3’\n  - ‘xxh128’\nTry 'CheckMD5 --help' for more information.\n"},
+         "  - ‘blake2b’\n  - ‘xxh64’\n  - ‘xxh3’\n  - ‘xxh128’\nTry 'CheckMD5 --help' for more information.\n"},
         {"-l for an algorithm without lengths",
          {},
          {"-a", "sha256", "-l", "256", "-c", "x"},
@@ -791,12 +791,12 @@ TEST(CommandLineTest, RefusesAListOfAnAlgorithmNotCheckedYet) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"xxhsum -H1 'data 1.bin' 'data 3.bin' >sums.xxh64 2>/dev/null && {P} -c sums.xxh64", "",
-         "CheckMD5: sums.xxh64: XXH64 check files are not supported\n"},
-        {"xxhsum -H1 --tag 'data 1.bin' >CHECKSUM 2>/dev/null && {P} -c CHECKSUM", "",
-         "CheckMD5: CHECKSUM: XXH64 check files are not supported\n"},
-        {"xxhsum -H1 'data 1.bin' >sums.xxh64 2>/dev/null && {P} -a sha512 -c sums.xxh64", "",
-         "CheckMD5: sums.xxh64: XXH64 check files are not supported\n"},
+        {"xxhsum -H0 'data 1.bin' 'data 3.bin' >sums.xxh32 2>/dev/null && {P} -c sums.xxh32", "",
+         "CheckMD5: sums.xxh32: XXH32 check files are not supported\n"},
+        {"xxhsum -H0 --tag 'data 1.bin' >CHECKSUM 2>/dev/null && {P} -c CHECKSUM", "",
+         "CheckMD5: CHECKSUM: XXH32 check files are not supported\n"},
+        {"xxhsum -H0 'data 1.bin' >sums.xxh32 2>/dev/null && {P} -a sha512 -c sums.xxh32", "",
+         "CheckMD5: sums.xxh32: XXH32 check files are not supported\n"},
     };
     TScratchDir dir("cli_test");
     dir.file("data 1.bin", "a");
@@ -834,6 +834,9 @@ TEST(CommandLineTest, ChecksEveryAlgorithmAsItsToolDoes) {
         {"cksum -a sm3 --untagged {F}", "x.sm3", "-a sm3", "cksum -a sm3 -c", true},
         {"openssl dgst -sm3 {F}", "list.txt", nullptr, nullptr},
         {"b3sum {F}", "b3sums.txt", "-a blake3", "b3sum --check"},
+        {"xxhsum {F}", "x.xxh64", "-a xxh64", "xxhsum -c"},
+        {"xxhsum --tag {F}", "list.txt", "-a xxh64 --tag", "xxhsum -c"},
+        {"xxhsum {F}", "x.xxh", "-a xxh64", "xxhsum -c"},
         {"xxhsum -H3 {F}", "x.xxh3", "-a xxh3", "xxhsum -c"},
         {"xxhsum -H2 {F}", "x.xxh128", "-a xxh128", "xxhsum -c"},
         {"xxhsum -H2 --tag {F}", "list.txt", "-a xxh128 --tag", "xxhsum -c"},
@@ -845,6 +848,9 @@ TEST(CommandLineTest, ChecksEveryAlgorithmAsItsToolDoes) {
         // then the others of that length.
         {"b3sum {F}", "sums.txt", nullptr, nullptr, false,
          "data 1.bin: OK (BLAKE3)\ndata 2.bin: FAILED\n"},
+        {"xxhsum {F}", "sums.txt", nullptr, nullptr},
+        {"xxhsum -H3 {F} | sed 's/^XXH3 (\\(.*\\)) = \\(.*\\)/\\2  \\1/'", "sums.txt", nullptr, nullptr,
+         false, "data 1.bin: OK (XXH3)\ndata 2.bin: FAILED\n"},
         {"xxhsum -H2 {F}", "sums.txt", nullptr, nullptr, false,
          "data 1.bin: OK (XXH128)\ndata 2.bin: FAILED\n"},
         {"b2sum -l 256 {F}", "sums.txt", nullptr, nullptr, false,

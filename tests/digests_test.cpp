@@ -28,6 +28,7 @@
 #include "sha_kernel.h"
 #include "sm3.h"
 #include "xxh3.h"
+#include "xxh64.h"
 #ifndef CHECKMD5_NO_OPENSSL  // a cross build for Windows has neither OpenSSL nor the tools
 #include "ReferenceDigest.h"
 #endif
@@ -99,6 +100,9 @@ const TAlgorithm Algorithms[] = {
      InPieces<TBlake2bContext, TBlake2bDigest, Blake2bStartBits<8>, Blake2bFeed, Blake2bFinish,
               Blake2bToText>,
      "b2sum -l 8", nullptr},
+    {"xxh64",
+     InPieces<TXxh64Context, TXxh64Digest, Xxh64Start, Xxh64Feed, Xxh64Finish, Xxh64ToText>,
+     "xxhsum -H1", nullptr},
     {"xxh3", InPieces<TXxh3Context, TXxh3Digest, Xxh3Start, Xxh3Feed, Xxh3Finish, Xxh3ToText>,
      "xxhsum -H3", nullptr},
     {"xxh128",
@@ -236,6 +240,9 @@ const std::vector<TKnownDigest>& KnownDigests() {
         {"blake2b_160", "abc", "384264f676f39536840523f284921cdc68b6846b"},
         {"blake2b_8", "abc", "6b"},
         {"blake2b_8", MillionA, "ef"},
+        {"xxh64", "", "ef46db3751d8e999"},
+        {"xxh64", "abc", "44bc2cf5ad770999"},
+        {"xxh64", MillionA, "dc483aaa9b4fdc40"},
         {"xxh3", "", "2d06800538d394c2"},
         {"xxh3", "abc", "78af5f94892f3950"},
         {"xxh3", MillionA, "b1fd6fae5285c4eb"},

@@ -726,16 +726,16 @@ TEST_F(PolicyTest, AListOfAnAlgorithmNotCheckedYetIsRefusedWithItsName) {
     if (std::system("xxhsum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xxhsum";
     dir.file("data 1.bin", "a");
     dir.file("data 3.bin", "c");
-    for (const char* list : {"sums.xxh64", "CHECKSUM"}) {
+    for (const char* list : {"sums.xxh32", "CHECKSUM"}) {
         SCOPED_TRACE(list);
         const std::string path = dir.path(list);
-        ASSERT_EQ(std::system(("cd '" + dir.path() + "' && xxhsum -H1 " +
+        ASSERT_EQ(std::system(("cd '" + dir.path() + "' && xxhsum -H0 " +
                                (list == std::string("CHECKSUM") ? "--tag " : "") +
                                "'data 1.bin' 'data 3.bin' >" + list + " 2>/dev/null")
                                   .c_str()),
                   0);
         add({path});
-        EXPECT_EQ(lastBoxText(), "“" + path + "”：本程序还不支持 XXH64 校验文件.");
+        EXPECT_EQ(lastBoxText(), "“" + path + "”：本程序还不支持 XXH32 校验文件.");
         EXPECT_EQ(face.boxes.back().kind, TBoxKind::Error);
         EXPECT_EQ(policy.rowCount(TList::Files), 0u);
     }
@@ -765,7 +765,7 @@ TEST_F(PolicyTest, TheMenuRowsComeFromTheTableOfAlgorithms) {
     EXPECT_EQ(more,
               (std::vector<std::string>{"用 SHA-224 计算", "用 SHA-384 计算", "用 SHA3-256 计算",
                                         "用 SHA3-512 计算", "用 SM3 计算", "用 BLAKE2b 计算",
-                                        "用 XXH3 计算", "用 XXH128 计算"}));
+                                        "用 XXH64 计算", "用 XXH3 计算", "用 XXH128 计算"}));
     // Every algorithm the command line's -a takes is offered once.
     for (const TAlgorithmFacts& facts : Algorithms()) {
         SCOPED_TRACE(facts.name);

@@ -20,6 +20,7 @@ constexpr const char* Sha3_256Names[] = {CHECKMD5_CHECK_FILE_NAMES_SHA3_256};
 constexpr const char* Sha3_512Names[] = {CHECKMD5_CHECK_FILE_NAMES_SHA3_512};
 constexpr const char* Sm3Names[] = {CHECKMD5_CHECK_FILE_NAMES_SM3};
 constexpr const char* Blake2bNames[] = {CHECKMD5_CHECK_FILE_NAMES_BLAKE2B};
+constexpr const char* Xxh64Names[] = {CHECKMD5_CHECK_FILE_NAMES_XXH64};
 constexpr const char* Xxh3Names[] = {CHECKMD5_CHECK_FILE_NAMES_XXH3};
 constexpr const char* Xxh128Names[] = {CHECKMD5_CHECK_FILE_NAMES_XXH128};
 constexpr const char* TaggedNames[] = {CHECKMD5_CHECK_FILE_NAMES_TAGGED};
@@ -36,7 +37,7 @@ constexpr TUnsupportedName UnsupportedFileNames[] = {CHECKMD5_UNSUPPORTED_CHECK_
 // Tags of algorithms the program does not check, as their tools write them.
 constexpr TUnsupportedName UnsupportedTags[] = {
     {"BLAKE2s-*", "BLAKE2s"}, {"BLAKE2S-*", "BLAKE2s"}, {"SHA3-224", "SHA3-224"},
-    {"SHA3-384", "SHA3-384"}, {"XXH32", "XXH32"},       {"XXH64", "XXH64"},
+    {"SHA3-384", "SHA3-384"}, {"XXH32", "XXH32"},
 };
 
 using enum TAlgorithm;
@@ -71,6 +72,7 @@ constexpr TAlgorithmFacts Table[] = {
      Blake2b, None},
     {Blake2b160, "BLAKE2b-160", "BLAKE2b-160", "BLAKE2B-160", "b2sum -l 160", "", 40, NoNames,
      Blake2b, None},
+    {Xxh64, "XXH64", "XXH64", "", "xxhsum", "xxh64", 16, Xxh64Names, Xxh64, More},
     {Xxh3, "XXH3", "XXH3", "", "xxhsum -H3", "xxh3", 16, Xxh3Names, Xxh3, More, false,
      TListForm::Tagged},
     {Xxh128, "XXH128", "XXH128", "", "xxhsum -H2", "xxh128", 32, Xxh128Names, Xxh128, More},

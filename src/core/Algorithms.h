@@ -60,7 +60,7 @@ std::optional<TAlgorithm> AlgorithmOfTag(std::string_view tag);
 std::optional<TAlgorithm> AlgorithmOfCksumName(std::string_view name);
 // What the reference tools take a digest of that length for where nothing else tells: 32 ->
 // MD5, 40 -> SHA-1, 64 -> SHA-256, 128 -> SHA-512, and the one algorithm of any other length
-// (16 -> XXH3, 8 -> CRC32, 56 -> SHA-224, 96 -> SHA-384).
+// (16 -> XXH64, as xxhsum takes it, 8 -> CRC32, 56 -> SHA-224, 96 -> SHA-384).
 std::optional<TAlgorithm> AlgorithmOfHexDigits(std::size_t hexDigits);
 // The others of the same length, which a file whose digest was taken by its length alone is
 // tried with before it is called changed ("d41d…  name" may be an XXH128 list's line).
@@ -79,7 +79,7 @@ std::string_view UnsupportedAlgorithmOfTag(std::string_view tag);
 
 // What a check file's name says of it: whether it is one, and of which algorithm (or family) its
 // untagged lines are (none where each line's tag or length tells), or which algorithm the
-// program does not check it is of ("XXH64" for "a.xxh64"; from cmake/CheckFileNames.cmake).
+// program does not check it is of ("XXH32" for "a.xxh32"; from cmake/CheckFileNames.cmake).
 struct TCheckFileKind {
     bool checkFile = false;
     std::optional<TAlgorithm> algorithm;

@@ -22,7 +22,7 @@ enum class TCheckProblemKind : std::uint8_t {
     BadDigest,    // a digest of another length than its algorithm's (or than any algorithm's)
     OtherDigest,  // the digest of another algorithm than the line's (SHA-224's in a SHA-256 list)
     OtherAlgorithm,  // a line of another algorithm than the only one asked for
-    // A line whose tag names an algorithm this program does not check ("XXH64 (name) = ");
+    // A line whose tag names an algorithm this program does not check ("XXH32 (name) = ");
     // unsupported names it.
     UnsupportedAlgorithm,
     ResultsLineWithoutDigest,  // a results-file line for a file that had no digest

@@ -20,6 +20,7 @@
 #include "sha512.h"
 #include "sm3.h"
 #include "xxh3.h"
+#include "xxh64.h"
 
 // BLAKE2b's digest lengths are algorithms of their own, as b2sum -l and its tags
 // ("BLAKE2b-256") make them: a digest says by its algorithm how many bytes it has.
@@ -40,6 +41,7 @@ enum class TAlgorithm : std::uint8_t {
     Blake2b256,
     Blake2b224,
     Blake2b160,
+    Xxh64,  // xxhsum's own algorithm, so its untagged 16 digits
     Xxh3,
     Xxh128,
 };
@@ -55,7 +57,8 @@ struct TEngineFacts {
 // In TAlgorithm's order.
 inline constexpr TEngineFacts EngineFacts[] = {
     {16, 64}, {20, 64}, {32, 64}, {64, 128}, {32, 64}, {4, 64},  {28, 64}, {48, 128}, {32, 64},
-    {64, 64}, {32, 64}, {64, 64}, {48, 64},  {32, 64}, {28, 64}, {20, 64}, {8, 64},   {16, 64},
+    {64, 64}, {32, 64}, {64, 64}, {48, 64},  {32, 64}, {28, 64}, {20, 64}, {8, 64},   {8, 64},
+    {16, 64},
 };
 inline constexpr std::size_t EngineCount = std::size(EngineFacts);
 static_assert(EngineCount == std::size_t(TAlgorithm::Xxh128) + 1);
@@ -107,6 +110,7 @@ struct TAnyContext {
         TSha3Context sha3;
         TSm3Context sm3;
         TBlake2bContext blake2b;
+        TXxh64Context xxh64;
         TXxh3Context xxh3;
     };
 };
