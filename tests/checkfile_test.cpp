@@ -322,6 +322,8 @@ TEST(CheckFileTest, SfvNamesAreReadBackAsWritten) {
         {"bad\\escape", "bad\\escape 8CDC1683\n"},
         {"\\first", "\\\\\\first 8CDC1683\n"},
         {"two\nlines", "\\two\\nlines 8CDC1683\n"},
+        {"blank last ", "\\blank last  8CDC1683\n"},
+        {"tab last\t", "\\tab last\t 8CDC1683\n"},
     };
     for (const auto& test : cases) {
         std::string line;

@@ -117,17 +117,18 @@ TCheckLine SfvLine(std::string_view text, TAlgorithm algorithm) {
     if (hex.empty() || HexRunAt(hex, 0) != hex.size())
         return Problem(TCheckProblemKind::UnknownLine);
     if (hex.size() != FactsOf(algorithm).hexDigits) return DigestProblem(hex.size(), algorithm);
+    // A name that cannot stand as it is (a line break in it, a backslash first, a blank last) is
+    // written escaped after a backslash, as md5sum's lines have it, and one blank apart from its
+    // digest. Any other backslash is the name's own: .sfv files from Windows hold "folder\file".
+    const std::string_view whole = text.substr(0, blank);
+    if (whole.size() > 1 && whole.front() == '\\' && Unescaped(whole.substr(1))) {
+        return Item(whole.substr(1), {algorithm, false}, hex, true);
+    }
+    // Other names are apart from their digests by any blanks.
     std::size_t nameEnd = blank;
     while (nameEnd > 0 && IsBlank(text[nameEnd - 1])) --nameEnd;
     if (nameEnd == 0) return Problem(TCheckProblemKind::NoName);
-    // A name that cannot stand as it is (a line break in it, a backslash first) is written
-    // escaped after a backslash, as md5sum's lines have it. Any other backslash is the name's
-    // own: .sfv files from Windows hold "folder\file".
-    const std::string_view name = text.substr(0, nameEnd);
-    if (name.size() > 1 && name.front() == '\\' && Unescaped(name.substr(1))) {
-        return Item(name.substr(1), {algorithm, false}, hex, true);
-    }
-    return Item(name, {algorithm, false}, hex, false);
+    return Item(text.substr(0, nameEnd), {algorithm, false}, hex, false);
 }
 
 // "TAG (name) = digest" as BSD writes it, or "TAG(name)= digest" as OpenSSL does; the name may
