@@ -56,6 +56,13 @@ thread_local unsigned threadsHere = 1;
 // microseconds, about what hashing 16 KiB takes.
 constexpr std::size_t LeastHalfOnItsOwn = 64 * 1024;
 
+// A moment's wait in a loop that waits for another thread, which tells the processor so.
+inline void Pause() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_ia32_pause();
+#endif
+}
+
 // One half of a subtree, offered to the helpers by the thread that owns the subtree.
 struct THalf {
     const uint32_t* key;
@@ -114,7 +121,16 @@ public:
             threadsHere = threads;
             return;
         }
-        while (!half.done.load(std::memory_order_acquire)) std::this_thread::yield();
+        // The helper is at it and needs about as long as this thread took for its own half:
+        // giving up the core now could lose it to another process for a whole time slice.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        while (!half.done.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() < until) {
+                Pause();
+            } else {
+                std::this_thread::yield();
+            }
+        }
     }
 
 private:
