@@ -51,12 +51,12 @@ struct TThreadClock {
 // machine is doing falls on both almost equally, so their ratio holds far steadier than that of
 // two benchmarks run one after the other. Which one goes first alternates, because the one
 // after the switch was seen to lose about 1 %. Reports MB/s (10^6 bytes per second) of each and
-// their ratio.
-template <class Ours, class Theirs>
+// their ratio. Contenders that run processes of their own, or threads, are timed by the wall
+// clock instead (Clock = std::chrono::steady_clock): the calling thread's clock sees none of it.
+template <class Clock = TThreadClock, class Ours, class Theirs>
 void TakeTurns(benchmark::State& state, double bytesPerTurn, Ours ours, Theirs theirs) {
-    using Clock = TThreadClock;
-    Clock::duration oursTime{}, theirTime{};
-    const auto timed = [](auto& turn, Clock::duration& total) {
+    typename Clock::duration oursTime{}, theirTime{};
+    const auto timed = [](auto& turn, typename Clock::duration& total) {
         const auto start = Clock::now();
         turn();
         benchmark::ClobberMemory();

@@ -1,11 +1,9 @@
 // The engines beyond MD5 and the SHA-1/SHA-2 family against their references, in alternating
 // turns over the same cached data: on one core against zlib (CRC-32), libxxhash (XXH3) and
-// OpenSSL (BLAKE2b-512, SHA-3, SM3); over a cached file against b2sum on one core and b3sum
-// on every core (BLAKE3, also against our SHA-256 on one).
+// OpenSSL (BLAKE2b-512, SHA-3, SM3); the program itself over a cached file against b2sum on one
+// core and b3sum on every core (BLAKE3, also against the program's SHA-256 on one).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <xxhash.h>
 #include <zlib.h>
@@ -17,7 +15,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -25,7 +22,6 @@
 #include "blake2b.h"
 #include "blake3.h"
 #include "crc32.h"
-#include "sha256.h"
 #include "sha3.h"
 #include "sm3.h"
 #include "xxh3.h"
@@ -83,81 +79,38 @@ const TCachedFile& GiBFile() {
     return file;
 }
 
-// The file mapped, as b3sum reads it, for the time of a call.
-template <class Use>
-void Mapped(const TCachedFile& file, Use use) {
-    const int descriptor = ::open(file.path().c_str(), O_RDONLY);
-    void* bytes = ::mmap(nullptr, file.size(), PROT_READ, MAP_PRIVATE, descriptor, 0);
-    ::close(descriptor);
-    if (bytes == MAP_FAILED) std::abort();
-    use(static_cast<const std::uint8_t*>(bytes));
-    ::munmap(bytes, file.size());
+// A command over the file, its output thrown away.
+bool Over(const TCachedFile& file, const std::string& command) {
+    return std::system((command + " " + file.path() + " >/dev/null").c_str()) == 0;
 }
 
-void Blake3OnEveryCore(const std::uint8_t* bytes, std::size_t size) {
-    TBlake3Context context;
-    Blake3Start(context);
-    Blake3FeedOnThreads(context, bytes, size, std::max(1u, std::thread::hardware_concurrency()));
-    TBlake3Digest digest;
-    Blake3Finish(digest, context);
-    benchmark::DoNotOptimize(digest);
+const std::string Program = std::string("'") + CHECKMD5_PROGRAM + "'";
+
+// Whole processes over the same cached file in alternating turns, by the wall clock: what a user
+// waits for, whatever cores each uses.
+void ProgramAgainstTool(benchmark::State& state, const TCachedFile& file, const std::string& ours,
+                        const std::string& theirs) {
+    TakeTurns<std::chrono::steady_clock>(
+        state, double(file.size()),
+        [&] {
+            if (!Over(file, ours)) state.SkipWithError("the program failed");
+        },
+        [&] {
+            if (!Over(file, theirs)) state.SkipWithError("the tool failed");
+        });
 }
 
-// One cached 1 GiB file through BLAKE3 on every core against b3sum, which does the same.
+// One cached 1 GiB file through the program's run, BLAKE3 on every core, against b3sum, which
+// maps the file and hashes it on every core.
 void Blake3File(benchmark::State& state) {
     state.SetLabel(Blake3KernelName(Blake3KernelInUse()));
-    const TCachedFile& file = GiBFile();
-    const std::string b3sum = "b3sum --no-names " + file.path() + " >/dev/null";
-    TakeTurns(
-        state, double(file.size()),
-        [&] {
-            Mapped(file, [&](const std::uint8_t* bytes) { Blake3OnEveryCore(bytes, file.size()); });
-        },
-        [&] {
-            if (std::system(b3sum.c_str()) != 0) state.SkipWithError("b3sum failed");
-        });
+    ProgramAgainstTool(state, GiBFile(), Program + " -p -a blake3", "b3sum --no-names");
 }
 
-// The same file through BLAKE3 on every core against our SHA-256 on one: what one big file
-// gains by choosing BLAKE3.
+// The same file through the program's run in BLAKE3 against SHA-256 (one core): what one big
+// file gains by choosing BLAKE3.
 void Blake3FileAgainstSha256(benchmark::State& state) {
-    const TCachedFile& file = GiBFile();
-    Mapped(file, [&](const std::uint8_t* bytes) {
-        TakeTurns(
-            state, double(file.size()), [&] { Blake3OnEveryCore(bytes, file.size()); },
-            [&] {
-                TSha256Context context;
-                Sha256Start(context);
-                Sha256Feed(context, bytes, file.size());
-                TSha256Digest digest;
-                Sha256Finish(digest, context);
-                benchmark::DoNotOptimize(digest);
-            });
-    });
-}
-
-// A cached file read in the batch run's 128 KiB pieces and fed to one of ours, against the
-// reference tool over the same file.
-template <class Context, void (*Feed)(Context&, const void*, std::size_t), class Start>
-void FileAgainstTool(benchmark::State& state, const TCachedFile& file, Start start,
-                     const std::string& tool) {
-    const std::string command = tool + " " + file.path() + " >/dev/null";
-    std::vector<std::uint8_t> piece(128 * 1024);
-    TakeTurns(
-        state, double(file.size()),
-        [&] {
-            const int descriptor = ::open(file.path().c_str(), O_RDONLY);
-            Context context;
-            start(context);
-            ssize_t got;
-            while ((got = ::read(descriptor, piece.data(), piece.size())) > 0)
-                Feed(context, piece.data(), std::size_t(got));
-            ::close(descriptor);
-            benchmark::DoNotOptimize(context);
-        },
-        [&] {
-            if (std::system(command.c_str()) != 0) state.SkipWithError("the tool failed");
-        });
+    ProgramAgainstTool(state, GiBFile(), Program + " -p -a blake3", Program + " -p -a sha256");
 }
 
 void Blake2bStart512(TBlake2bContext& context) { Blake2bStart(context, 64); }
@@ -167,9 +120,9 @@ const TCachedFile& QuarterGiBFile() {
     return file;
 }
 
+// Through the program's run against b2sum, both on one core.
 void Blake2bFile(benchmark::State& state) {
-    FileAgainstTool<TBlake2bContext, Blake2bFeed>(state, QuarterGiBFile(), Blake2bStart512,
-                                                  "b2sum");
+    ProgramAgainstTool(state, QuarterGiBFile(), Program + " -p -a blake2b", "b2sum");
 }
 
 // In memory against OpenSSL's BLAKE2b-512.

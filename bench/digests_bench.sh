@@ -3,15 +3,16 @@
 # prints medians over repetitions, shuffled together so that other load on the machine falls on
 # all alike, each engine beside its reference measured in the same turns:
 #   crc32      one core, cached 16 KiB pieces, against zlib's crc32 (the goal: 10 GB/s)
-#   blake3     a cached 1 GiB file on every core, against b3sum over the same file; and against
-#              our SHA-256 on one core over the same mapped file
-#   blake2b    a cached 256 MiB file read in 128 KiB pieces, against b2sum; and one core,
-#              cached pieces, against OpenSSL's BLAKE2b-512
+#   blake3     the program (-p -a blake3) over a cached 1 GiB file, on every core, against b3sum
+#              over the same file; and against the program's SHA-256 (one core) over it
+#   blake2b    the program (-p -a blake2b) over a cached 256 MiB file, against b2sum; and one
+#              core, cached pieces, against OpenSSL's BLAKE2b-512
 #   xxh3       one core, cached pieces, against libxxhash; and the best of short runs over 100 KB,
 #              as `xxhsum -H3 -b` measures, against the figure it prints
 #   sha3-256, sha3-512, sm3   one core, cached pieces, against OpenSSL
 # The kernel each engine chose is in brackets; the last line of each engine is its ratio
-# ours / reference. SHA-224 and SHA-384 are in sha_bench.sh beside their bases.
+# ours / reference. The runs of whole processes are timed by the wall clock, the others by the
+# processor time of the thread. SHA-224 and SHA-384 are in sha_bench.sh beside their bases.
 #
 # Usage: bench/digests_bench.sh [repetitions]   (default 5; BUILD_DIR overrides build/bench)
 # MB/s is 10^6 bytes per second.
@@ -24,6 +25,8 @@ repetitions=${1:-5}
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHECKMD5_TESTS=OFF >/dev/null
 cmake --build "$build_dir" --target digests_bench >/dev/null
+echo "processor: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores," \
+     "$(grep -o -m1 -w -e avx512f /proc/cpuinfo || echo 'no avx512f')"
 
 # xxhsum's own benchmark, the figure its users quote, in MB/s.
 xxhsum_figure=$(xxhsum -H3 -b 2>&1 | tr '\r' '\n' | sed -n 's/.*(\([0-9.]*\) MB\/s).*/\1/p' | tail -n 1)

@@ -913,6 +913,47 @@ TEST(CommandLineTest, ChecksEveryAlgorithmAsItsToolDoes) {
     }
 }
 
+// BLAKE3 over files whose ends fall at the edges of its chunks (1 KiB), of the run's pieces
+// (128 KiB, whole subtrees) and of the subtrees shared out between threads, and over a file of a
+// few MiB alone, which the run hashes on every core: what b3sum prints, and b3sum's list checks,
+// at one worker and at two.
+TEST(CommandLineTest, PrintsAndChecksBlake3AsB3sumAtAnyWorkers) {
+    if (std::system("b3sum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no b3sum";
+    TScratchDir dir("cli_test");
+    std::mt19937 random(1729);
+    std::string names;
+    for (const std::size_t size :
+         {std::size_t(0), std::size_t(1023), std::size_t(1024), std::size_t(1025),
+          std::size_t(64 * 1024 + 1), std::size_t(128 * 1024 - 1), std::size_t(128 * 1024),
+          std::size_t(128 * 1024 + 1), std::size_t(256 * 1024 + 1024),
+          std::size_t(1024 * 1024 + 1023), std::size_t(3 * 1024 * 1024 + 517)}) {
+        std::string bytes(size, '\0');
+        for (char& byte : bytes) byte = static_cast<char>(random());
+        const std::string name = std::to_string(size) + ".bin";
+        dir.file(name, bytes);
+        names += " " + name;
+    }
+    std::string big(6 * 1024 * 1024 + 129 * 1024 + 7, '\0');
+    for (char& byte : big) byte = static_cast<char>(random());
+    dir.file("big.bin", big);
+    for (const std::string& files : {names, std::string(" big.bin")}) {
+        const TPrinted theirs = RunShell(dir, "b3sum" + files);
+        ASSERT_EQ(theirs.status, 0);
+        RunShell(dir, "b3sum" + files + " >b3sums.txt");
+        for (const char* workers : {"1", "2"}) {
+            SCOPED_TRACE(files + " at workers " + workers);
+            ::setenv("CHECKMD5_WORKERS", workers, 1);
+            const TPrinted printed = RunShell(dir, "{P} -p -a blake3" + files);
+            const TPrinted checked = RunShell(dir, "{P} -c --quiet b3sums.txt");
+            ::unsetenv("CHECKMD5_WORKERS");
+            EXPECT_EQ(printed.out, theirs.out);
+            EXPECT_EQ(printed.status, 0);
+            EXPECT_EQ(checked.out, "");
+            EXPECT_EQ(checked.status, 0);
+        }
+    }
+}
+
 // With no display a window cannot open: one line says so, instead of Qt aborting.
 TEST(CommandLineTest, AWindowStartWithoutADisplaySaysSo) {
     TScratchDir dir("cli_test");

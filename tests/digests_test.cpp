@@ -57,6 +57,16 @@ void FeedOnFourThreads(TBlake3Context& context, const void* data, std::size_t le
     Blake3FeedOnThreads(context, data, length, 4);
 }
 
+// As the run feeds a big file with a core to spare: pieces of 128 KiB (whole subtrees where the
+// file's bytes before them are whole pieces too) on two threads.
+void FeedAsTheRun(TBlake3Context& context, const void* data, std::size_t length) {
+    constexpr std::size_t RunPiece = 128 * 1024;
+    FeedInPieces(static_cast<const std::uint8_t*>(data), length, {RunPiece},
+                 [&](const std::uint8_t* piece, std::size_t size) {
+                     Blake3FeedOnThreads(context, piece, size, 2);
+                 });
+}
+
 template <std::size_t Bits>
 void Blake2bStartBits(TBlake2bContext& context) {
     Blake2bStart(context, Bits / 8);
@@ -83,6 +93,9 @@ const TAlgorithm Algorithms[] = {
     {"blake3_threads",
      InPieces<TBlake3Context, TBlake3Digest, Blake3Start, FeedOnFourThreads, Blake3Finish,
               Blake3ToText>,
+     "b3sum --no-names", nullptr},
+    {"blake3_as_the_run",
+     InPieces<TBlake3Context, TBlake3Digest, Blake3Start, FeedAsTheRun, Blake3Finish, Blake3ToText>,
      "b3sum --no-names", nullptr},
     {"blake2b",
      InPieces<TBlake2bContext, TBlake2bDigest, Blake2bStartBits<512>, Blake2bFeed, Blake2bFinish,
@@ -174,6 +187,9 @@ const TPath Paths[] = {
     {"blake3_threads", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
      Released<ForceBlake3Kernel>},
     {"blake3_threads", "automatic", Chosen, Unchanged},
+    {"blake3_as_the_run", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
+     Released<ForceBlake3Kernel>},
+    {"blake3_as_the_run", "automatic", Chosen, Unchanged},
     {"blake2b", "portable", Chosen, Unchanged},
     {"blake2b_256", "portable", Chosen, Unchanged},
     {"blake2b_160", "portable", Chosen, Unchanged},
@@ -279,6 +295,8 @@ const std::vector<TKnownDigest>& KnownDigests() {
          "f3d8985"},
         {"blake3_threads", MillionA,
          "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
+        {"blake3_as_the_run", MillionA,
+         "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
     };
     return digests;
 }
@@ -293,8 +311,9 @@ const std::vector<Bytes>& Messages() {
         for (std::size_t block : {64, 72, 104, 128, 136, 144, 1024})
             for (std::size_t blocks : {3, 4, 7, 8, 16, 17})
                 for (int extra : {-1, 0, 1}) lengths.push_back(block * blocks + extra);
-        for (std::size_t chunks : {31, 32, 33, 64, 65, 127, 128, 129, 1024})
-            lengths.push_back(chunks * 1024);
+        // BLAKE3's chunks of 1 KiB, and its subtrees: 128 chunks make one of the run's pieces.
+        for (std::size_t chunks : {31, 32, 33, 64, 65, 127, 128, 129, 255, 256, 257, 1024})
+            for (int extra : {-1, 0, 1}) lengths.push_back(chunks * 1024 + extra);
         std::mt19937 random(20240917);
         for (int i = 0; i < 16; ++i) lengths.push_back(random() % ((1 << 20) + 1));
         // Subtrees of 2 MiB and 1 MiB, which BLAKE3 shares out over threads.

@@ -827,7 +827,7 @@ TEST_F(PolicyTest, APastedDigestIsComparedWithTheSelectedFile) {
         {std::string(OfB) + "  a\n", "", std::string("✗ ") + OfA},
         {"", "剪贴板中没有文字", ""},
         {std::string(56, 'a'), "", OfA},
-        {std::string(33, 'a'), "剪贴板中是 33 位十六进制数，校验值是 32、40、64 或 128 位", ""},
+        {std::string(33, 'a'), "剪贴板中是 33 位十六进制数，校验值是 8、16、32、40、56、64、96 或 128 位", ""},
         {"hello", "剪贴板中没有校验值：hello", ""},
     };
     for (const auto& test : cases) {

@@ -564,6 +564,15 @@ private:
                 feeding_.push_back(slot);
             }
         }
+        if (feeding_.empty()) return;
+        if (const unsigned threads = idleCores() + 1;
+            threads > 1 && AnyDigestSharesOneMessage(algorithm)) {
+            for (TInFlight* slot : feeding_) {
+                AnyDigestFeedOnThreads(slot->context, slot->buffer, slot->filled / block * block,
+                                       threads);
+            }
+            return;
+        }
         std::sort(feeding_.begin(), feeding_.end(),
                   [](const TInFlight* a, const TInFlight* b) { return a->filled < b->filled; });
         contexts_.resize(feeding_.size());
@@ -580,6 +589,14 @@ private:
             done = blocks;
             while (first < feeding_.size() && feeding_[first]->filled / block == done) ++first;
         }
+    }
+
+    // The cores no worker of this run holds: the last worker left over one big file hashes it
+    // on them too, where its algorithm allows.
+    unsigned idleCores() const {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned busy = run_.workersLeft.load(std::memory_order_relaxed);
+        return cores > busy ? cores - busy : 0;
     }
 
     // After the last pieces: their tails and the padding, once the files have proved unchanged.

@@ -59,6 +59,8 @@ struct TEngineRow {
     // Where the algorithm has lanes: their width on this processor and their feed.
     std::size_t (*laneWidth)() = nullptr;
     TFeedLanes feedLanes = nullptr;
+    // Where one message can be shared out over threads.
+    void (*feedOnThreads)(TAnyContext&, const void*, std::size_t, unsigned) = nullptr;
 };
 
 // One row per algorithm, in TAlgorithm's order; each names the context's member it uses.
@@ -94,7 +96,11 @@ const TEngineRow Engines[] = {
      CHECKMD5_FINISH(sha512, FinishInto<TSha512Digest, TSha512Context, Sha512Finish>)},
     {TAlgorithm::Blake3, [](TAnyContext& c) { Blake3Start(c.blake3); },
      CHECKMD5_FEED(blake3, Blake3Feed),
-     CHECKMD5_FINISH(blake3, FinishInto<TBlake3Digest, TBlake3Context, Blake3Finish>)},
+     CHECKMD5_FINISH(blake3, FinishInto<TBlake3Digest, TBlake3Context, Blake3Finish>), nullptr,
+     nullptr,
+     [](TAnyContext& c, const void* data, std::size_t length, unsigned threads) {
+         Blake3FeedOnThreads(c.blake3, data, length, threads);
+     }},
     {TAlgorithm::Crc32, [](TAnyContext& c) { Crc32Start(c.crc32); },
      CHECKMD5_FEED(crc32, Crc32Feed),
      CHECKMD5_FINISH(crc32, FinishInto<TCrc32Digest, TCrc32Context, Crc32Finish>)},
@@ -178,4 +184,16 @@ void AnyDigestFeedLanes(TAnyContext* const contexts[], const std::uint8_t* const
         assert(contexts[i]->algorithm == algorithm);
         engine.feed(*contexts[i], data[i], blocks * BlockSize(algorithm));
     }
+}
+
+bool AnyDigestSharesOneMessage(TAlgorithm algorithm) {
+    return EngineOf(algorithm).feedOnThreads != nullptr;
+}
+
+void AnyDigestFeedOnThreads(TAnyContext& context, const void* data, std::size_t length,
+                            unsigned threads) {
+    const TEngineRow& engine = EngineOf(context.algorithm);
+    if (engine.feedOnThreads && threads > 1)
+        return engine.feedOnThreads(context, data, length, threads);
+    engine.feed(context, data, length);
 }

@@ -131,3 +131,10 @@ std::size_t AnyDigestLaneWidth(TAlgorithm algorithm);
 // works.
 void AnyDigestFeedLanes(TAnyContext* const contexts[], const std::uint8_t* const data[],
                         std::size_t count, std::size_t blocks);
+
+// Whether one message of the algorithm can be hashed on several threads at once (BLAKE3's tree).
+bool AnyDigestSharesOneMessage(TAlgorithm algorithm);
+// Feeds as AnyDigestFeed does, with the same result, sharing the bytes out over up to `threads`
+// threads (this one among them) where the algorithm can; the others on this thread alone.
+void AnyDigestFeedOnThreads(TAnyContext& context, const void* data, std::size_t length,
+                            unsigned threads);

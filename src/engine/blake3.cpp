@@ -1,7 +1,12 @@
 #include "blake3.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -47,38 +52,164 @@ std::atomic<int> forced{-1};
 // The threads the subtree being hashed on this thread may still use, itself among them.
 thread_local unsigned threadsHere = 1;
 
-// Below this, a subtree's two halves stay on one thread: starting a thread costs about as much
-// as hashing some tens of KiB.
-constexpr std::size_t LeastHalfOnItsOwn = 512 * 1024;
+// Below this, a subtree's two halves stay on one thread: handing one over costs a few
+// microseconds, about what hashing 16 KiB takes.
+constexpr std::size_t LeastHalfOnItsOwn = 64 * 1024;
+
+// A moment's wait in a loop that waits for another thread, which tells the processor so.
+inline void Pause() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_ia32_pause();
+#endif
+}
+
+// One half of a subtree, offered to the helpers by the thread that owns the subtree.
+struct THalf {
+    const uint32_t* key;
+    uint8_t flags;
+    const uint8_t* input;
+    size_t length;
+    uint64_t chunkCounter;
+    uint8_t* cvs;
+    size_t* count;
+    unsigned threads;
+    std::atomic<bool> done{false};
+
+    void hash() {
+        threadsHere = threads;
+        *count =
+            blake3_compress_subtree_wide(input, length, key, chunkCounter, flags, cvs, threads > 1);
+    }
+};
+
+// Threads kept for the halves of subtrees, one fewer than the cores, started when first
+// wanted. A half offered and not yet begun by a helper is taken back by its owner once the
+// owner is done with the other half, so a helper that the system does not run soon costs
+// nothing but the offer; nothing ever waits for a half that no thread is hashing.
+class THelpers {
+public:
+    static THelpers& Get() {
+        // Never destroyed: its threads sleep until the process ends.
+        static THelpers& helpers = *new THelpers();
+        return helpers;
+    }
+
+    bool any() const { return started_ > 0; }
+
+    void offer(THalf& half) {
+        const std::lock_guard guard(lock_);
+        offered_.push_back(&half);
+        waiting_.fetch_add(1, std::memory_order_release);
+        if (sleeping_ > 0) wake_.notify_one();
+    }
+
+    // Hashes the half here unless a helper has begun it, then waits for it to be done.
+    void settle(THalf& half) {
+        bool mine = false;
+        {
+            const std::lock_guard guard(lock_);
+            const auto at = std::find(offered_.begin(), offered_.end(), &half);
+            if (at != offered_.end()) {
+                offered_.erase(at);
+                waiting_.fetch_sub(1, std::memory_order_relaxed);
+                mine = true;
+            }
+        }
+        if (mine) {
+            const unsigned threads = threadsHere;
+            half.hash();
+            threadsHere = threads;
+            return;
+        }
+        // The helper is at it and needs about as long as this thread took for its own half:
+        // giving up the core now could lose it to another process for a whole time slice.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        while (!half.done.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() < until) {
+                Pause();
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+private:
+    THelpers() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 1; i < cores; ++i) {
+            try {
+                std::thread([this] { serve(); }).detach();
+                ++started_;
+            } catch (const std::system_error&) {
+                break;  // fewer helpers, or none: the owners hash their halves themselves
+            }
+        }
+    }
+
+    // A helper looks for work a while before it sleeps: a file's pieces come some tens of
+    // microseconds apart, and waking a sleeping thread takes about as long.
+    THalf* take() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        for (;;) {
+            if (waiting_.load(std::memory_order_acquire) > 0) {
+                const std::lock_guard guard(lock_);
+                if (THalf* half = popLocked()) return half;
+            }
+            if (std::chrono::steady_clock::now() > until) break;
+            std::this_thread::yield();
+        }
+        std::unique_lock guard(lock_);
+        ++sleeping_;
+        wake_.wait(guard, [this] { return !offered_.empty(); });
+        --sleeping_;
+        return popLocked();
+    }
+
+    THalf* popLocked() {
+        if (offered_.empty()) return nullptr;
+        THalf* half = offered_.front();
+        offered_.pop_front();
+        waiting_.fetch_sub(1, std::memory_order_relaxed);
+        return half;
+    }
+
+    [[noreturn]] void serve() {
+        for (;;) {
+            THalf& half = *take();
+            half.hash();
+            half.done.store(true, std::memory_order_release);
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<THalf*> offered_;  // under lock_
+    unsigned sleeping_ = 0;       // under lock_
+    std::atomic<unsigned> waiting_{0};
+    unsigned started_ = 0;
+};
 
 }  // namespace
 
 // The official code's hook for hashing a subtree's two halves at once (made for oneTBB, which
-// the program does not use): the left half on a new thread with half the threads, the right
-// on this one with the rest. blake3_hasher_update_tbb calls it with use_tbb set; each half's
-// own halves come back here in turn.
+// the program does not use): the left half offered to a helper with half the threads, the
+// right hashed on this one with the rest. blake3_hasher_update_tbb calls it with use_tbb set;
+// each half's own halves come back here in turn.
 extern "C" void blake3_compress_subtree_wide_join_tbb(
     const uint32_t key[8], uint8_t flags, bool use_tbb, const uint8_t* l_input, size_t l_input_len,
     uint64_t l_chunk_counter, uint8_t* l_cvs, size_t* l_n, const uint8_t* r_input,
     size_t r_input_len, uint64_t r_chunk_counter, uint8_t* r_cvs, size_t* r_n) noexcept {
     const unsigned threads = threadsHere;
-    if (use_tbb && threads > 1 && r_input_len >= LeastHalfOnItsOwn) {
+    if (use_tbb && threads > 1 && r_input_len >= LeastHalfOnItsOwn && THelpers::Get().any()) {
         const unsigned leftThreads = threads / 2;
-        try {
-            std::thread left([=] {
-                threadsHere = leftThreads;
-                *l_n = blake3_compress_subtree_wide(l_input, l_input_len, key, l_chunk_counter,
-                                                    flags, l_cvs, true);
-            });
-            threadsHere = threads - leftThreads;
-            *r_n = blake3_compress_subtree_wide(r_input, r_input_len, key, r_chunk_counter, flags,
-                                                r_cvs, threadsHere > 1);
-            threadsHere = threads;
-            left.join();
-            return;
-        } catch (const std::system_error&) {
-            // No thread to be had: both halves here, one after the other.
-        }
+        THalf left{key, flags, l_input, l_input_len, l_chunk_counter, l_cvs, l_n, leftThreads};
+        THelpers::Get().offer(left);
+        threadsHere = threads - leftThreads;
+        *r_n = blake3_compress_subtree_wide(r_input, r_input_len, key, r_chunk_counter, flags,
+                                            r_cvs, threadsHere > 1);
+        threadsHere = threads;
+        THelpers::Get().settle(left);
+        return;
     }
     *l_n = blake3_compress_subtree_wide(l_input, l_input_len, key, l_chunk_counter, flags, l_cvs,
                                         use_tbb);

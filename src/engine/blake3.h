@@ -21,8 +21,9 @@ using TBlake3Digest = std::array<std::uint8_t, 32>;
 void Blake3Start(TBlake3Context& context);
 void Blake3Feed(TBlake3Context& context, const void* data, std::size_t length);
 // Feeds the bytes as Blake3Feed does, with the same result, hashing the subtrees of the
-// message's tree that lie within them on up to `threads` threads (this one among them). Pays
-// for itself on pieces of several MiB: a subtree under 1 MiB stays on one thread.
+// message's tree that lie within them on up to `threads` threads (this one among them), the
+// others kept for the purpose, one fewer than the cores. Pays for itself on pieces of 128 KiB
+// and more: a subtree under 128 KiB stays on one thread.
 void Blake3FeedOnThreads(TBlake3Context& context, const void* data, std::size_t length,
                          unsigned threads);
 // Writes the digest and zeroes the whole context; start it again before feeding it more.

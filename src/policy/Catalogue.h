@@ -170,7 +170,7 @@ enum class TTextId : std::uint16_t {
     NoName,
     BadEscape,
     NulInName,
-    BadDigest,
+    BadDigest,  // the digest lengths, all but the last separated by NumberSeparator
     BadDigestNamed,
     ResultsLineWithoutDigest,
     OtherDigest,
@@ -178,8 +178,9 @@ enum class TTextId : std::uint16_t {
     OtherDigestUnsupported,
     UnsupportedLine,
     PasteNoText,
-    PasteOtherHex,
+    PasteOtherHex,  // the digest lengths as in BadDigest
     PasteNoDigest,
+    NumberSeparator,  // between two numbers in a list
 
     // Why the system refused: the common causes; the system's own words for the rest
     ReasonNotFound,

@@ -1,5 +1,8 @@
 #include "Wording.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Algorithms.h"
 #include "FileAccess.h"
 
@@ -11,6 +14,26 @@ std::string_view AlgorithmByLength(std::size_t hexDigits) {
         return FactsOf(*algorithm).name;
     }
     return {};
+}
+
+// The digest lengths of every algorithm, shortest first, as two arguments of a text: all but the
+// last, separated as the language separates numbers, then the last ("8, 16 … 96" and "128").
+struct TDigestLengths {
+    std::string allButLast;
+    std::string last;
+};
+
+TDigestLengths DigestLengths() {
+    std::vector<std::size_t> lengths;
+    for (const TAlgorithmFacts& facts : Algorithms()) lengths.push_back(facts.hexDigits);
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    std::string allButLast;
+    for (std::size_t i = 0; i + 1 < lengths.size(); ++i) {
+        if (i > 0) allButLast += Text(TTextId::NumberSeparator);
+        allButLast += std::to_string(lengths[i]);
+    }
+    return {allButLast, std::to_string(lengths.back())};
 }
 
 }  // namespace
@@ -64,12 +87,14 @@ std::string CheckProblemText(const TCheckProblem& problem) {
         case TCheckProblemKind::NoName: return Text(TTextId::NoName);
         case TCheckProblemKind::BadEscape: return Text(TTextId::BadEscape);
         case TCheckProblemKind::NulInName: return Text(TTextId::NulInName);
-        case TCheckProblemKind::BadDigest:
+        case TCheckProblemKind::BadDigest: {
             if (problem.algorithm) {
                 const TAlgorithmFacts& facts = FactsOf(*problem.algorithm);
                 return Text(TTextId::BadDigestNamed, {facts.name, std::to_string(facts.hexDigits)});
             }
-            return Text(TTextId::BadDigest);
+            const TDigestLengths lengths = DigestLengths();
+            return Text(TTextId::BadDigest, {lengths.allButLast, lengths.last});
+        }
         case TCheckProblemKind::ResultsLineWithoutDigest:
             return Text(TTextId::ResultsLineWithoutDigest);
         case TCheckProblemKind::OtherDigest: {
@@ -107,8 +132,11 @@ std::string PasteProblemText(const TPastedDigest& pasted) {
     switch (pasted.problem) {
         case TPasteProblem::None: return {};
         case TPasteProblem::NoText: return Text(TTextId::PasteNoText);
-        case TPasteProblem::OtherHex:
-            return Text(TTextId::PasteOtherHex, {std::to_string(pasted.hexDigits)});
+        case TPasteProblem::OtherHex: {
+            const TDigestLengths lengths = DigestLengths();
+            return Text(TTextId::PasteOtherHex,
+                        {std::to_string(pasted.hexDigits), lengths.allButLast, lengths.last});
+        }
         case TPasteProblem::NoDigest: {
             std::string start = DisplayTextOf(pasted.start.substr(0, 40));
             if (pasted.start.size() > 40) start += "…";
