@@ -6,7 +6,8 @@
 # Usage: bench/folders_bench.sh [--cold] SCENARIO [rounds]    (BUILD_DIR overrides build/bench)
 #   small   CheckMD5 -p -r over 40,000 files of 4 KiB in 40 folders, against the fastest of
 #           find -print0 | xargs -0 -P2 md5sum, rhash -r --md5 and md5deep -r (those installed)
-#   big     CheckMD5 -p over 64 files of 32 MiB, against md5sum
+#   big     CheckMD5 -p over 64 files of 32 MiB, with io_uring and with plain reads, against
+#           md5sum
 #   audit   CheckMD5 --audit -r of the unchanged 40,000 files, against CheckMD5 -c of its list
 #   update  CheckMD5 --update -r adding 10 files to a list of the 40,000, against a full -p -r;
 #           with the bytes each read (rchar of /proc/PID/io)
@@ -111,8 +112,12 @@ case "$scenario" in
   big)
     mkdir "$tree"
     for i in $(seq -w 1 64); do head -c 32M /dev/urandom > "$tree/file$i.bin"; done
-    compare "CheckMD5 -p" "'$checkmd5' -p tree/*" "md5sum" "md5sum tree/*"
-    ratio "md5sum / CheckMD5 -p time" "${m[1]} / ${m[0]}" ;;
+    # The plain reads that stand in where io_uring cannot be had, in the same rounds.
+    compare "CheckMD5 -p" "'$checkmd5' -p tree/*" \
+            "CheckMD5 -p, plain reads" "CHECKMD5_IO_URING=0 '$checkmd5' -p tree/*" \
+            "md5sum" "md5sum tree/*"
+    ratio "md5sum / CheckMD5 -p time, plain reads" "${m[2]} / ${m[1]}"
+    ratio "md5sum / CheckMD5 -p time" "${m[2]} / ${m[0]}" ;;
   audit)
     small_tree
     (cd "$data" && "$checkmd5" -p -r tree > tree.md5)

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Algorithms.h"
+#include "ChunkMemory.h"
 #include "FileAccess.h"
 #include "FileRing.h"
 #include "OtherAlgorithms.h"
@@ -81,7 +82,7 @@ namespace {
 using TShared = TRun::TShared;
 using TChunkHook = std::function<void(std::size_t, std::int64_t)>;
 
-// Page-aligned, which suits the kernel's copy into it.
+// Page-aligned, which suits the kernel's copy into it and reads past the cache.
 struct alignas(4096) TChunk {
     unsigned char bytes[TRun::ReadChunkSize];
 };
@@ -274,7 +275,8 @@ public:
         // pieces after it, and never fewer than a large file alone needs to keep the disk busy.
         const std::size_t chunks =
             capacity + (ring_->readsAhead() ? std::max(capacity, ChunksAhead) : 0);
-        buffers_ = std::make_unique_for_overwrite<TChunk[]>(chunks);
+        memory_ = std::make_unique<TChunkMemory>(chunks * sizeof(TChunk));
+        buffers_ = static_cast<TChunk*>(memory_->data());
         reads_ = std::make_unique<TChunkRead[]>(chunks);
         for (std::size_t i = 0; i < chunks; ++i) free_.push_back(chunks - 1 - i);
         for (std::size_t i = 0; i < capacity; ++i) idle_.push_back(&slots_[i]);
@@ -674,7 +676,8 @@ private:
     const std::unique_ptr<TInFlight[]> slots_;
     const std::size_t capacity_;
     // The chunks and what is known of their reads; a chunk's index is its read's tag.
-    std::unique_ptr<TChunk[]> buffers_;
+    std::unique_ptr<TChunkMemory> memory_;
+    TChunk* buffers_ = nullptr;
     std::unique_ptr<TChunkRead[]> reads_;
     std::vector<std::size_t> free_;
     // After the chunks, so that it goes first: it waits for the reads still writing into them.
