@@ -95,11 +95,14 @@ TCheckLine Item(std::string_view name, TUntagged algorithm, std::string_view hex
     if (escaped) {
         std::optional<std::string> plain = Unescaped(name);
         if (!plain) return Problem(TCheckProblemKind::BadEscape);
-        line.name = std::move(*plain);
+        line.unescaped = std::move(*plain);
+        line.escaped = true;
     } else {
-        line.name = name;
+        line.inText = name;
     }
-    if (line.name.find('\0') != std::string::npos) return Problem(TCheckProblemKind::NulInName);
+    if (line.name().find('\0') != std::string_view::npos) {
+        return Problem(TCheckProblemKind::NulInName);
+    }
     line.kind = TCheckLine::Item;
     line.algorithm = algorithm.algorithm;
     line.digest = DigestFromHex(algorithm.algorithm, hex);

@@ -17,49 +17,146 @@ std::size_t& TAuditCounts::operator[](TAuditOutcome outcome) {
     return moved;
 }
 
-TListedFiles::TListedFiles()
-    : index_([this](std::size_t index) -> const std::string& { return paths_[index]; }) {}
+// The plain forms of the listed paths, one after another in blocks that stay where they are, so
+// that a list of many names costs a few allocations rather than one a name.
+struct TListedFiles::TNames {
+    static constexpr std::size_t BlockSize = 1u << 16;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* next = nullptr;
+    std::size_t left = 0;
 
-bool TListedFiles::add(const std::string& path) {
-    std::string plain = PlainPath(path);
-    const std::size_t key = PathKeyHash(plain);
-    if (index_.findName(plain, key)) return false;
-    index_.addName(key, paths_.size());
-    if (probe_) {
-        if (const auto file = probe_->identityOf(plain)) index_.addFile(*file, paths_.size());
+    std::string_view keep(std::string_view text) {
+        if (text.size() > left) {
+            left = std::max(text.size(), BlockSize);
+            blocks.emplace_back(new char[left]);
+            next = blocks.back().get();
+        }
+        std::copy(text.begin(), text.end(), next);
+        const std::string_view kept(next, text.size());
+        next += text.size();
+        left -= text.size();
+        return kept;
     }
-    paths_.push_back(std::move(plain));
+};
+
+TListedFiles::TListedFiles() : names_(std::make_unique<TNames>()) {}
+TListedFiles::~TListedFiles() = default;
+
+std::optional<std::size_t> TListedFiles::findName(std::string_view plain,
+                                                  std::size_t hash) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t index = slots_[slot] - 1;
+        if (hashes_[index] == hash && SamePath(paths_[index], plain)) return index;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The path in its plain form: the path itself where it is one, else made in `made`.
+std::string_view PlainOf(std::string_view path, std::string& made) {
+    if (IsPlainPath(path)) return path;
+    made = PlainPath(std::string(path));
+    return made;
+}
+
+}  // namespace
+
+void TListedFiles::reserve(std::size_t count) {
+    paths_.reserve(count);
+    hashes_.reserve(count);
+    // Half full at most, so that a miss ends soon.
+    std::size_t size = 64;
+    while (size < 2 * count) size *= 2;
+    if (size <= slots_.size()) return;
+    std::vector<std::uint32_t> slots(size);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        std::size_t slot = hashes_[i] & mask;
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+    slots_.swap(slots);
+}
+
+bool TListedFiles::add(std::string_view path) {
+    std::string made;
+    const std::string_view plain = PlainOf(path, made);
+    const std::size_t hash = PathKeyHash(plain);
+    if (findName(plain, hash)) return false;
+    if (2 * (paths_.size() + 1) > slots_.size()) reserve(2 * paths_.size() + 1);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(paths_.size() + 1);
+    paths_.push_back(names_->keep(plain));
+    hashes_.push_back(hash);
+    if (probe_) {
+        if (const auto file = probe_->identityOf(std::string(plain))) {
+            files_.emplace(*file, paths_.size() - 1);
+        }
+    }
+    anyUnreachable_ = true;  // until the walk looks again
     return true;
 }
 
 void TListedFiles::leaveOut(const std::string& path) {
     leftOut_.push_back(PlainPath(path));
     if (probe_) leftOutFiles_.push_back(probe_->identityOf(leftOut_.back()));
+    leftOutOwn_.reset();
+}
+
+void TListedFiles::expectWalk(const std::string& folder, bool subfolders) {
+    TWalkReach reach(folder, subfolders);
+    anyUnreachable_ = !std::all_of(paths_.begin(), paths_.end(),
+                                   [&](std::string_view path) { return reach.reaches(path); });
 }
 
 void TListedFiles::lookAtIdentities() {
     probe_.emplace();
+    std::string path;
     for (std::size_t i = 0; i < paths_.size(); ++i) {
-        if (const auto file = probe_->identityOf(paths_[i])) index_.addFile(*file, i);
+        path = paths_[i];
+        if (const auto file = probe_->identityOf(path)) files_.emplace(*file, i);
     }
-    for (const std::string& path : leftOut_) leftOutFiles_.push_back(probe_->identityOf(path));
+    for (const std::string& leftOut : leftOut_) leftOutFiles_.push_back(probe_->identityOf(leftOut));
 }
 
-TListedFiles::TFound TListedFiles::find(const std::string& path, std::size_t* index) {
-    const std::string plain = PlainPath(path);
-    if (const auto named = index_.findName(plain, PathKeyHash(plain))) {
+TListedFiles::TFound TListedFiles::find(std::string_view path, std::size_t* index) {
+    std::string made;
+    const std::string_view plain = PlainOf(path, made);
+    if (const auto named = findName(plain, PathKeyHash(plain))) {
         if (index) *index = *named;
         return TFound::Listed;
     }
     for (const std::string& leftOut : leftOut_) {
         if (SamePath(leftOut, plain)) return TFound::LeftOut;
     }
-    // Not by its name: perhaps by the file it is.
+    if (made.empty()) made = plain;
+    // Not by its name: perhaps by the file it is. Where every listed file is met by its own name,
+    // only a file with another name of its own can be one of them.
+    if (!anyUnreachable_) {
+        const TOwnIdentity own = OwnIdentityOf(made);
+        if (!own.otherNames) {
+            if (!leftOutOwn_) {
+                leftOutOwn_.emplace();
+                for (const std::string& leftOut : leftOut_) {
+                    leftOutOwn_->push_back(OwnIdentityOf(leftOut));
+                }
+            }
+            for (const TOwnIdentity& leftOut : *leftOutOwn_) {
+                if (own.file && leftOut.file == own.file) return TFound::LeftOut;
+            }
+            return TFound::Unlisted;
+        }
+    }
     if (!probe_) lookAtIdentities();
-    const std::optional<TFileIdentity> file = probe_->identityOf(plain);
+    const std::optional<TFileIdentity> file = probe_->identityOf(made);
     if (!file) return TFound::Unlisted;
-    if (const auto same = index_.findFile(*file)) {
-        if (index) *index = *same;
+    if (const auto same = files_.find(*file); same != files_.end()) {
+        if (index) *index = same->second;
         return TFound::Listed;
     }
     if (std::find(leftOutFiles_.begin(), leftOutFiles_.end(), file) != leftOutFiles_.end()) {
@@ -86,7 +183,9 @@ void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
             case TListedFiles::TFound::Unlisted: walk.unlisted(std::move(path)); return;
         }
     };
-    WalkFolder(here ? JoinedPath(".", "") : walk.root, listener, walk.stop ? *walk.stop : never);
+    const std::string folder = here ? JoinedPath(".", "") : walk.root;
+    listed.expectWalk(folder, walk.subfolders);
+    WalkFolder(folder, listener, walk.stop ? *walk.stop : never);
 }
 
 void TMoves::addMissing(std::size_t id, const TAnyDigest& expected) {
