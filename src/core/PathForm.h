@@ -23,6 +23,9 @@ std::string PathKey(const std::string& path);
 // the system compares names (CompareStringOrdinal). POSIX: byte for byte.
 bool SamePath(std::string_view a, std::string_view b);
 
+// Whether two paths name one file exactly when their bytes are equal: POSIX. Windows: no (case).
+bool NamesAreTheirBytes();
+
 // The hash of the path's key (PathKey), made without building the key where it is the path.
 std::size_t PathKeyHash(std::string_view path);
 

@@ -10,6 +10,8 @@ std::string PathKey(const std::string& path) { return path; }
 
 bool SamePath(std::string_view a, std::string_view b) { return a == b; }
 
+bool NamesAreTheirBytes() { return true; }
+
 std::size_t PathKeyHash(std::string_view path) { return std::hash<std::string_view>()(path); }
 
 std::string PlainPath(const std::string& path) {

@@ -42,18 +42,20 @@ struct TListedFiles::TNames {
 TListedFiles::TListedFiles() : names_(std::make_unique<TNames>()) {}
 TListedFiles::~TListedFiles() = default;
 
-std::optional<std::size_t> TListedFiles::findName(std::string_view plain,
-                                                  std::size_t hash) const {
-    if (slots_.empty()) return std::nullopt;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-        const std::size_t index = slots_[slot] - 1;
-        if (hashes_[index] == hash && SamePath(paths_[index], plain)) return index;
-    }
-    return std::nullopt;
-}
-
 namespace {
+
+// The walk's order (FolderWalk.h): names in byte order folder by folder, so that a folder's
+// files come where its name does: a separator is below every other byte.
+bool WalkedBefore(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] == '/') return true;
+        if (b[i] == '/') return false;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
 
 // The path in its plain form: the path itself where it is one, else made in `made`.
 std::string_view PlainOf(std::string_view path, std::string& made) {
@@ -64,13 +66,38 @@ std::string_view PlainOf(std::string_view path, std::string& made) {
 
 }  // namespace
 
+std::optional<std::size_t> TListedFiles::findName(std::string_view plain) {
+    if (next_ < paths_.size() && paths_[next_] == plain) return next_++;
+    if (inOrder_) {
+        const auto found = std::lower_bound(paths_.begin(), paths_.end(), plain, WalkedBefore);
+        if (found == paths_.end() || *found != plain) return std::nullopt;
+        next_ = static_cast<std::size_t>(found - paths_.begin()) + 1;
+        return next_ - 1;
+    }
+    const std::size_t hash = PathKeyHash(plain);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t index = slots_[slot] - 1;
+        if (hashes_[index] == hash && SamePath(paths_[index], plain)) {
+            next_ = index + 1;
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
 void TListedFiles::reserve(std::size_t count) {
     paths_.reserve(count);
-    hashes_.reserve(count);
-    // Half full at most, so that a miss ends soon.
+    if (!inOrder_) makeTable(count);
+}
+
+// Room for count paths, half full at most so that a miss ends soon.
+void TListedFiles::makeTable(std::size_t count) {
     std::size_t size = 64;
     while (size < 2 * count) size *= 2;
     if (size <= slots_.size()) return;
+    hashes_.reserve(count);
+    while (hashes_.size() < paths_.size()) hashes_.push_back(PathKeyHash(paths_[hashes_.size()]));
     std::vector<std::uint32_t> slots(size);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t i = 0; i < paths_.size(); ++i) {
@@ -84,15 +111,24 @@ void TListedFiles::reserve(std::size_t count) {
 bool TListedFiles::add(std::string_view path) {
     std::string made;
     const std::string_view plain = PlainOf(path, made);
-    const std::size_t hash = PathKeyHash(plain);
-    if (findName(plain, hash)) return false;
-    if (2 * (paths_.size() + 1) > slots_.size()) reserve(2 * paths_.size() + 1);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hash & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(paths_.size() + 1);
+    if (inOrder_ && NamesAreTheirBytes() &&
+        (paths_.empty() || WalkedBefore(paths_.back(), plain))) {
+        // After every path so far: none of them.
+    } else {
+        if (inOrder_) {
+            inOrder_ = false;
+            makeTable(std::max(paths_.capacity(), paths_.size() + 1));
+        }
+        if (findName(plain)) return false;
+        if (2 * (paths_.size() + 1) > slots_.size()) makeTable(2 * paths_.size() + 1);
+        const std::size_t hash = PathKeyHash(plain);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = hash & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<std::uint32_t>(paths_.size() + 1);
+        hashes_.push_back(hash);
+    }
     paths_.push_back(names_->keep(plain));
-    hashes_.push_back(hash);
     if (probe_) {
         if (const auto file = probe_->identityOf(std::string(plain))) {
             files_.emplace(*file, paths_.size() - 1);
@@ -127,7 +163,7 @@ void TListedFiles::lookAtIdentities() {
 TListedFiles::TFound TListedFiles::find(std::string_view path, std::size_t* index) {
     std::string made;
     const std::string_view plain = PlainOf(path, made);
-    if (const auto named = findName(plain, PathKeyHash(plain))) {
+    if (const auto named = findName(plain)) {
         if (index) *index = *named;
         return TFound::Listed;
     }
