@@ -130,11 +130,13 @@ case "$scenario" in
     cp "$data/tree.md5" "$data/list.md5"
     mkdir "$tree/new"
     for i in $(seq 0 9); do head -c 4096 /dev/urandom > "$tree/new/n$i"; done
-    # rchar of a process that has ended but is not yet reaped.
+    # rchar of a process that has ended but is not yet reaped. Reads through io_uring are not
+    # counted there, so the counted runs read with plain read() calls.
     read_bytes() {  # COMMAND...
       python3 - "$@" <<'PY'
 import os, subprocess, sys
-child = subprocess.Popen(sys.argv[1:], cwd=os.environ["DATA"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+child = subprocess.Popen(sys.argv[1:], cwd=os.environ["DATA"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         env=dict(os.environ, CHECKMD5_IO_URING="0"))
 os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)
 io = dict(line.split(": ") for line in open(f"/proc/{child.pid}/io").read().splitlines())
 child.wait()

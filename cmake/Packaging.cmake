@@ -214,7 +214,8 @@ new, moved or missing.")
     add_custom_command(OUTPUT ${CHECKMD5_DEB}
       COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      DEPENDS CheckMD5 checkmd5_compressed_docs ${CHECKMD5_GUIDE_FILES} ${packaged_sources}
+      DEPENDS CheckMD5 CheckMD5Window checkmd5_compressed_docs ${CHECKMD5_GUIDE_FILES}
+              ${packaged_sources}
               ${PROJECT_BINARY_DIR}/CPackConfig.cmake
       COMMENT "Making ${CHECKMD5_DEB}" VERBATIM)
     add_custom_target(deb DEPENDS ${CHECKMD5_DEB})

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -676,6 +677,49 @@ TEST(CommandLineTest, AnUnchangedTreePassesItsAudit) {
     const TPrinted audited = RunOurs(dir, {"--audit", "--quiet", "-r", "SUMS", "--root", "."});
     EXPECT_EQ(audited.out, "./unreadable: NEW\n");
     EXPECT_EQ(audited.status, 1);
+}
+
+// A listed file the walk meets under another name is that file, not a new one: a second hard
+// link, a list that names files through a linked folder or by their whole paths; only the file
+// that is new is added.
+TEST(CommandLineTest, AuditAndUpdateKnowAListedFileByAnotherName) {
+    const struct {
+        const char* what;
+        std::function<std::string(TScratchDir&)> listed;  // makes the second name; the list
+    } cases[] = {
+        {"hard link",
+         [](TScratchDir& dir) {
+             fs::create_hard_link(dir.path("a"), dir.path("a twin"));
+             return RunOurs(dir, {"-p", "a", "sub/b"}).out;
+         }},
+        {"linked folder",
+         [](TScratchDir& dir) {
+             std::error_code error;
+             fs::create_directory_symlink("sub", dir.path("linked"), error);
+             if (error) return std::string();
+             return RunOurs(dir, {"-p", "a", "linked/b"}).out;
+         }},
+        {"whole paths",
+         [](TScratchDir& dir) {
+             return RunOurs(dir, {"-p", dir.path("a"), dir.path("sub/b")}).out;
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        TScratchDir dir("cli_test");
+        dir.file("a", "one");
+        dir.file("sub/b", "two");
+        const std::string list = test.listed(dir);
+        if (list.empty()) continue;  // no links to folders here
+        dir.file("SUMS", list);
+        dir.file("new", "new");
+        const TPrinted audited = RunOurs(dir, {"--audit", "--quiet", "-r", "SUMS"});
+        EXPECT_EQ(audited.out, "new: NEW\n");
+        EXPECT_EQ(audited.status, 1);
+        const TPrinted updated = RunOurs(dir, {"--update", "-r", "SUMS"});
+        EXPECT_EQ(updated.out, "new: ADDED\n");
+        EXPECT_EQ(Contents(dir.path("SUMS")), list + RunOurs(dir, {"-p", "new"}).out);
+    }
 }
 
 TEST(CommandLineTest, UpdatesACheckFileWithTheNewFilesOnly) {

@@ -72,6 +72,7 @@ listed() {
     contents=$(dpkg-deb -c "$deb" | awk '{print $6}') || return 1
     local expected=(
         usr/bin/CheckMD5
+        usr/libexec/checkmd5/checkmd5-window
         "usr/share/applications/$id.desktop"
         "usr/share/mime/packages/$id.xml"
         "usr/share/metainfo/$id.metainfo.xml"

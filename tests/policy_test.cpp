@@ -1191,6 +1191,16 @@ TEST_F(PolicyTest, TheLogoOpensTheHowToPageOrAHomePage) {
         EXPECT_EQ(logoFace.opened, test.opened);
         SetLanguage(TLanguage::zh_CN);
     }
+    // The Linux window, installed in its own folder below libexec.
+    const std::string window = dir.path("prefix/libexec/checkmd5");
+    std::filesystem::create_directories(window);
+    dir.file("prefix/share/checkmd5/guide/index.en.html", "<html></html>");
+    SetLanguage(TLanguage::en);
+    TFakeFace windowFace;
+    TWindowPolicy installedWindow(windowFace, {window, "", nullptr});
+    installedWindow.perform(TCommand::OpenHowTo);
+    EXPECT_EQ(windowFace.opened, "file://" + window + "/../../share/checkmd5/guide/index.en.html");
+    SetLanguage(TLanguage::zh_CN);
     EXPECT_EQ(FileUrlOf("/a b/中/c#d"), "file:///a%20b/%E4%B8%AD/c%23d");
     EXPECT_EQ(FileUrlOf("C:\\Program Files\\x.html"), "file:///C:/Program%20Files/x.html");
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CheckFile.h"
@@ -11,6 +12,7 @@
 #include "CommandLine.h"
 #include "FailureWording.h"
 #include "FileAccess.h"
+#include "PathForm.h"
 #include "SaveFile.h"
 #include "ShellQuoting.h"
 #include "StreamedRun.h"
@@ -79,6 +81,31 @@ bool ReadWhole(const std::string& path, std::string& bytes, std::ostream& err) {
     return true;
 }
 
+// What the update needs of the listed files: each one's name, once, and the last line's place
+// and algorithm. A name is kept as the list spells it only where that is not its plain form.
+struct TListing final : TCheckFileParser::TSink {
+    struct TSpelled {
+        std::string path, name;
+    };
+
+    void itemView(const TCheckItemView& view) override {
+        lastLine = view.line;
+        lastAlgorithm = view.expected.algorithm;
+        if (!files.add(view.path)) return;
+        if (!view.name.empty() || !IsPlainPath(view.path)) {
+            spelled.emplace(files.size() - 1,
+                            TSpelled{std::string(view.path), std::string(view.name)});
+        }
+    }
+    void item(TCheckItem&&) override {}
+    void problem(const TCheckProblem&) override {}
+
+    TListedFiles files;
+    std::unordered_map<std::size_t, TSpelled> spelled;  // by the index in files
+    std::size_t lastLine = 0;
+    TAlgorithm lastAlgorithm = TAlgorithm::Md5;
+};
+
 }  // namespace
 
 bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& err) {
@@ -92,25 +119,23 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
     }
     // Names taken from the current folder, as -c takes them.
     const TLineAlgorithm lineAlgorithm{options.algorithm, CheckFileKindOf(checkFile).algorithm};
-    const TCheckFile listed = ParseCheckFile(bytes, "", lineAlgorithm);
+    TListing listed;
+    listed.files.leaveOut(checkFile);
+    listed.files.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    TCheckFileParser parser("", listed, TCheckSpacing::Undecided, lineAlgorithm);
+    parser.feed(bytes);
+    parser.finish();
 
     // New lines as the last listed line is written; for a list with none, as md5sum writes.
     TLineForm form;
     TAlgorithm algorithm =
         options.algorithm.value_or(lineAlgorithm.named.value_or(TAlgorithm::Md5));
-    if (!listed.items.empty()) {
-        const TCheckItem& last = listed.items.back();
-        form = FormOf(LineOf(bytes, last.line));
-        algorithm = last.expected.algorithm;
+    if (listed.lastLine != 0) {
+        form = FormOf(LineOf(bytes, listed.lastLine));
+        algorithm = listed.lastAlgorithm;
     }
-
-    TListedFiles files;
-    files.leaveOut(checkFile);
-    std::vector<const TCheckItem*> items;  // each listed file's first line
-    for (const TCheckItem& item : listed.items) {
-        if (files.add(item.path)) items.push_back(&item);
-    }
-    std::vector<bool> met(items.size());
+    TListedFiles& files = listed.files;
+    std::vector<bool> met(files.size());
 
     TRunOptions run = CommandLineRunOptions();
     run.algorithm = algorithm;
@@ -151,11 +176,18 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
 
     // A listed file the walk did not meet may lie outside the tree: only those are looked at.
     std::size_t missing = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (met[i] || ProbePath(items[i]->path).kind != TPathKind::Missing) continue;
+    for (std::size_t i = 0; i < met.size(); ++i) {
+        if (met[i]) continue;
+        const auto spelled = listed.spelled.find(i);
+        const std::string path(spelled == listed.spelled.end() ? files.path(i)
+                                                               : spelled->second.path);
+        if (ProbePath(path).kind != TPathKind::Missing) continue;
         ++missing;
-        err << Prefix << ShellQuoted(items[i]->listedName()) << ": " << std::strerror(ENOENT)
-            << '\n';
+        err << Prefix
+            << ShellQuoted(spelled == listed.spelled.end() || spelled->second.name.empty()
+                               ? path
+                               : spelled->second.name)
+            << ": " << std::strerror(ENOENT) << '\n';
     }
     if (missing != 0) {
         err << Prefix << "WARNING: "

@@ -142,23 +142,32 @@ struct TCheckFileParser::TState {
             problem(
                 {number, parsed.problem, parsed.hexDigits, parsed.algorithm, parsed.unsupported});
         } else if (parsed.kind == TCheckLine::Item) {
-            std::optional<std::string> gbkName;
-            if (decoded) {
-                gbkName = gbk->fromUtf8(parsed.name);
-            } else if (gbk && escaped && !IsAscii(parsed.name)) {
-                if (std::optional<std::string> text = gbk->toUtf8(parsed.name)) {
-                    gbkName = std::move(parsed.name);
-                    parsed.name = std::move(*text);
-                }
-            }
-            TCheckItem item;
-            item.path = resolver.resolve(parsed.name, gbkName, gbk ? &*gbk : nullptr);
-            std::string name = gbkName ? std::move(*gbkName) : std::move(parsed.name);
-            if (name != item.path) item.name = std::move(name);
-            item.expected = parsed.digest;
-            item.line = number;
-            sink.item(std::move(item));
+            item(parsed, decoded.has_value(), escaped);
         }
+    }
+
+    // A GBK name is the file system's own bytes or text; each reading is made and tried. Any
+    // other name is looked at where it lies.
+    void item(const TCheckLine& parsed, bool decoded, bool escaped) {
+        std::string_view name = parsed.name();
+        std::optional<std::string> gbkName, text;
+        if (decoded) {
+            gbkName = gbk->fromUtf8(name);
+        } else if (gbk && escaped && !IsAscii(name)) {
+            if ((text = gbk->toUtf8(name))) {
+                gbkName = std::string(name);
+                name = *text;
+            }
+        }
+        std::string_view path;
+        if (gbkName) {
+            made = resolver.resolve(std::string(name), gbkName, &*gbk);
+            path = made;
+            name = *gbkName;
+        } else {
+            path = resolver.resolve(name, made);
+        }
+        sink.itemView({path, name != path ? name : std::string_view(), parsed.digest, number});
     }
 
     void problem(const TCheckProblem& found) { sink.problem(found); }
@@ -200,8 +209,18 @@ struct TCheckFileParser::TState {
     bool overlong = false;
     std::optional<TGbkText> gbk;
     std::size_t number = 0;
+    std::string made;  // a line's path, where it is not the line's own bytes
     enum class TSignature { None, Header, Block } signature = TSignature::None;
 };
+
+void TCheckFileParser::TSink::itemView(const TCheckItemView& view) {
+    TCheckItem item;
+    item.path = view.path;
+    item.name = view.name;
+    item.expected = view.expected;
+    item.line = view.line;
+    this->item(std::move(item));
+}
 
 TCheckFileParser::TCheckFileParser(std::string folder, TSink& sink, TCheckSpacing spacing,
                                    TLineAlgorithm algorithm)

@@ -72,12 +72,24 @@ struct TCheckFile {
 // to the sink in file order; a line split between two pieces waits for the rest. However the
 // bytes are cut, the same lines come out, so neither the whole text nor the parsed list need be
 // held at once.
+// A line's file as the parser has it, its views good for the call only.
+struct TCheckItemView {
+    std::string_view path;
+    std::string_view name;  // empty where it is path itself (TCheckItem::name)
+    const TAnyDigest& expected;
+    std::size_t line;
+};
+
 class TCheckFileParser {
 public:
     class TSink {
     public:
         virtual void item(TCheckItem&& item) = 0;
         virtual void problem(const TCheckProblem& problem) = 0;
+        // Each line that names a file, before it is made a TCheckItem for item(): a sink that
+        // keeps little of each line takes it here, and a long list then costs no allocation a
+        // line.
+        virtual void itemView(const TCheckItemView& view);
 
     protected:
         ~TSink() = default;

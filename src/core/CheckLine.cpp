@@ -1,17 +1,25 @@
 #include "CheckLine.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <variant>
 
 namespace {
 
-int HexValue(char digit) {
-    if (digit >= '0' && digit <= '9') return digit - '0';
-    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-    return -1;
-}
+// Looked up rather than worked out: every line of a long list is scanned digit by digit.
+constexpr std::array<signed char, 256> HexValues = [] {
+    std::array<signed char, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        values[c] = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+    }
+    return values;
+}();
+
+int HexValue(char digit) { return HexValues[static_cast<unsigned char>(digit)]; }
 
 std::size_t HexRunAt(std::string_view text, std::size_t at) {
     std::size_t end = at;
@@ -95,11 +103,14 @@ TCheckLine Item(std::string_view name, TUntagged algorithm, std::string_view hex
     if (escaped) {
         std::optional<std::string> plain = Unescaped(name);
         if (!plain) return Problem(TCheckProblemKind::BadEscape);
-        line.name = std::move(*plain);
+        line.unescaped = std::move(*plain);
+        line.escaped = true;
     } else {
-        line.name = name;
+        line.inText = name;
     }
-    if (line.name.find('\0') != std::string::npos) return Problem(TCheckProblemKind::NulInName);
+    if (line.name().find('\0') != std::string_view::npos) {
+        return Problem(TCheckProblemKind::NulInName);
+    }
     line.kind = TCheckLine::Item;
     line.algorithm = algorithm.algorithm;
     line.digest = DigestFromHex(algorithm.algorithm, hex);
@@ -221,7 +232,7 @@ TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar,
         return std::move(*tagged);
 
     // md5sum's "digest  name" and "digest *name", and BSD's reversed "digest name".
-    const std::size_t digits = HexRunAt(text, 0);
+    const std::size_t digits = escaped ? HexRunAt(text, 0) : hexDigits;
     if (digits == 0) {
         const std::size_t placeholderEnd = text.find(ResultsSeparator);
         if (!escaped && placeholderEnd != std::string_view::npos) {

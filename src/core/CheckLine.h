@@ -54,8 +54,14 @@ struct TCheckLine {
     // file's name tells it.
     std::optional<TAlgorithm> algorithm;
     std::string_view unsupported;  // with UnsupportedAlgorithm: "BLAKE2"
-    std::string name;              // unescaped
     TAnyDigest digest{};
+    // The name, unescaped: the line's own bytes where it was not escaped, so that a line costs
+    // no copy of its name.
+    std::string_view name() const { return escaped ? std::string_view(unescaped) : inText; }
+
+    std::string_view inText;  // into the text parsed
+    std::string unescaped;
+    bool escaped = false;
 };
 
 // The text of one line, without its line feed (a carriage return before it is allowed). The

@@ -38,6 +38,9 @@ public:
     // the reader uses, once a line has been GBK.
     std::string resolve(const std::string& name, const std::optional<std::string>& gbkName,
                         TGbkText* gbk);
+    // The same for a name with no GBK reading: the name itself where it stands for itself, with
+    // no copy; else the path, made in `made`.
+    std::string_view resolve(std::string_view name, std::string& made);
 
 private:
     struct TState;

@@ -80,3 +80,12 @@ std::string TNameResolver::resolve(const std::string& name,
     }
     return std::move(candidates[count - 1]);
 }
+
+std::string_view TNameResolver::resolve(std::string_view name, std::string& made) {
+    const bool joined = !state_->folder.empty() && !name.empty() && !IsAbsoluteName(name);
+    const bool hasBackslash =
+        name.find('\\', 1) != std::string_view::npos && name.front() != '\\';
+    if (!joined && !hasBackslash) return name;
+    made = resolve(std::string(name), std::nullopt, nullptr);
+    return made;
+}

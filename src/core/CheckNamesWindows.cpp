@@ -19,3 +19,8 @@ std::string TNameResolver::resolve(const std::string& name, const std::optional<
                                    TGbkText*) {
     return NormalPath(JoinedName(state_->folder, name));
 }
+
+std::string_view TNameResolver::resolve(std::string_view name, std::string& made) {
+    made = resolve(std::string(name), std::nullopt, nullptr);
+    return made;
+}

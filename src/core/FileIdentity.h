@@ -42,3 +42,13 @@ public:
 private:
     std::unique_ptr<TState> state_;
 };
+
+// One file looked at by itself (a link as a file of its own): its identity, and whether another
+// name may lead to it. POSIX: one look (lstat); another name only where its link count is above
+// one. Windows: nothing told, and any file may have another name (a short 8.3 name is counted
+// nowhere), so that a caller looks it up among the others.
+struct TOwnIdentity {
+    std::optional<TFileIdentity> file;
+    bool otherNames = true;
+};
+TOwnIdentity OwnIdentityOf(const std::string& path);

@@ -82,3 +82,11 @@ std::optional<TFileIdentity> TFileIdentities::of(const std::string& path) {
     if (!listing.listed || file == listing.files.end()) return std::nullopt;
     return TFileIdentity{listing.device, file->second};
 }
+
+TOwnIdentity OwnIdentityOf(const std::string& path) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) return {};
+    return {TFileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino)},
+            status.st_nlink > 1};
+}

@@ -119,3 +119,5 @@ std::optional<TFileIdentity> TFileIdentities::of(const std::string& path) {
     if (file == listing.files.end()) return std::nullopt;
     return TFileIdentity{listing.volume, file->second};
 }
+
+TOwnIdentity OwnIdentityOf(const std::string&) { return {}; }

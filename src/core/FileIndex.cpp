@@ -2,8 +2,6 @@
 
 #include "PathForm.h"
 
-std::size_t PathKeyHash(const std::string& path) { return std::hash<std::string>()(PathKey(path)); }
-
 std::optional<std::size_t> TFileIndex::findName(const std::string& path, std::size_t key) const {
     const auto [first, last] = names_.equal_range(key);
     for (auto candidate = first; candidate != last; ++candidate) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "FileIdentity.h"
+#include "PathForm.h"
 
 // What tells whether a path is listed already: the hash of its key (PathKey), and the identity of
 // the file it names, where it names one. Worked out apart from the index, so that the costly part
@@ -18,8 +19,6 @@ struct TPathSameness {
     std::size_t key = 0;
     std::optional<TFileIdentity> file;
 };
-
-std::size_t PathKeyHash(const std::string& path);
 
 // Works out the sameness of paths; one per thread, like the TFileIdentities it holds.
 class TSamenessProbe {

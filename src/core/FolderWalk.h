@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
 enum class TPointedKind { Folder, Other };
 
@@ -27,3 +29,23 @@ struct TWalkListener {
 // is no file anyone means to check. Returns early once stop is set.
 void WalkFolder(const std::string& folder, const TWalkListener& listener,
                 const std::atomic<bool>& stop);
+
+// Which paths a walk of a folder meets by those very names: a path (in its plain form, PlainPath)
+// below the folder as the walk spells it, through folders the walk enters, so that a file there
+// is met under that name or is not there at all. Where the text cannot tell (Windows, whose short
+// names and other spellings name the same files), none.
+class TWalkReach {
+public:
+    // folder: as given to WalkFolder; ".", or empty, for the current folder with the walk's names
+    // taken without "./".
+    TWalkReach(const std::string& folder, bool subfolders);
+    ~TWalkReach();
+    TWalkReach(const TWalkReach&) = delete;
+    TWalkReach& operator=(const TWalkReach&) = delete;
+
+    bool reaches(std::string_view plainPath);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cerrno>
 #include <vector>
 
 #include "FolderWalk.h"
+#include "PathForm.h"
 
 namespace {
 
@@ -81,4 +83,62 @@ TPointedKind KindOfPointedPath(const std::string& path) {
 void WalkFolder(const std::string& folder, const TWalkListener& listener,
                 const std::atomic<bool>& stop) {
     Walk(folder, listener, stop);
+}
+
+struct TWalkReach::TState {
+    std::string prefix;  // what every path the walk meets starts with
+    bool here = false;   // the current folder: relative paths, without "./"
+    bool subfolders = true;
+    // Whether each folder met so far is one the walk enters (a folder, not a link to one), or
+    // is not there at all.
+    std::unordered_map<std::string, bool> entered;
+    std::string lastFolder;
+    bool lastEntered = false;
+};
+
+TWalkReach::TWalkReach(const std::string& folder, bool subfolders)
+    : state_(std::make_unique<TState>()) {
+    const std::string plain = PlainPath(folder.empty() ? std::string(".") : folder);
+    state_->here = plain == ".";
+    state_->prefix = state_->here ? "" : plain.ends_with('/') ? plain : plain + '/';
+    state_->subfolders = subfolders;
+}
+
+TWalkReach::~TWalkReach() = default;
+
+bool TWalkReach::reaches(std::string_view path) {
+    TState& state = *state_;
+    if (!path.starts_with(state.prefix) || (state.here && IsAbsoluteName(path))) return false;
+    const std::string_view below = path.substr(state.prefix.size());
+    if (below.empty()) return false;
+    const std::size_t last = below.rfind('/');
+    if (last != std::string_view::npos && !state.subfolders) return false;
+    // ".." may lead anywhere through a link.
+    for (std::size_t at = 0; at <= below.size();) {
+        std::size_t end = below.find('/', at);
+        if (end == std::string_view::npos) end = below.size();
+        if (below.substr(at, end - at) == "..") return false;
+        at = end + 1;
+    }
+    if (last == std::string_view::npos) return true;
+    // Each folder on the way, from the top, is entered by the walk: a link to a folder is not.
+    const std::string_view folder = path.substr(0, state.prefix.size() + last);
+    if (folder == state.lastFolder) return state.lastEntered;
+    state.lastFolder = folder;
+    bool entered = true;
+    for (std::size_t end = state.prefix.size(); entered && end <= folder.size();) {
+        end = folder.find('/', end + 1);
+        if (end == std::string_view::npos) end = folder.size();
+        const std::string part(folder.substr(0, end));
+        auto known = state.entered.find(part);
+        if (known == state.entered.end()) {
+            struct stat status;
+            const bool there = ::lstat(part.c_str(), &status) == 0;
+            known = state.entered.emplace(part, !there || S_ISDIR(status.st_mode)).first;
+        }
+        entered = known->second;
+        if (end == folder.size()) break;
+    }
+    state.lastEntered = entered;
+    return entered;
 }

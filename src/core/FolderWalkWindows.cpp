@@ -76,3 +76,10 @@ void WalkFolder(const std::string& folder, const TWalkListener& listener,
                 const std::atomic<bool>& stop) {
     Walk(folder, listener, stop);
 }
+
+struct TWalkReach::TState {};
+
+TWalkReach::TWalkReach(const std::string&, bool) {}
+TWalkReach::~TWalkReach() = default;
+
+bool TWalkReach::reaches(std::string_view) { return false; }

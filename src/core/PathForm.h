@@ -21,12 +21,22 @@ std::string PathKey(const std::string& path);
 
 // Whether the file system takes the two paths for one name. Windows: equal ignoring case, as
 // the system compares names (CompareStringOrdinal). POSIX: byte for byte.
-bool SamePath(const std::string& a, const std::string& b);
+bool SamePath(std::string_view a, std::string_view b);
+
+// Whether two paths name one file exactly when their bytes are equal: POSIX. Windows: no (case).
+bool NamesAreTheirBytes();
+
+// The hash of the path's key (PathKey), made without building the key where it is the path.
+std::size_t PathKeyHash(std::string_view path);
 
 // The path without what names nothing of its own, so that two spellings of one name compare
 // equal by their text: Windows: NormalPath. POSIX: without "." parts and doubled slashes
 // ("./a//b" is "a/b"); ".." stays, since through a link it need not lead back.
 std::string PlainPath(const std::string& path);
+
+// Whether PlainPath(path) is the path itself, told without making it: a name read from a list
+// or met in a walk mostly is, and then costs no copy.
+bool IsPlainPath(std::string_view path);
 
 // A name taken as it stands rather than against a folder.
 bool IsAbsoluteName(std::string_view name);

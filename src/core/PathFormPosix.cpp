@@ -2,11 +2,17 @@
 // named twice (a hard link, a path through "..") is told by its identity (FileIdentity.h).
 #include "PathForm.h"
 
+#include <functional>
+
 std::string NormalPath(const std::string& path) { return path; }
 
 std::string PathKey(const std::string& path) { return path; }
 
-bool SamePath(const std::string& a, const std::string& b) { return a == b; }
+bool SamePath(std::string_view a, std::string_view b) { return a == b; }
+
+bool NamesAreTheirBytes() { return true; }
+
+std::size_t PathKeyHash(std::string_view path) { return std::hash<std::string_view>()(path); }
 
 std::string PlainPath(const std::string& path) {
     std::string plain;
@@ -24,6 +30,19 @@ std::string PlainPath(const std::string& path) {
     }
     if (plain.empty()) return path.empty() ? path : ".";
     return plain;
+}
+
+bool IsPlainPath(std::string_view path) {
+    if (path.empty() || path == "/") return true;
+    if (path.back() == '/') return false;
+    // No empty part (a doubled slash) and no "." part, the leading slash aside.
+    for (std::size_t at = path[0] == '/' ? 1 : 0; at < path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string_view::npos) end = path.size();
+        if (end == at || (end == at + 1 && path[at] == '.')) return false;
+        at = end + 1;
+    }
+    return true;
 }
 
 bool IsAbsoluteName(std::string_view name) { return !name.empty() && name[0] == '/'; }

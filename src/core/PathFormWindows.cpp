@@ -4,8 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 std::string PlainPath(const std::string& path) { return NormalPath(path); }
+
+// Told by the text only where that is cheap; the rest is made and compared.
+bool IsPlainPath(std::string_view path) { return path.empty(); }
+
+bool NamesAreTheirBytes() { return false; }
+
+std::size_t PathKeyHash(std::string_view path) {
+    return std::hash<std::string>()(PathKey(std::string(path)));
+}
 
 bool IsAbsoluteName(std::string_view name) {
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {

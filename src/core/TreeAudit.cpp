@@ -17,49 +17,182 @@ std::size_t& TAuditCounts::operator[](TAuditOutcome outcome) {
     return moved;
 }
 
-TListedFiles::TListedFiles()
-    : index_([this](std::size_t index) -> const std::string& { return paths_[index]; }) {}
+// The plain forms of the listed paths, one after another in blocks that stay where they are, so
+// that a list of many names costs a few allocations rather than one a name.
+struct TListedFiles::TNames {
+    static constexpr std::size_t BlockSize = 1u << 16;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* next = nullptr;
+    std::size_t left = 0;
 
-bool TListedFiles::add(const std::string& path) {
-    std::string plain = PlainPath(path);
-    const std::size_t key = PathKeyHash(plain);
-    if (index_.findName(plain, key)) return false;
-    index_.addName(key, paths_.size());
-    if (probe_) {
-        if (const auto file = probe_->identityOf(plain)) index_.addFile(*file, paths_.size());
+    std::string_view keep(std::string_view text) {
+        if (text.size() > left) {
+            left = std::max(text.size(), BlockSize);
+            blocks.emplace_back(new char[left]);
+            next = blocks.back().get();
+        }
+        std::copy(text.begin(), text.end(), next);
+        const std::string_view kept(next, text.size());
+        next += text.size();
+        left -= text.size();
+        return kept;
     }
-    paths_.push_back(std::move(plain));
+};
+
+TListedFiles::TListedFiles() : names_(std::make_unique<TNames>()) {}
+TListedFiles::~TListedFiles() = default;
+
+namespace {
+
+// The walk's order (FolderWalk.h): names in byte order folder by folder, so that a folder's
+// files come where its name does: a separator is below every other byte.
+bool WalkedBefore(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] == '/') return true;
+        if (b[i] == '/') return false;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+// The path in its plain form: the path itself where it is one, else made in `made`.
+std::string_view PlainOf(std::string_view path, std::string& made) {
+    if (IsPlainPath(path)) return path;
+    made = PlainPath(std::string(path));
+    return made;
+}
+
+}  // namespace
+
+std::optional<std::size_t> TListedFiles::findName(std::string_view plain) {
+    if (next_ < paths_.size() && paths_[next_] == plain) return next_++;
+    if (inOrder_) {
+        const auto found = std::lower_bound(paths_.begin(), paths_.end(), plain, WalkedBefore);
+        if (found == paths_.end() || *found != plain) return std::nullopt;
+        next_ = static_cast<std::size_t>(found - paths_.begin()) + 1;
+        return next_ - 1;
+    }
+    const std::size_t hash = PathKeyHash(plain);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t index = slots_[slot] - 1;
+        if (hashes_[index] == hash && SamePath(paths_[index], plain)) {
+            next_ = index + 1;
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+void TListedFiles::reserve(std::size_t count) {
+    paths_.reserve(count);
+    if (!inOrder_) makeTable(count);
+}
+
+// Room for count paths, half full at most so that a miss ends soon.
+void TListedFiles::makeTable(std::size_t count) {
+    std::size_t size = 64;
+    while (size < 2 * count) size *= 2;
+    if (size <= slots_.size()) return;
+    hashes_.reserve(count);
+    while (hashes_.size() < paths_.size()) hashes_.push_back(PathKeyHash(paths_[hashes_.size()]));
+    std::vector<std::uint32_t> slots(size);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        std::size_t slot = hashes_[i] & mask;
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+    slots_.swap(slots);
+}
+
+bool TListedFiles::add(std::string_view path) {
+    std::string made;
+    const std::string_view plain = PlainOf(path, made);
+    if (inOrder_ && NamesAreTheirBytes() &&
+        (paths_.empty() || WalkedBefore(paths_.back(), plain))) {
+        // After every path so far: none of them.
+    } else {
+        if (inOrder_) {
+            inOrder_ = false;
+            makeTable(std::max(paths_.capacity(), paths_.size() + 1));
+        }
+        if (findName(plain)) return false;
+        if (2 * (paths_.size() + 1) > slots_.size()) makeTable(2 * paths_.size() + 1);
+        const std::size_t hash = PathKeyHash(plain);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = hash & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<std::uint32_t>(paths_.size() + 1);
+        hashes_.push_back(hash);
+    }
+    paths_.push_back(names_->keep(plain));
+    if (probe_) {
+        if (const auto file = probe_->identityOf(std::string(plain))) {
+            files_.emplace(*file, paths_.size() - 1);
+        }
+    }
+    anyUnreachable_ = true;  // until the walk looks again
     return true;
 }
 
 void TListedFiles::leaveOut(const std::string& path) {
     leftOut_.push_back(PlainPath(path));
     if (probe_) leftOutFiles_.push_back(probe_->identityOf(leftOut_.back()));
+    leftOutOwn_.reset();
+}
+
+void TListedFiles::expectWalk(const std::string& folder, bool subfolders) {
+    TWalkReach reach(folder, subfolders);
+    anyUnreachable_ = !std::all_of(paths_.begin(), paths_.end(),
+                                   [&](std::string_view path) { return reach.reaches(path); });
 }
 
 void TListedFiles::lookAtIdentities() {
     probe_.emplace();
+    std::string path;
     for (std::size_t i = 0; i < paths_.size(); ++i) {
-        if (const auto file = probe_->identityOf(paths_[i])) index_.addFile(*file, i);
+        path = paths_[i];
+        if (const auto file = probe_->identityOf(path)) files_.emplace(*file, i);
     }
-    for (const std::string& path : leftOut_) leftOutFiles_.push_back(probe_->identityOf(path));
+    for (const std::string& leftOut : leftOut_) leftOutFiles_.push_back(probe_->identityOf(leftOut));
 }
 
-TListedFiles::TFound TListedFiles::find(const std::string& path, std::size_t* index) {
-    const std::string plain = PlainPath(path);
-    if (const auto named = index_.findName(plain, PathKeyHash(plain))) {
+TListedFiles::TFound TListedFiles::find(std::string_view path, std::size_t* index) {
+    std::string made;
+    const std::string_view plain = PlainOf(path, made);
+    if (const auto named = findName(plain)) {
         if (index) *index = *named;
         return TFound::Listed;
     }
     for (const std::string& leftOut : leftOut_) {
         if (SamePath(leftOut, plain)) return TFound::LeftOut;
     }
-    // Not by its name: perhaps by the file it is.
+    if (made.empty()) made = plain;
+    // Not by its name: perhaps by the file it is. Where every listed file is met by its own name,
+    // only a file with another name of its own can be one of them.
+    if (!anyUnreachable_) {
+        const TOwnIdentity own = OwnIdentityOf(made);
+        if (!own.otherNames) {
+            if (!leftOutOwn_) {
+                leftOutOwn_.emplace();
+                for (const std::string& leftOut : leftOut_) {
+                    leftOutOwn_->push_back(OwnIdentityOf(leftOut));
+                }
+            }
+            for (const TOwnIdentity& leftOut : *leftOutOwn_) {
+                if (own.file && leftOut.file == own.file) return TFound::LeftOut;
+            }
+            return TFound::Unlisted;
+        }
+    }
     if (!probe_) lookAtIdentities();
-    const std::optional<TFileIdentity> file = probe_->identityOf(plain);
+    const std::optional<TFileIdentity> file = probe_->identityOf(made);
     if (!file) return TFound::Unlisted;
-    if (const auto same = index_.findFile(*file)) {
-        if (index) *index = *same;
+    if (const auto same = files_.find(*file); same != files_.end()) {
+        if (index) *index = same->second;
         return TFound::Listed;
     }
     if (std::find(leftOutFiles_.begin(), leftOutFiles_.end(), file) != leftOutFiles_.end()) {
@@ -86,7 +219,9 @@ void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
             case TListedFiles::TFound::Unlisted: walk.unlisted(std::move(path)); return;
         }
     };
-    WalkFolder(here ? JoinedPath(".", "") : walk.root, listener, walk.stop ? *walk.stop : never);
+    const std::string folder = here ? JoinedPath(".", "") : walk.root;
+    listed.expectWalk(folder, walk.subfolders);
+    WalkFolder(folder, listener, walk.stop ? *walk.stop : never);
 }
 
 void TMoves::addMissing(std::size_t id, const TAnyDigest& expected) {

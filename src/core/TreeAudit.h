@@ -10,8 +10,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "FileIndex.h"
@@ -39,30 +42,52 @@ struct TAuditCounts {
 
 // The files that check files list, each once however it is named: by the name the file system
 // takes it for and, should a path not be listed by name, by the file it is (a hard link, an 8.3
-// name). Identities are looked at only then, so that a tree that holds only its listed files
-// costs no look at any file.
+// name). Identities are looked at only where a file may have a second name, so that a tree that
+// holds its listed files and a few new ones costs no look at the listed ones.
 class TListedFiles {
 public:
     TListedFiles();
+    ~TListedFiles();
 
     // Lists the path; false when it is listed already by that name.
-    bool add(const std::string& path);
+    bool add(std::string_view path);
+    // Room for that many paths, so that the index is not made again as it grows.
+    void reserve(std::size_t count);
     std::size_t size() const { return paths_.size(); }
+    // The path listed at the index, in its plain form (PlainPath).
+    std::string_view path(std::size_t index) const { return paths_[index]; }
     // A file that belongs to no tree's content: the check files themselves.
     void leaveOut(const std::string& path);
 
     enum class TFound { Listed, LeftOut, Unlisted };
     // Whether the path names a listed file (then *index is its) or one left out.
-    TFound find(const std::string& path, std::size_t* index = nullptr);
+    TFound find(std::string_view path, std::size_t* index = nullptr);
+
+    // Before a walk of the folder (as WalkFolder takes it): a listed file the walk cannot meet by
+    // its listed name may be met by another, so every unlisted file is then looked up by identity.
+    void expectWalk(const std::string& folder, bool subfolders);
 
 private:
+    struct TNames;
+    std::optional<std::size_t> findName(std::string_view plain);
+    void makeTable(std::size_t count);
     void lookAtIdentities();
 
-    std::vector<std::string> paths_;  // in the plain form (PlainPath) the index compares
-    TFileIndex index_;
+    std::unique_ptr<TNames> names_;          // the paths' plain forms, kept in blocks
+    std::vector<std::string_view> paths_;    // into names_, in the plain form (PlainPath)
+    // A list written as a walk goes (each path after the one before, in the walk's order) is
+    // searched as it stands, and mostly found at the place after the last one found; any other
+    // gets a table by its paths' hashes.
+    bool inOrder_ = true;
+    std::size_t next_ = 0;                   // where the next path is looked for first
+    std::vector<std::size_t> hashes_;        // of each path's key (PathKeyHash), with the table
+    std::vector<std::uint32_t> slots_;       // open addressing: index + 1, 0 where free
     std::vector<std::string> leftOut_;
-    std::vector<std::optional<TFileIdentity>> leftOutFiles_;
+    std::vector<std::optional<TFileIdentity>> leftOutFiles_;  // by the listings, as the rest
+    std::optional<std::vector<TOwnIdentity>> leftOutOwn_;     // each looked at by itself
+    std::unordered_map<TFileIdentity, std::size_t, TFileIdentityHash> files_;
     std::optional<TSamenessProbe> probe_;  // once identities are looked at
+    bool anyUnreachable_ = true;           // until a walk says otherwise
 };
 
 struct TTreeWalk {

@@ -221,10 +221,10 @@ std::string PathKey(const std::string& path) {
     return Utf8FromWide(UpperCaseName(wide));
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
+bool SamePath(std::string_view a, std::string_view b) {
     if (a == b) return true;
     std::wstring wideA, wideB;
-    if (!WideFromUtf8(a, wideA) || !WideFromUtf8(b, wideB)) return false;
+    if (!WideFromUtf8(std::string(a), wideA) || !WideFromUtf8(std::string(b), wideB)) return false;
     return ::CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
                                   static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }

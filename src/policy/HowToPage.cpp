@@ -38,9 +38,13 @@ std::string FileUrlOf(const std::string& path) {
 
 std::string HowToPageAddress(const std::string& programFolder, TLanguage language) {
     if (programFolder.empty()) return {};
+    const auto shared = [](const std::string& prefix) {
+        return JoinedPath(JoinedPath(JoinedPath(prefix, "share"), "checkmd5"), "guide");
+    };
     const std::string places[] = {
-        JoinedPath(JoinedPath(JoinedPath(JoinedPath(programFolder, ".."), "share"), "checkmd5"),
-                   "guide"),
+        shared(JoinedPath(programFolder, "..")),
+        // The Linux window, in its private folder <prefix>/libexec/checkmd5.
+        shared(JoinedPath(JoinedPath(programFolder, ".."), "..")),
         JoinedPath(programFolder, "guide"),
     };
     // The language given first; then its kin (zh_CN for zh_TW), English, and any other.

@@ -8,7 +8,7 @@
 
 // The page's address (a file URL) in the language given, or else in its nearest kin that is
 // installed (Simplified for Traditional Chinese, then English); empty when none is. Looked for where the package puts it (<prefix>/share/checkmd5/guide
-// beside <prefix>/bin) and where the Windows installer, the zip and the build put it (a folder
+// beside <prefix>/bin, or above <prefix>/libexec/checkmd5, where the Linux window is) and where the Windows installer, the zip and the build put it (a folder
 // "guide" beside the program).
 std::string HowToPageAddress(const std::string& programFolder, TLanguage language);
 
