@@ -334,6 +334,18 @@ TEST(CheckFileTest, SfvNamesAreReadBackAsWritten) {
         EXPECT_EQ(read.items[0].listedName(), test.name);
         EXPECT_EQ(read.items[0].expected, crc) << test.name;
     }
+    // A whole list whose first name starts with the bytes of a UTF-16 byte order mark: a comment
+    // line first keeps the file from being read as UTF-16.
+    TEntry entry;
+    entry.path = "/d/\xFE\xFFname";
+    entry.result.outcome = TOutcome::Digested;
+    entry.result.digest = crc;
+    std::size_t leftOut = 0;
+    const std::string list = CheckFileBytes({entry}, "/d", leftOut);
+    EXPECT_EQ(list, "; CheckMD5\n\xFE\xFFname 8CDC1683\n");
+    const TCheckFile read = ParseCheckFile(list, "", {.named = TAlgorithm::Crc32});
+    ASSERT_EQ(read.items.size(), 1u);
+    EXPECT_EQ(read.items[0].listedName(), "\xFE\xFFname");
 }
 
 TEST(CheckFileTest, NamesStayRelativeWithoutAFolder) {
