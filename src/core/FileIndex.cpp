@@ -2,7 +2,7 @@
 
 #include "PathForm.h"
 
-std::optional<std::size_t> TFileIndex::findName(const std::string& path, std::size_t key) const {
+std::optional<std::size_t> TFileIndex::findName(std::string_view path, std::size_t key) const {
     const auto [first, last] = names_.equal_range(key);
     for (auto candidate = first; candidate != last; ++candidate) {
         if (SamePath(pathAt_(candidate->second), path)) return candidate->second;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "FileIdentity.h"
@@ -37,14 +38,14 @@ private:
 // with the same hash apart.
 class TFileIndex {
 public:
-    using TPathAt = std::function<const std::string&(std::size_t)>;
+    using TPathAt = std::function<std::string_view(std::size_t)>;
 
     explicit TFileIndex(TPathAt pathAt) : pathAt_(std::move(pathAt)) {}
 
     // The index of the file listed under the name the file system takes path for; else, where
     // the sameness has an identity, of the same file listed under another name.
     std::optional<std::size_t> find(const std::string& path, const TPathSameness& same) const;
-    std::optional<std::size_t> findName(const std::string& path, std::size_t key) const;
+    std::optional<std::size_t> findName(std::string_view path, std::size_t key) const;
     std::optional<std::size_t> findFile(const TFileIdentity& file) const;
 
     // The first index given for a name or a file keeps it.

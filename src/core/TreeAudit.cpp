@@ -39,7 +39,9 @@ struct TListedFiles::TNames {
     }
 };
 
-TListedFiles::TListedFiles() : names_(std::make_unique<TNames>()) {}
+TListedFiles::TListedFiles()
+    : names_(std::make_unique<TNames>()),
+      index_([this](std::size_t index) { return paths_[index]; }) {}
 TListedFiles::~TListedFiles() = default;
 
 namespace {
@@ -74,38 +76,14 @@ std::optional<std::size_t> TListedFiles::findName(std::string_view plain) {
         next_ = static_cast<std::size_t>(found - paths_.begin()) + 1;
         return next_ - 1;
     }
-    const std::size_t hash = PathKeyHash(plain);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-        const std::size_t index = slots_[slot] - 1;
-        if (hashes_[index] == hash && SamePath(paths_[index], plain)) {
-            next_ = index + 1;
-            return index;
-        }
-    }
-    return std::nullopt;
+    const std::optional<std::size_t> found = index_.findName(plain, PathKeyHash(plain));
+    if (found) next_ = *found + 1;
+    return found;
 }
 
 void TListedFiles::reserve(std::size_t count) {
     paths_.reserve(count);
-    if (!inOrder_) makeTable(count);
-}
-
-// Room for count paths, half full at most so that a miss ends soon.
-void TListedFiles::makeTable(std::size_t count) {
-    std::size_t size = 64;
-    while (size < 2 * count) size *= 2;
-    if (size <= slots_.size()) return;
-    hashes_.reserve(count);
-    while (hashes_.size() < paths_.size()) hashes_.push_back(PathKeyHash(paths_[hashes_.size()]));
-    std::vector<std::uint32_t> slots(size);
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-        std::size_t slot = hashes_[i] & mask;
-        while (slots[slot] != 0) slot = (slot + 1) & mask;
-        slots[slot] = static_cast<std::uint32_t>(i + 1);
-    }
-    slots_.swap(slots);
+    if (!inOrder_) index_.reserve(count);
 }
 
 bool TListedFiles::add(std::string_view path) {
@@ -117,21 +95,18 @@ bool TListedFiles::add(std::string_view path) {
     } else {
         if (inOrder_) {
             inOrder_ = false;
-            makeTable(std::max(paths_.capacity(), paths_.size() + 1));
+            index_.reserve(std::max(paths_.capacity(), paths_.size() + 1));
+            for (std::size_t i = 0; i < paths_.size(); ++i) {
+                index_.addName(PathKeyHash(paths_[i]), i);
+            }
         }
         if (findName(plain)) return false;
-        if (2 * (paths_.size() + 1) > slots_.size()) makeTable(2 * paths_.size() + 1);
-        const std::size_t hash = PathKeyHash(plain);
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = hash & mask;
-        while (slots_[slot] != 0) slot = (slot + 1) & mask;
-        slots_[slot] = static_cast<std::uint32_t>(paths_.size() + 1);
-        hashes_.push_back(hash);
+        index_.addName(PathKeyHash(plain), paths_.size());
     }
     paths_.push_back(names_->keep(plain));
     if (probe_) {
         if (const auto file = probe_->identityOf(std::string(plain))) {
-            files_.emplace(*file, paths_.size() - 1);
+            index_.addFile(*file, paths_.size() - 1);
         }
     }
     anyUnreachable_ = true;  // until the walk looks again
@@ -155,7 +130,7 @@ void TListedFiles::lookAtIdentities() {
     std::string path;
     for (std::size_t i = 0; i < paths_.size(); ++i) {
         path = paths_[i];
-        if (const auto file = probe_->identityOf(path)) files_.emplace(*file, i);
+        if (const auto file = probe_->identityOf(path)) index_.addFile(*file, i);
     }
     for (const std::string& leftOut : leftOut_) leftOutFiles_.push_back(probe_->identityOf(leftOut));
 }
@@ -191,8 +166,8 @@ TListedFiles::TFound TListedFiles::find(std::string_view path, std::size_t* inde
     if (!probe_) lookAtIdentities();
     const std::optional<TFileIdentity> file = probe_->identityOf(made);
     if (!file) return TFound::Unlisted;
-    if (const auto same = files_.find(*file); same != files_.end()) {
-        if (index) *index = same->second;
+    if (const auto same = index_.findFile(*file)) {
+        if (index) *index = *same;
         return TFound::Listed;
     }
     if (std::find(leftOutFiles_.begin(), leftOutFiles_.end(), file) != leftOutFiles_.end()) {

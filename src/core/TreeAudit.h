@@ -70,22 +70,19 @@ public:
 private:
     struct TNames;
     std::optional<std::size_t> findName(std::string_view plain);
-    void makeTable(std::size_t count);
     void lookAtIdentities();
 
     std::unique_ptr<TNames> names_;          // the paths' plain forms, kept in blocks
     std::vector<std::string_view> paths_;    // into names_, in the plain form (PlainPath)
     // A list written as a walk goes (each path after the one before, in the walk's order) is
     // searched as it stands, and mostly found at the place after the last one found; any other
-    // gets a table by its paths' hashes.
+    // is indexed by its paths' keys, and every list by the files' identities once looked at.
     bool inOrder_ = true;
-    std::size_t next_ = 0;                   // where the next path is looked for first
-    std::vector<std::size_t> hashes_;        // of each path's key (PathKeyHash), with the table
-    std::vector<std::uint32_t> slots_;       // open addressing: index + 1, 0 where free
+    std::size_t next_ = 0;  // where the next path is looked for first
+    TFileIndex index_;
     std::vector<std::string> leftOut_;
     std::vector<std::optional<TFileIdentity>> leftOutFiles_;  // by the listings, as the rest
     std::optional<std::vector<TOwnIdentity>> leftOutOwn_;     // each looked at by itself
-    std::unordered_map<TFileIdentity, std::size_t, TFileIdentityHash> files_;
     std::optional<TSamenessProbe> probe_;  // once identities are looked at
     bool anyUnreachable_ = true;           // until a walk says otherwise
 };
