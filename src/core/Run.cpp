@@ -270,6 +270,7 @@ public:
           afterChunk_(std::move(afterChunk)),
           slots_(std::make_unique<TInFlight[]>(capacity)),
           capacity_(capacity),
+          cores_(std::max(1u, std::thread::hardware_concurrency())),
           ring_(TFileRing::Make(static_cast<unsigned>(4 * capacity + ChunksAhead))) {
         // A chunk for each file's next piece; where the ring reads ahead, as many again for the
         // pieces after it, and never fewer than a large file alone needs to keep the disk busy.
@@ -596,9 +597,8 @@ private:
     // The cores no worker of this run holds: the last worker left over one big file hashes it
     // on them too, where its algorithm allows.
     unsigned idleCores() const {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const unsigned busy = run_.workersLeft.load(std::memory_order_relaxed);
-        return cores > busy ? cores - busy : 0;
+        return cores_ > busy ? cores_ - busy : 0;
     }
 
     // After the last pieces: their tails and the padding, once the files have proved unchanged.
@@ -675,6 +675,8 @@ private:
     const TChunkHook afterChunk_;
     const std::unique_ptr<TInFlight[]> slots_;
     const std::size_t capacity_;
+    // Asked once: the system reads a file for it each time.
+    const unsigned cores_;
     // The chunks and what is known of their reads; a chunk's index is its read's tag.
     std::unique_ptr<TChunkMemory> memory_;
     TChunk* buffers_ = nullptr;
