@@ -120,12 +120,18 @@ open_command="\"$program\" \"%1\""
 drive_c=$WINEPREFIX/drive_c
 shortcut="$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/云杼 MD5校验工具.lnk"
 
-# A value as "reg query" shows it (reg writes in the console's code page, GBK for zh_CN).
+# A value as "reg query" shows it (reg writes in the console's code page, GBK for zh_CN). On a
+# loaded machine a reg start under Wine now and then prints nothing at all: an empty answer is
+# asked again once.
 registry() { # key, [value name; the default value when left out]
-    local which=(/ve)
+    local which=(/ve) value
     [ $# -gt 1 ] && which=(/v "$2")
-    wine reg query "$1" "${which[@]}" 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r' |
-        sed -n 's/^    .*    REG_[A-Z_]*    //p'
+    for _ in 1 2; do
+        value=$(wine reg query "$1" "${which[@]}" 2>/dev/null | iconv -f GBK -t UTF-8 |
+            tr -d '\r' | sed -n 's/^    .*    REG_[A-Z_]*    //p')
+        [ -n "$value" ] && break
+    done
+    printf '%s\n' "$value"
 }
 expect() { # what, actual, expected
     [ "$2" = "$3" ] || { echo "$1: \"$2\", expected \"$3\""; return 1; }
