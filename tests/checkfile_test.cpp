@@ -324,6 +324,7 @@ TEST(CheckFileTest, SfvNamesAreReadBackAsWritten) {
         {"two\nlines", "\\two\\nlines 8CDC1683\n"},
         {"blank last ", "\\blank last  8CDC1683\n"},
         {"tab last\t", "\\tab last\t 8CDC1683\n"},
+        {"; not a comment", "\\; not a comment 8CDC1683\n"},
     };
     for (const auto& test : cases) {
         std::string line;

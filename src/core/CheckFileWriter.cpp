@@ -65,12 +65,13 @@ void AppendCheckLine(std::string& text, const TAnyDigest& digest, std::string_vi
     const bool sfv = lines == TListForm::Sfv && !form.tagged;
     // An .sfv line keeps a backslash as the name's own, as Windows' tools write folders; it is
     // escaped only where the name could not be read back otherwise: readers take the blanks
-    // before the digest for the gap, so a name ending in one is escaped too.
+    // before the digest for the gap, so a name ending in one is escaped too, and a line starting
+    // with ';' is a comment, so a name starting with one is escaped as well.
     const bool escaped =
         form.end != TLineForm::Nul &&
         (sfv ? name.find_first_of("\n\r") != std::string_view::npos ||
-                   (!name.empty() && (name.front() == '\\' || name.back() == ' ' ||
-                                      name.back() == '\t'))
+                   (!name.empty() && (name.front() == '\\' || name.front() == ';' ||
+                                      name.back() == ' ' || name.back() == '\t'))
              : name.find_first_of("\\\n\r") != std::string_view::npos);
     if (escaped) text += '\\';
     const auto appendName = [&] {
