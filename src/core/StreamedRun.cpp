@@ -37,7 +37,7 @@ void TStreamedRun::start(TSession& session) {
 void TStreamedRun::seeThrough(TSession& session,
                               const std::function<void(std::size_t index)>& report,
                               const std::function<void()>& flush) {
-    // In between the run's end, a look every few milliseconds hands over what is done.
+    // Until the run ends, a look every few milliseconds hands over what is done.
     for (;;) {
         const TSession::TUpdate update = session.poll();
         for (std::size_t i = update.firstNewResult; i < session.resultCount(); ++i) report(i);

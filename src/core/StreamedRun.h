@@ -54,13 +54,14 @@ private:
                          const std::function<void()>& flush);
 
     TRunOptions options_;
-    TSession session_;   // being filled
-    TSession ahead_;     // started ahead, or seen through already
-    std::size_t limit_;  // entries in a full batch
-    // Woken when a run ends, so that what follows it comes at once.
+    // Woken when a run ends, so that what follows it comes at once. Before the sessions, so that
+    // it outlives a run let go while it is still under way.
     std::mutex lock_;
     std::condition_variable woken_;
     bool ended_ = false;
+    TSession session_;   // being filled
+    TSession ahead_;     // started ahead, or seen through already
+    std::size_t limit_;  // entries in a full batch
 };
 
 // The options of the command line's runs: as the program's defaults, with CHECKMD5_WORKERS (when
