@@ -4,8 +4,9 @@
 # sides read from the page cache). Medians, the ratio last.
 #
 # Usage: bench/folders_bench.sh [--cold] SCENARIO [rounds]    (BUILD_DIR overrides build/bench)
-#   small   CheckMD5 -p -r over 40,000 files of 4 KiB in 40 folders, against the fastest of
-#           find -print0 | xargs -0 -P2 md5sum, rhash -r --md5 and md5deep -r (those installed)
+#   small   CheckMD5 -p -r over 40,000 files of 4 KiB in 40 folders, against plain md5sum (one
+#           process at a time) and against the fastest of find -print0 | xargs -0 -P2 md5sum,
+#           md5sum, rhash -r --md5 and md5deep -r (those installed)
 #   big     CheckMD5 -p over 64 files of 32 MiB, with io_uring and with plain reads, against
 #           md5sum
 #   audit   CheckMD5 --audit -r of the unchanged 40,000 files, against CheckMD5 -c of its list
@@ -106,8 +107,12 @@ case "$scenario" in
     refs=("xargs -P2 md5sum" "find tree -type f -print0 | xargs -0 -P2 md5sum")
     command -v rhash >/dev/null && refs+=("rhash -r --md5" "rhash -r --md5 tree")
     command -v md5deep >/dev/null && refs+=("md5deep -r" "md5deep -r tree")
-    compare "CheckMD5 -p -r" "'$checkmd5' -p -r tree" "${refs[@]}"
+    # Plain md5sum over all the files, a process at a time as xargs runs them, and the fastest of
+    # the references; the ratio to the fastest last.
+    compare "CheckMD5 -p -r" "'$checkmd5' -p -r tree" \
+            "md5sum" "find tree -type f -print0 | xargs -0 md5sum" "${refs[@]}"
     fastest=$(printf '%s\n' "${m[@]:1}" | sort -g | head -1)
+    ratio "md5sum / CheckMD5 -p -r time" "${m[1]} / ${m[0]}"
     ratio "fastest reference / CheckMD5 -p -r time" "$fastest / ${m[0]}" ;;
   big)
     mkdir "$tree"

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -598,6 +599,36 @@ TEST(CommandLineTest, WalksFoldersInOneOrder) {
         EXPECT_EQ(printed.out, expected.out);
         EXPECT_EQ(printed.err, "");
         EXPECT_EQ(printed.status, 0);
+    }
+}
+
+// A walk long enough to be read in several batches while it goes on, with a missing name and
+// standard input after it: every line once, in md5sum's order.
+TEST(CommandLineTest, PrintsAWalkOfThousandsOfFilesInItsOrder) {
+    if (!HaveMd5sum()) GTEST_SKIP() << "md5sum is not installed";
+    TScratchDir dir("cli_test");
+    std::vector<std::string> named;
+    for (int folder = 0; folder < 6; ++folder) {
+        for (int file = 0; file < 900; ++file) {
+            char name[32];
+            std::snprintf(name, sizeof name, "many/d%d/f%03d", folder, file);
+            dir.file(name, name);
+            named.push_back(name);
+        }
+    }
+    std::sort(named.begin(), named.end());
+    named.insert(named.end(), {"gone", "-", "many/d1/f005"});
+    const TPrinted expected = RunMd5sum(dir, named, "standard input");
+    ASSERT_EQ(expected.status, 1);
+    for (const char* workers : {"1", "2"}) {
+        SCOPED_TRACE(workers);
+        ::setenv("CHECKMD5_WORKERS", workers, 1);
+        const TPrinted printed =
+            RunOurs(dir, {"-pr", "many", "gone", "-", "many/d1/f005"}, "standard input");
+        ::unsetenv("CHECKMD5_WORKERS");
+        EXPECT_EQ(printed.out, expected.out);
+        EXPECT_EQ(printed.err, expected.err);
+        EXPECT_EQ(printed.status, 1);
     }
 }
 

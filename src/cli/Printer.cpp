@@ -21,11 +21,17 @@ TPrinter::TPrinter(const TOptions& options, std::ostream& out, std::ostream& err
       form_{.tagged = options.tag,
             .binary = options.binary.value_or(false),
             .end = options.zero ? TLineForm::Nul : TLineForm::Lf},
-      batch_([&] {
-          TRunOptions run = CommandLineRunOptions();
-          run.algorithm = options.algorithm.value_or(TAlgorithm::Md5);
-          return run;
-      }()) {}
+      batch_(
+          [&] {
+              TRunOptions run = CommandLineRunOptions();
+              run.algorithm = options.algorithm.value_or(TAlgorithm::Md5);
+              return run;
+          }(),
+          true),
+      flushing_([this] {
+          out_.flush();
+          err_.flush();
+      }) {}
 
 bool TPrinter::print(const std::vector<std::string>& names) {
     const std::atomic<bool> never{false};
@@ -53,21 +59,16 @@ bool TPrinter::print(const std::vector<std::string>& names) {
 
 void TPrinter::add(std::string path) {
     batch_.append(std::move(path));
-    if (batch_.full()) runBatch();
+    // The walk goes on finding files while those found are read.
+    if (batch_.full()) batch_.runAhead([this](const TEntry& entry) { report(entry); }, flushing_);
 }
 
 void TPrinter::runBatch() {
-    batch_.run([this](std::size_t index) { report(index); },
-               [this] {
-                   out_.flush();
-                   err_.flush();
-               });
-    batch_.clear();
+    batch_.finish([this](const TEntry& entry) { report(entry); }, flushing_);
     out_.flush();
 }
 
-void TPrinter::report(std::size_t index) {
-    const TEntry& entry = batch_.entries()[index];
+void TPrinter::report(const TEntry& entry) {
     switch (entry.result.outcome) {
         case TOutcome::Digested: printLine(entry.result.digest, entry.path); return;
         case TOutcome::NotRegular:

@@ -2,6 +2,7 @@
 // folders walked (-r).
 #pragma once
 
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ public:
 private:
     void add(std::string path);
     void runBatch();
-    void report(std::size_t index);
+    void report(const TEntry& entry);
     void printLine(const TAnyDigest& digest, const std::string& name);
     // Standard input, or what is no regular file (a device, a FIFO): read here as the stream it
     // is, as md5sum reads it.
@@ -37,6 +38,7 @@ private:
     const TAlgorithm algorithm_;
     const TLineForm form_;
     TStreamedRun batch_;
+    const std::function<void()> flushing_;  // after each look that brought lines
     std::string line_;
     bool allPrinted_ = true;
 };

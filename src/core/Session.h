@@ -34,6 +34,8 @@ public:
     // a hundred thousand selected files is no slower than deleting one.
     bool removeRows(const std::vector<std::size_t>& sortedIndices);
     bool clear();
+    // Room for this many entries, so that appending them moves none.
+    void reserve(std::size_t count) { entries_.reserve(count); }
 
     // Forgets every result and starts reading the listed files, each with its expected digest's
     // algorithm, the others with options.algorithm.

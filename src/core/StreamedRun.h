@@ -5,8 +5,10 @@
 // than one batch.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +22,13 @@ public:
     static constexpr std::size_t BatchItems = 16 * 1024;
 
     // options: for every batch; onEnded is the loop's own. Sizes are not looked at unless asked.
-    explicit TStreamedRun(TRunOptions options);
+    // runsAhead: the caller runs its batches with runAhead(), whose first batches are small.
+    explicit TStreamedRun(TRunOptions options, bool runsAhead = false);
 
+    // To the batch being filled.
     void append(std::string path, std::optional<TAnyDigest> expected = {});
     const std::vector<TEntry>& entries() const { return session_.entries(); }
-    bool full() const { return session_.entries().size() >= BatchItems; }
+    bool full() const { return session_.entries().size() >= limit_; }
 
     // Runs the batch: report(index) for each entry in list order as soon as its result is in,
     // then flush() after each look that brought results. The entries stay until clear().
@@ -32,9 +36,32 @@ public:
              const std::function<void()>& flush);
     void clear() { session_.clear(); }
 
+    // For a caller that can go on finding files while the last ones found are read (a walk):
+    // sees the batch started ahead before through, reporting each of its entries in list order,
+    // then starts the batch filled so far and returns at once, with an empty batch to fill.
+    // The first batches are small and grow, so that the reading starts early.
+    void runAhead(const std::function<void(const TEntry& entry)>& report,
+                  const std::function<void()>& flush);
+    // Sees the batch started ahead through, then runs the batch filled to its end and clears it.
+    void finish(const std::function<void(const TEntry& entry)>& report,
+                const std::function<void()>& flush);
+
 private:
+    void start(TSession& session);
+    void seeThrough(TSession& session, const std::function<void(std::size_t index)>& report,
+                    const std::function<void()>& flush);
+    void seeAheadThrough(const std::function<void(const TEntry& entry)>& report,
+                         const std::function<void()>& flush);
+
     TRunOptions options_;
-    TSession session_;
+    // Woken when a run ends, so that what follows it comes at once. Before the sessions, so that
+    // it outlives a run let go while it is still under way.
+    std::mutex lock_;
+    std::condition_variable woken_;
+    bool ended_ = false;
+    TSession session_;   // being filled
+    TSession ahead_;     // started ahead, or seen through already
+    std::size_t limit_;  // entries in a full batch
 };
 
 // The options of the command line's runs: as the program's defaults, with CHECKMD5_WORKERS (when
