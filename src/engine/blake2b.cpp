@@ -67,8 +67,8 @@ inline void Rounds(std::uint64_t (&v)[16], const std::uint64_t (&m)[16],
 
 // The reference code's compression, over `blocks` whole blocks that are not the message's last
 // in one call rather than one block per call: the compiler then keeps the chaining value in
-// registers from block to block, which made it 1.10 times as fast as the reference code (and
-// 1.05 times OpenSSL's) on AMD's Zen 5; one block per call, the same rounds were slower.
+// registers from block to block, which made it 1.1 times as fast as the reference code (and
+// 1.08 times OpenSSL's) on AMD's Zen 5; one block per call, the same rounds were slower.
 void CompressBlocks(blake2b_state& state, const std::uint8_t* data, std::size_t blocks) {
     std::uint64_t h[8];
     std::memcpy(h, state.h, sizeof h);
@@ -132,9 +132,9 @@ void Update(TBlake2bKernel kernel, blake2b_state& state, const void* data, std::
 
 // The features do not tell which kernel is faster. The SSE code works two of the four columns
 // per instruction, one long chain of dependent vector operations: where a vector add takes two
-// cycles and a scalar one one (AMD's Zen 5), it runs at half the speed of the reference code,
-// whose four columns keep the scalar units busy; on processors before it the SSE code is the
-// faster. So both are timed once, over 64 blocks, at their best of a few turns taken in
+// cycles and a scalar one one (AMD's Zen 5), it runs at half the speed of the portable code,
+// whose four columns keep the scalar units busy; on processors before it the SSE code is held
+// to be the faster. So both are timed once, over 64 blocks, at their best of a few turns taken in
 // alternation (a turn that loses the processor only runs longer).
 TBlake2bKernel Faster() {
     if (!Blake2bKernelSupported(TBlake2bKernel::Sse41)) return TBlake2bKernel::Portable;

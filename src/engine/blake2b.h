@@ -1,7 +1,8 @@
 // BLAKE2b (RFC 7693) without a key, with a digest of 1 to 64 bytes (b2sum -l 8 to 512), over
-// BLAKE2's official code (third_party/blake2): the reference code, and on x86 its SSE code,
-// chosen at run time. The caller owns the context, nothing is allocated and nothing fails. Per
-// message: Blake2bStart, any number of Blake2bFeed calls, Blake2bFinish, then Blake2bToText.
+// BLAKE2's official code (third_party/blake2): the reference code's start and finish, its rounds
+// run over many blocks at a time in blake2b.cpp, and on x86 the official SSE code, chosen at run
+// time. The caller owns the context, nothing is allocated and nothing fails. Per message:
+// Blake2bStart, any number of Blake2bFeed calls, Blake2bFinish, then Blake2bToText.
 #pragma once
 
 #include <array>
@@ -33,7 +34,7 @@ void Blake2bFinish(TBlake2bDigest& digest, TBlake2bContext& context);
 std::string Blake2bToText(const TBlake2bDigest& digest);
 
 enum class TBlake2bKernel {
-    Portable,  // the reference code, on any processor
+    Portable,  // the reference code's rounds, on any processor
     Sse41,     // the official SSE code, on x86 with SSE4.1
 };
 
