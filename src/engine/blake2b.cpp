@@ -18,8 +18,8 @@ constexpr std::uint64_t InitialValue[8] = {
     0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
     0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
 
-// Which message word each round's mixings take, in order: rounds 10 and 11 repeat 0 and 1.
-constexpr std::uint8_t Sigma[12][16] = {
+// Which message word each round's mixings take, in order; rounds 10 and 11 take those of 0 and 1.
+constexpr std::uint8_t Sigma[10][16] = {
     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
     {14, 10, 4, 8, 9, 15, 13, 6, 1, 12, 0, 2, 11, 7, 5, 3},
     {11, 8, 12, 0, 5, 2, 15, 13, 10, 14, 3, 6, 7, 1, 9, 4},
@@ -30,8 +30,6 @@ constexpr std::uint8_t Sigma[12][16] = {
     {13, 11, 7, 14, 12, 1, 3, 9, 5, 0, 15, 4, 8, 6, 2, 10},
     {6, 15, 14, 9, 11, 3, 0, 8, 12, 2, 13, 7, 1, 4, 10, 5},
     {10, 2, 8, 4, 7, 6, 1, 5, 15, 11, 9, 14, 3, 12, 13, 0},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-    {14, 10, 4, 8, 9, 15, 13, 6, 1, 12, 0, 2, 11, 7, 5, 3},
 };
 
 inline void Mix(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t& d,
@@ -48,7 +46,7 @@ inline void Mix(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint6
 
 template <int R>
 inline void Round(std::uint64_t (&v)[16], const std::uint64_t (&m)[16]) {
-    constexpr const std::uint8_t* s = Sigma[R];
+    constexpr const std::uint8_t* s = Sigma[R % 10];
     Mix(v[0], v[4], v[8], v[12], m[s[0]], m[s[1]]);
     Mix(v[1], v[5], v[9], v[13], m[s[2]], m[s[3]]);
     Mix(v[2], v[6], v[10], v[14], m[s[4]], m[s[5]]);
