@@ -122,12 +122,17 @@ const TCachedFile& QuarterGiBFile() {
 
 // Through the program's run against b2sum, both on one core.
 void Blake2bFile(benchmark::State& state) {
+    state.SetLabel(Blake2bKernelName(Blake2bKernelInUse()));
     ProgramAgainstTool(state, QuarterGiBFile(), Program + " -p -a blake2b", "b2sum");
 }
 
-// In memory against OpenSSL's BLAKE2b-512.
-void Blake2b(benchmark::State& state) {
+// In memory against OpenSSL's BLAKE2b-512, with the kernel forced or, with std::nullopt, the
+// one the engine chose.
+void Blake2b(benchmark::State& state, std::optional<TBlake2bKernel> kernel) {
+    if (!Use(state, ForceBlake2bKernel, kernel)) return;
+    state.SetLabel(Blake2bKernelName(Blake2bKernelInUse()));
     AgainstOpenSsl<TBlake2bContext, Blake2bStart512, Blake2bFeed>(state, EVP_blake2b512());
+    ForceBlake2bKernel(std::nullopt);
 }
 
 void Sha3_256(benchmark::State& state) {
@@ -187,7 +192,9 @@ BENCHMARK_CAPTURE(Crc32, portable, TCrc32Kernel::Portable)->Iterations(TurnsPerG
 BENCHMARK(Blake3File)->Iterations(8)->UseRealTime();
 BENCHMARK(Blake3FileAgainstSha256)->Iterations(4)->UseRealTime();
 BENCHMARK(Blake2bFile)->Iterations(8)->UseRealTime();
-BENCHMARK(Blake2b)->Iterations(TurnsPerGiB / 4);
+BENCHMARK_CAPTURE(Blake2b, automatic, std::nullopt)->Iterations(TurnsPerGiB / 4);
+BENCHMARK_CAPTURE(Blake2b, portable, TBlake2bKernel::Portable)->Iterations(TurnsPerGiB / 4);
+BENCHMARK_CAPTURE(Blake2b, sse41, TBlake2bKernel::Sse41)->Iterations(TurnsPerGiB / 4);
 BENCHMARK(Xxh3)->Iterations(TurnsPerGiB * 4);
 BENCHMARK(Sha3_256)->Iterations(TurnsPerGiB / 4);
 BENCHMARK(Sha3_512)->Iterations(TurnsPerGiB / 8);

@@ -6,7 +6,7 @@
 #   blake3     the program (-p -a blake3) over a cached 1 GiB file, on every core, against b3sum
 #              over the same file; and against the program's SHA-256 (one core) over it
 #   blake2b    the program (-p -a blake2b) over a cached 256 MiB file, against b2sum; and one
-#              core, cached pieces, against OpenSSL's BLAKE2b-512
+#              core, cached pieces, each kernel and the one chosen, against OpenSSL's BLAKE2b-512
 #   xxh3       one core, cached pieces, against libxxhash; and the best of short runs over 100 KB,
 #              as `xxhsum -H3 -b` measures, against the figure it prints
 #   sha3-256, sha3-512, sm3   one core, cached pieces, against OpenSSL
@@ -58,7 +58,9 @@ awk -v xxhsum="${xxhsum_figure:-0}" '
         if ("Crc32/automatic" in ours) printf "crc32 %.2f GB/s on one core\n", ours["Crc32/automatic"] / 1e3
         row("Blake3FileAgainstSha256", "our sha256", "blake3 (all cores)/sha256 (one)")
         row("Blake3File", "b3sum", "blake3 ours/b3sum")
-        row("Blake2b", "openssl", "")
+        row("Blake2b/portable", "openssl", "")
+        row("Blake2b/sse41", "openssl", "")
+        row("Blake2b/automatic", "openssl", "")
         row("Blake2bFile", "b2sum", "blake2b ours/b2sum")
         row("Xxh3", "libxxhash", "xxh3 ours/libxxhash")
         if (xxhsum > 0 && ("Xxh3BestRun" in best))
