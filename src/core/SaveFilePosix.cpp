@@ -22,7 +22,7 @@ std::string ResolvedTarget(const std::string& target) {
 
 }  // namespace
 
-std::uint32_t WriteFileWholeOrNothing(const std::string& target, const std::string& contents) {
+std::uint32_t WriteFileWholeOrNothing(const std::string& target, std::string_view contents) {
     // The bytes go to a temporary file beside the target, which takes the target's name only
     // once every byte is on the disk.
     const std::string path = ResolvedTarget(target);

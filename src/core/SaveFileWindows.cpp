@@ -47,7 +47,7 @@ bool InUse(const std::wstring& path) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-bool WriteWhole(HANDLE file, const std::string& contents) {
+bool WriteWhole(HANDLE file, std::string_view contents) {
     const char* next = contents.data();
     for (std::size_t left = contents.size(); left > 0;) {
         const DWORD piece = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
@@ -61,7 +61,7 @@ bool WriteWhole(HANDLE file, const std::string& contents) {
 
 }  // namespace
 
-std::uint32_t WriteFileWholeOrNothing(const std::string& target, const std::string& contents) {
+std::uint32_t WriteFileWholeOrNothing(const std::string& target, std::string_view contents) {
     // Saved under a device's name the bytes would go to the device, or be lost in NUL.
     if (NamesDevice(target)) return ERROR_INVALID_NAME;
     std::wstring path = SystemPathOf(target);

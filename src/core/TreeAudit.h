@@ -101,6 +101,12 @@ struct TTreeWalk {
 };
 
 void WalkTree(const TTreeWalk& walk, TListedFiles& listed);
+// As WalkTree, with the listed files still to be made: list() makes them on another thread while
+// the walk lists the folders, and what the walk met is told only once both are done, in the same
+// order. A long list then costs little beyond the walk, which waits on the file system anyway.
+// Nothing is told when list() returns false.
+void WalkTreeWhileListing(const TTreeWalk& walk, TListedFiles& listed,
+                          const std::function<bool()>& list);
 
 // The missing files that a new file may turn out to be: each by the digest it ought to have. An
 // empty file is never taken for a move: every empty file has the same digest.
