@@ -66,10 +66,8 @@ TLineForm FormOf(std::string_view line) {
 }
 
 // The list's bytes, read into room that is not cleared first (every byte of it is read over at
-// once) and that has space left for the lines the update adds, so that a long list is neither
-// zero-filled, nor moved as it grows, nor copied to be written. The room is the runs' chunk
-// memory: in huge pages where the system gives them, a list of a few MiB is a fault or two, not
-// one for each 4 KiB of it.
+// once). The room is the runs' chunk memory: in huge pages where the system gives them, a list of
+// a few MiB is a fault or two, not one for each 4 KiB of it.
 class TListBytes {
 public:
     bool read(const std::string& path, std::ostream& err) {
@@ -85,7 +83,7 @@ public:
         }
         // Room for the size found at the open and a little more; it grows too, should the file
         // have grown since.
-        reserve(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)) + 64 * 1024);
+        reserve(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)) + 4096);
         for (std::size_t got = 0;; size_ += got) {
             if (size_ == room_) reserve(room_ * 2);
             if (!file.readSome(data() + size_, room_ - size_, got)) {
@@ -95,11 +93,6 @@ public:
             }
             if (got == 0) return true;
         }
-    }
-    void append(std::string_view more) {
-        if (room_ - size_ < more.size()) reserve(std::max(room_ * 2, size_ + more.size()));
-        std::copy(more.begin(), more.end(), data() + size_);
-        size_ += more.size();
     }
     std::string_view view() const { return {data(), size_}; }
 
@@ -149,6 +142,7 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
     const TLineAlgorithm lineAlgorithm{options.algorithm, CheckFileKindOf(checkFile).algorithm};
     TListBytes list;
     TListing listed;
+    std::optional<TFileSave> save;
     // Read and parsed while the tree is walked: the walk mostly waits on the file system.
     const auto readList = [&] {
         if (!list.read(checkFile, err)) return false;
@@ -163,6 +157,14 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
         TCheckFileParser parser("", listed, TCheckSpacing::Undecided, lineAlgorithm);
         parser.feed(bytes);
         parser.finish();
+        // The lines that stay are written out and put on the disk now, so that the new ones,
+        // once digested, are all the save still waits for. A failure here is told only should
+        // something be added.
+        save.emplace(checkFile);
+        if (const std::string temporary = save->temporaryPath(); !temporary.empty()) {
+            listed.files.leaveOut(temporary);
+        }
+        if (save->write(bytes) == 0) save->flush();
         return true;
     };
 
@@ -247,11 +249,13 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
     }
     if (added.empty()) return allAdded;
     // A last line without its line feed gets one, so that the first new line is a line.
+    std::uint32_t error = 0;
     if (!list.view().empty() && list.view().back() != '\n') {
-        list.append(form.end == TLineForm::CrLf ? "\r\n" : "\n");
+        error = save->write(form.end == TLineForm::CrLf ? "\r\n" : "\n");
     }
-    list.append(added);
-    if (const std::uint32_t error = WriteFileWholeOrNothing(checkFile, list.view())) {
+    if (error == 0) error = save->write(added);
+    if (error == 0) error = save->commit();
+    if (error != 0) {
         err << Prefix << ShellQuoted(checkFile) << ": " << EnglishReason(error) << '\n';
         return false;
     }
