@@ -213,29 +213,29 @@ void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
 
 void WalkTreeWhileListing(const TTreeWalk& walk, TListedFiles& listed,
                           const std::function<bool()>& list) {
-    // What the walk meets, kept small: each folder once, with the index of its first file (or,
-    // for one that could not be listed, the system's error code), and the files' names one after
-    // another in one text, each by where it ends.
+    // What the walk meets, kept small (it is memory the walk's thread touches for the first
+    // time): each folder once, with where its files' names start (or, for one that could not be
+    // listed, the system's error code), and the names one after another in one text, each ended
+    // by a null character, which no name holds.
     struct TFolder {
-        std::size_t first;
+        std::size_t start;
         std::string path;  // with its separator
         std::uint32_t error;
     };
     std::vector<TFolder> folders;
     std::string names;
-    std::vector<std::size_t> ends;
     TWalkListener listener;
     listener.subfolders = walk.subfolders;
     listener.unreadable = [&](const std::string& folder, std::uint32_t error) {
-        folders.push_back({ends.size(), folder, error});
+        folders.push_back({names.size(), folder, error});
     };
     listener.file = [&](std::string path) {
         const std::string_view folder = std::string_view(path).substr(0, LastSeparator(path) + 1);
         if (folders.empty() || folders.back().error != 0 || folders.back().path != folder) {
-            folders.push_back({ends.size(), std::string(folder), 0});
+            folders.push_back({names.size(), std::string(folder), 0});
         }
         names.append(path, folder.size());
-        ends.push_back(names.size());
+        names += '\0';
     };
     const std::atomic<bool> never{false};
     const std::string folder = WalkedFolder(walk);
@@ -259,16 +259,20 @@ void WalkTreeWhileListing(const TTreeWalk& walk, TListedFiles& listed,
     if (!listMade) return;
 
     listed.expectWalk(folder, walk.subfolders);
-    std::size_t file = 0, start = 0;
+    std::string path;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         const TFolder& one = folders[i];
         if (one.error != 0) {
             walk.unreadable(one.path, one.error);
             continue;
         }
-        const std::size_t last = i + 1 < folders.size() ? folders[i + 1].first : ends.size();
-        for (; file < last; start = ends[file++]) {
-            Meet(walk, listed, one.path + names.substr(start, ends[file] - start));
+        const std::size_t end = i + 1 < folders.size() ? folders[i + 1].start : names.size();
+        for (std::size_t start = one.start; start < end;) {
+            const std::size_t nameEnd = names.find('\0', start);
+            path = one.path;
+            path.append(names, start, nameEnd - start);
+            Meet(walk, listed, path);
+            start = nameEnd + 1;
         }
     }
 }
