@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -119,7 +120,11 @@ struct TListing final : TCheckFileParser::TSink {
     void itemView(const TCheckItemView& view) override {
         lastLine = view.line;
         lastAlgorithm = view.expected.algorithm;
-        if (!files.add(view.path)) return;
+        // A name as it stands in the list is a view into the list's bytes, which stay.
+        const std::less_equal<const char*> notAfter;
+        const bool inList = notAfter(list.data(), view.path.data()) &&
+                            notAfter(view.path.data() + view.path.size(), list.data() + list.size());
+        if (!(inList ? files.addLasting(view.path) : files.add(view.path))) return;
         if (!view.name.empty() || !IsPlainPath(view.path)) {
             spelled.emplace(files.size() - 1,
                             TSpelled{std::string(view.path), std::string(view.name)});
@@ -128,6 +133,7 @@ struct TListing final : TCheckFileParser::TSink {
     void item(TCheckItem&&) override {}
     void problem(const TCheckProblem&) override {}
 
+    std::string_view list;  // the list's bytes, parsed whole
     TListedFiles files;
     std::unordered_map<std::size_t, TSpelled> spelled;  // by the index in files
     std::size_t lastLine = 0;
@@ -152,6 +158,7 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
                 << ": a UTF-16 check file is not added to; save it as UTF-8 first\n";
             return false;
         }
+        listed.list = bytes;
         listed.files.leaveOut(checkFile);
         listed.files.reserve(LineCount(bytes));
         TCheckFileParser parser("", listed, TCheckSpacing::Undecided, lineAlgorithm);

@@ -88,7 +88,11 @@ void TListedFiles::reserve(std::size_t count) {
     if (!inOrder_) index_.reserve(count);
 }
 
-bool TListedFiles::add(std::string_view path) {
+bool TListedFiles::add(std::string_view path) { return add(path, false); }
+
+bool TListedFiles::addLasting(std::string_view path) { return add(path, true); }
+
+bool TListedFiles::add(std::string_view path, bool lasting) {
     std::string made;
     const std::string_view plain = PlainOf(path, made);
     if (inOrder_ && NamesAreTheirBytes() &&
@@ -105,7 +109,7 @@ bool TListedFiles::add(std::string_view path) {
         if (findName(plain)) return false;
         index_.addName(PathKeyHash(plain), paths_.size());
     }
-    paths_.push_back(names_->keep(plain));
+    paths_.push_back(lasting && plain.data() == path.data() ? plain : names_->keep(plain));
     if (probe_) {
         if (const auto file = probe_->identityOf(std::string(plain))) {
             index_.addFile(*file, paths_.size() - 1);
