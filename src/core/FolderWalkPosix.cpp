@@ -20,6 +20,10 @@ namespace {
 // allocations and its sort moves small records rather than strings.
 struct TNames {
     struct TName {
+        // The first eight bytes as one number that sorts as they do (zeros after a shorter
+        // name, which sorts first as it should: no name holds a zero byte), so that most
+        // comparisons of a sort take no call.
+        std::uint64_t head;
         std::uint32_t start, size;
         unsigned char type;  // d_type: DT_UNKNOWN where the file system does not say
     };
@@ -40,7 +44,11 @@ bool ListFolder(const std::string& folder, TNames& listed) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         const std::size_t size = std::strlen(name);
-        listed.names.push_back({static_cast<std::uint32_t>(listed.text.size()),
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            head = head << 8 | (i < size ? static_cast<unsigned char>(name[i]) : 0u);
+        }
+        listed.names.push_back({head, static_cast<std::uint32_t>(listed.text.size()),
                                 static_cast<std::uint32_t>(size), entry->d_type});
         listed.text.append(name, size);
     }
@@ -57,7 +65,9 @@ void Walk(const std::string& folder, const TWalkListener& listener, const std::a
         return;
     }
     std::sort(listed.names.begin(), listed.names.end(),
-              [&](const TNames::TName& a, const TNames::TName& b) { return listed[a] < listed[b]; });
+              [&](const TNames::TName& a, const TNames::TName& b) {
+                  return a.head != b.head ? a.head < b.head : listed[a] < listed[b];
+              });
     // Each path is the folder's, a separator and the name.
     std::string path = folder.ends_with('/') ? folder : folder + '/';
     const std::size_t folderSize = path.size();
