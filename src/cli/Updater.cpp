@@ -130,7 +130,9 @@ struct TListing final : TCheckFileParser::TSink {
         const bool inList = notAfter(list.data(), view.path.data()) &&
                             notAfter(view.path.data() + view.path.size(), list.data() + list.size());
         if (!(inList ? files.addLasting(view.path) : files.add(view.path))) return;
-        if (!view.name.empty() || !IsPlainPath(view.path)) {
+        // A name kept where it lies in the list was in its plain form.
+        const bool plain = inList && files.path(files.size() - 1).data() == view.path.data();
+        if (!view.name.empty() || (!plain && !IsPlainPath(view.path))) {
             spelled.emplace(files.size() - 1,
                             TSpelled{std::string(view.path), std::string(view.name)});
         }
