@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "CheckFile.h"
-#include "ChunkMemory.h"
 #include "CheckWords.h"
+#include "ChunkMemory.h"
 #include "CommandLine.h"
 #include "FailureWording.h"
 #include "FileAccess.h"
@@ -127,8 +127,9 @@ struct TListing final : TCheckFileParser::TSink {
         lastAlgorithm = view.expected.algorithm;
         // A name as it stands in the list is a view into the list's bytes, which stay.
         const std::less_equal<const char*> notAfter;
-        const bool inList = notAfter(list.data(), view.path.data()) &&
-                            notAfter(view.path.data() + view.path.size(), list.data() + list.size());
+        const bool inList =
+            notAfter(list.data(), view.path.data()) &&
+            notAfter(view.path.data() + view.path.size(), list.data() + list.size());
         if (!(inList ? files.addLasting(view.path) : files.add(view.path))) return;
         // A name kept where it lies in the list was in its plain form.
         const bool plain = inList && files.path(files.size() - 1).data() == view.path.data();

@@ -152,8 +152,7 @@ TCheckLine SfvLine(std::string_view text, TAlgorithm algorithm) {
 std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped,
                                      const TLineAlgorithm& rule) {
     std::size_t tagEnd = 0;
-    while (tagEnd < text.size() && tagEnd < 16 &&
-           IsTagCharacter(text[tagEnd])) {
+    while (tagEnd < text.size() && tagEnd < 16 && IsTagCharacter(text[tagEnd])) {
         ++tagEnd;
     }
     if (tagEnd == 0) return std::nullopt;
