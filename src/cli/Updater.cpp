@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -166,20 +167,21 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
                 << ": a UTF-16 check file is not added to; save it as UTF-8 first\n";
             return false;
         }
+        // The lines that stay are written out at once and put on the disk while they are
+        // parsed and the tree is walked, so that the new ones, once digested, are all the save
+        // still waits for. A failure here is told only should something be added.
+        save.emplace(checkFile);
+        if (const std::string temporary = save->temporaryPath(); !temporary.empty()) {
+            listed.files.leaveOut(temporary);
+        }
+        std::jthread flushing;
+        if (save->write(bytes) == 0) flushing = std::jthread([&] { save->flush(); });
         listed.list = bytes;
         listed.files.leaveOut(checkFile);
         listed.files.reserve(LineCount(bytes));
         TCheckFileParser parser("", listed, TCheckSpacing::Undecided, lineAlgorithm);
         parser.feed(bytes);
         parser.finish();
-        // The lines that stay are written out and put on the disk now, so that the new ones,
-        // once digested, are all the save still waits for. A failure here is told only should
-        // something be added.
-        save.emplace(checkFile);
-        if (const std::string temporary = save->temporaryPath(); !temporary.empty()) {
-            listed.files.leaveOut(temporary);
-        }
-        if (save->write(bytes) == 0) save->flush();
         return true;
     };
 
