@@ -153,7 +153,6 @@ struct TListing final : TCheckFileParser::TSink {
 
 bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& err) {
     const std::string& checkFile = options.checkFiles.front();
-    // Names taken from the current folder, as -c takes them.
     const TLineAlgorithm lineAlgorithm{options.algorithm, CheckFileKindOf(checkFile).algorithm};
     TListBytes list;
     TListing listed;
@@ -179,6 +178,7 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
         listed.list = bytes;
         listed.files.leaveOut(checkFile);
         listed.files.reserve(LineCount(bytes));
+        // Names taken from the current folder, as -c takes them.
         TCheckFileParser parser("", listed, TCheckSpacing::Undecided, lineAlgorithm);
         parser.feed(bytes);
         parser.finish();
