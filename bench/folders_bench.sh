@@ -62,6 +62,9 @@ if $cold; then
 else
   warm() { find "$tree" -type f -print0 | xargs -0 cat > /dev/null; }
 fi
+# Before each timing too, ahead of the cache's turn: a scenario's own setting up, which is counted
+# for no command.
+prepare() { :; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() {  # COMMAND: whole-process wall time, in the data folder, output thrown away
   local start end
@@ -79,6 +82,7 @@ compare() {  # LABEL COMMAND [LABEL COMMAND]...
   for round in $(seq 1 "$rounds"); do
     local line="round $round:"
     for i in "${!commands[@]}"; do
+      prepare
       warm
       local t
       t=$(seconds "${commands[$i]}")
@@ -152,7 +156,9 @@ PY
     echo "bytes read: --update $(read_bytes "$checkmd5" --update -r list.md5 --root tree)" \
          "(the list $(stat -c %s "$data/tree.md5"), the 10 new files 40960)," \
          "full -p -r $(read_bytes "$checkmd5" -p -r tree)"
-    compare "CheckMD5 --update -r" "cp tree.md5 list.md5 && '$checkmd5' --update -r list.md5 --root tree" \
+    # Each timing starts from the list without the new files' lines.
+    prepare() { cp "$data/tree.md5" "$data/list.md5"; }
+    compare "CheckMD5 --update -r" "'$checkmd5' --update -r list.md5 --root tree" \
             "CheckMD5 -p -r" "'$checkmd5' -p -r tree"
     ratio "--update / full print time" "${m[0]} / ${m[1]}" ;;
   memory)

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "CheckFile.h"
 #include "CheckWords.h"
+#include "ChunkMemory.h"
 #include "CommandLine.h"
 #include "FailureWording.h"
 #include "FileAccess.h"
@@ -33,6 +38,20 @@ std::string_view LineOf(std::string_view bytes, std::size_t line) {
     return {};
 }
 
+// Counted in blocks short enough for a byte to hold each one's count, which the compiler turns
+// into vector compares: a call to find each line break costs thirty times as much on a long list.
+std::size_t LineCount(std::string_view bytes) {
+    constexpr std::size_t Block = 128;
+    std::size_t count = 1, at = 0;
+    for (; at + Block <= bytes.size(); at += Block) {
+        unsigned char inBlock = 0;
+        for (std::size_t i = 0; i < Block; ++i) inBlock += bytes[at + i] == '\n';
+        count += inBlock;
+    }
+    for (; at < bytes.size(); ++at) count += bytes[at] == '\n';
+    return count;
+}
+
 // The form of a line as the check file writes it: tagged or not, with the binary mark or not,
 // ended by CR LF or LF.
 TLineForm FormOf(std::string_view line) {
@@ -53,33 +72,49 @@ TLineForm FormOf(std::string_view line) {
     return form;
 }
 
-bool ReadWhole(const std::string& path, std::string& bytes, std::ostream& err) {
-    TInputFile file;
-    const TOpenOutcome opened = file.open(path);
-    if (opened != TOpenOutcome::Opened) {
-        err << Prefix << ShellQuoted(path) << ": "
-            << (opened == TOpenOutcome::Missing      ? std::strerror(ENOENT)
-                : opened == TOpenOutcome::NotRegular ? "not a regular file"
-                                                     : EnglishReason(file.systemError()))
-            << '\n';
-        return false;
-    }
-    // Read in place, in room for the size found at the open and a little more, so that a list
-    // of many lines is neither copied piece by piece nor moved as it grows; the room grows too
-    // should the file have grown since.
-    std::size_t filled = 0;
-    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)) + 4096);
-    for (std::size_t got = 0;; filled += got) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-        if (!file.readSome(bytes.data() + filled, bytes.size() - filled, got)) {
-            err << Prefix << ShellQuoted(path) << ": " << EnglishReason(file.systemError()) << '\n';
+// The list's bytes, read into room that is not cleared first (every byte of it is read over at
+// once). The room is the runs' chunk memory: in huge pages where the system gives them, a list of
+// a few MiB is a fault or two, not one for each 4 KiB of it.
+class TListBytes {
+public:
+    bool read(const std::string& path, std::ostream& err) {
+        TInputFile file;
+        const TOpenOutcome opened = file.open(path);
+        if (opened != TOpenOutcome::Opened) {
+            err << Prefix << ShellQuoted(path) << ": "
+                << (opened == TOpenOutcome::Missing      ? std::strerror(ENOENT)
+                    : opened == TOpenOutcome::NotRegular ? "not a regular file"
+                                                         : EnglishReason(file.systemError()))
+                << '\n';
             return false;
         }
-        if (got == 0) break;
+        // Room for the size found at the open and a little more; it grows too, should the file
+        // have grown since.
+        reserve(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)) + 4096);
+        for (std::size_t got = 0;; size_ += got) {
+            if (size_ == room_) reserve(room_ * 2);
+            if (!file.readSome(data() + size_, room_ - size_, got)) {
+                err << Prefix << ShellQuoted(path) << ": " << EnglishReason(file.systemError())
+                    << '\n';
+                return false;
+            }
+            if (got == 0) return true;
+        }
     }
-    bytes.resize(filled);
-    return true;
-}
+    std::string_view view() const { return {data(), size_}; }
+
+private:
+    char* data() const { return memory_ ? static_cast<char*>(memory_->data()) : nullptr; }
+    void reserve(std::size_t room) {
+        auto larger = std::make_unique<TChunkMemory>(room);
+        std::copy(data(), data() + size_, static_cast<char*>(larger->data()));
+        memory_ = std::move(larger);
+        room_ = room;
+    }
+
+    std::unique_ptr<TChunkMemory> memory_;
+    std::size_t size_ = 0, room_ = 0;
+};
 
 // What the update needs of the listed files: each one's name, once, and the last line's place
 // and algorithm. A name is kept as the list spells it only where that is not its plain form.
@@ -91,8 +126,15 @@ struct TListing final : TCheckFileParser::TSink {
     void itemView(const TCheckItemView& view) override {
         lastLine = view.line;
         lastAlgorithm = view.expected.algorithm;
-        if (!files.add(view.path)) return;
-        if (!view.name.empty() || !IsPlainPath(view.path)) {
+        // A name as it stands in the list is a view into the list's bytes, which stay.
+        const std::less_equal<const char*> notAfter;
+        const bool inList =
+            notAfter(list.data(), view.path.data()) &&
+            notAfter(view.path.data() + view.path.size(), list.data() + list.size());
+        if (!(inList ? files.addLasting(view.path) : files.add(view.path))) return;
+        // A name kept where it lies in the list was in its plain form.
+        const bool plain = inList && files.path(files.size() - 1).data() == view.path.data();
+        if (!view.name.empty() || (!plain && !IsPlainPath(view.path))) {
             spelled.emplace(files.size() - 1,
                             TSpelled{std::string(view.path), std::string(view.name)});
         }
@@ -100,6 +142,7 @@ struct TListing final : TCheckFileParser::TSink {
     void item(TCheckItem&&) override {}
     void problem(const TCheckProblem&) override {}
 
+    std::string_view list;  // the list's bytes, parsed whole
     TListedFiles files;
     std::unordered_map<std::size_t, TSpelled> spelled;  // by the index in files
     std::size_t lastLine = 0;
@@ -110,43 +153,51 @@ struct TListing final : TCheckFileParser::TSink {
 
 bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& err) {
     const std::string& checkFile = options.checkFiles.front();
-    std::string bytes;
-    if (!ReadWhole(checkFile, bytes, err)) return false;
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        err << Prefix << ShellQuoted(checkFile)
-            << ": a UTF-16 check file is not added to; save it as UTF-8 first\n";
-        return false;
-    }
-    // Names taken from the current folder, as -c takes them.
     const TLineAlgorithm lineAlgorithm{options.algorithm, CheckFileKindOf(checkFile).algorithm};
+    TListBytes list;
     TListing listed;
-    listed.files.leaveOut(checkFile);
-    listed.files.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    TCheckFileParser parser("", listed, TCheckSpacing::Undecided, lineAlgorithm);
-    parser.feed(bytes);
-    parser.finish();
+    std::optional<TFileSave> save;
+    // Read and parsed while the tree is walked: the walk mostly waits on the file system.
+    const auto readList = [&] {
+        if (!list.read(checkFile, err)) return false;
+        const std::string_view bytes = list.view();
+        if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+            err << Prefix << ShellQuoted(checkFile)
+                << ": a UTF-16 check file is not added to; save it as UTF-8 first\n";
+            return false;
+        }
+        // The lines that stay are written out at once and put on the disk while they are
+        // parsed and the tree is walked, so that the new ones, once digested, are all the save
+        // still waits for. A failure here is told only should something be added.
+        save.emplace(checkFile);
+        if (const std::string temporary = save->temporaryPath(); !temporary.empty()) {
+            listed.files.leaveOut(temporary);
+        }
+        std::jthread flushing;
+        if (save->write(bytes) == 0) flushing = std::jthread([&] { save->flush(); });
+        listed.list = bytes;
+        listed.files.leaveOut(checkFile);
+        listed.files.reserve(LineCount(bytes));
+        // Names taken from the current folder, as -c takes them.
+        TCheckFileParser parser("", listed, TCheckSpacing::Undecided, lineAlgorithm);
+        parser.feed(bytes);
+        parser.finish();
+        return true;
+    };
 
-    // New lines as the last listed line is written; for a list with none, as md5sum writes.
-    TLineForm form;
-    TAlgorithm algorithm =
-        options.algorithm.value_or(lineAlgorithm.named.value_or(TAlgorithm::Md5));
-    if (listed.lastLine != 0) {
-        form = FormOf(LineOf(bytes, listed.lastLine));
-        algorithm = listed.lastAlgorithm;
-    }
+    // What the walk meets is told once the list is made; the new files are digested in
+    // batches as they come, in the list's algorithm and the form of its last line.
     TListedFiles& files = listed.files;
-    std::vector<bool> met(files.size());
-
-    TRunOptions run = CommandLineRunOptions();
-    run.algorithm = algorithm;
-    TStreamedRun batch(run);
+    std::vector<bool> met;
+    TLineForm form;
+    std::optional<TStreamedRun> batch;
     // The new lines, and what is printed of them once they are written.
     std::string added, printed;
     bool allAdded = true;
     const auto runBatch = [&] {
-        batch.run(
+        batch->run(
             [&](std::size_t index) {
-                const TEntry& entry = batch.entries()[index];
+                const TEntry& entry = batch->entries()[index];
                 if (entry.result.outcome != TOutcome::Digested) {
                     err << Prefix << ShellQuoted(entry.path) << ": " << FailureText(entry) << '\n';
                     allAdded = false;
@@ -157,22 +208,40 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
                 printed += PrintedName(name) + ": ADDED\n";
             },
             [] {});
-        batch.clear();
+        batch->clear();
     };
+    bool listRead = false;
     TTreeWalk tree;
     tree.root = options.root.value_or("");
     tree.subfolders = options.recursive;
     tree.met = [&](std::size_t index) { met[index] = true; };
     tree.unlisted = [&](std::string path) {
-        batch.append(std::move(path));
-        if (batch.full()) runBatch();
+        if (!batch) {
+            // New lines as the last listed line is written; for a list with none, as md5sum
+            // writes. No run is set up for a tree without a new file.
+            TRunOptions run = CommandLineRunOptions();
+            run.algorithm =
+                options.algorithm.value_or(lineAlgorithm.named.value_or(TAlgorithm::Md5));
+            if (listed.lastLine != 0) {
+                form = FormOf(LineOf(list.view(), listed.lastLine));
+                run.algorithm = listed.lastAlgorithm;
+            }
+            batch.emplace(run);
+        }
+        batch->append(std::move(path));
+        if (batch->full()) runBatch();
     };
     tree.unreadable = [&](const std::string& folder, std::uint32_t error) {
         err << Prefix << ShellQuoted(folder) << ": " << EnglishReason(error) << '\n';
         allAdded = false;
     };
-    WalkTree(tree, files);
-    runBatch();
+    WalkTreeWhileListing(tree, files, [&] {
+        listRead = readList();
+        met.resize(files.size());
+        return listRead;
+    });
+    if (!listRead) return false;
+    if (batch) runBatch();
 
     // A listed file the walk did not meet may lie outside the tree: only those are looked at.
     std::size_t missing = 0;
@@ -197,11 +266,13 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
     }
     if (added.empty()) return allAdded;
     // A last line without its line feed gets one, so that the first new line is a line.
-    if (!bytes.empty() && bytes.back() != '\n') {
-        bytes += form.end == TLineForm::CrLf ? "\r\n" : "\n";
+    std::uint32_t error = 0;
+    if (!list.view().empty() && list.view().back() != '\n') {
+        error = save->write(form.end == TLineForm::CrLf ? "\r\n" : "\n");
     }
-    bytes += added;
-    if (const std::uint32_t error = WriteFileWholeOrNothing(checkFile, bytes)) {
+    if (error == 0) error = save->write(added);
+    if (error == 0) error = save->commit();
+    if (error != 0) {
         err << Prefix << ShellQuoted(checkFile) << ": " << EnglishReason(error) << '\n';
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <variant>
 
 namespace {
@@ -37,6 +36,12 @@ TAnyDigest DigestFromHex(TAlgorithm algorithm, std::string_view hex) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Tags are ASCII whatever the locale says of other bytes, and every untagged line is tried for
+// one: a plain comparison rather than a call.
+bool IsTagCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+}
 
 // md5sum's escape: a line that starts with a backslash has \\, \n and \r in its name.
 std::optional<std::string> Unescaped(std::string_view name) {
@@ -147,8 +152,7 @@ TCheckLine SfvLine(std::string_view text, TAlgorithm algorithm) {
 std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped,
                                      const TLineAlgorithm& rule) {
     std::size_t tagEnd = 0;
-    while (tagEnd < text.size() && tagEnd < 16 &&
-           (std::isalnum(static_cast<unsigned char>(text[tagEnd])) || text[tagEnd] == '-')) {
+    while (tagEnd < text.size() && tagEnd < 16 && IsTagCharacter(text[tagEnd])) {
         ++tagEnd;
     }
     if (tagEnd == 0) return std::nullopt;

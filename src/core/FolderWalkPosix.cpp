@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "FolderWalk.h"
@@ -13,20 +16,41 @@
 
 namespace {
 
-struct TName {
-    std::string name;
-    unsigned char type;  // d_type: DT_UNKNOWN where the file system does not say
+// A folder's names, one after another in one text, so that a folder of many files costs a few
+// allocations and its sort moves small records rather than strings.
+struct TNames {
+    struct TName {
+        // The first eight bytes as one number that sorts as they do (zeros after a shorter
+        // name, which sorts first as it should: no name holds a zero byte), so that most
+        // comparisons of a sort take no call.
+        std::uint64_t head;
+        std::uint32_t start, size;
+        unsigned char type;  // d_type: DT_UNKNOWN where the file system does not say
+    };
+    std::string text;
+    std::vector<TName> names;
+
+    std::string_view operator[](const TName& name) const {
+        return std::string_view(text).substr(name.start, name.size);
+    }
 };
 
 // The folder's names, or false with errno set.
-bool ListFolder(const std::string& folder, std::vector<TName>& names) {
+bool ListFolder(const std::string& folder, TNames& listed) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return false;
     errno = 0;
     while (const dirent* entry = ::readdir(listing)) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        names.push_back({name, entry->d_type});
+        const std::size_t size = std::strlen(name);
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            head = head << 8 | (i < size ? static_cast<unsigned char>(name[i]) : 0u);
+        }
+        listed.names.push_back({head, static_cast<std::uint32_t>(listed.text.size()),
+                                static_cast<std::uint32_t>(size), entry->d_type});
+        listed.text.append(name, size);
     }
     const int error = errno;
     ::closedir(listing);
@@ -34,21 +58,23 @@ bool ListFolder(const std::string& folder, std::vector<TName>& names) {
     return error == 0;
 }
 
-std::string Joined(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + '/' + name;
-}
-
 void Walk(const std::string& folder, const TWalkListener& listener, const std::atomic<bool>& stop) {
-    std::vector<TName> names;
-    if (!ListFolder(folder, names)) {
+    TNames listed;
+    if (!ListFolder(folder, listed)) {
         listener.unreadable(folder, static_cast<std::uint32_t>(errno));
         return;
     }
-    std::sort(names.begin(), names.end(),
-              [](const TName& a, const TName& b) { return a.name < b.name; });
-    for (TName& entry : names) {
+    std::sort(listed.names.begin(), listed.names.end(),
+              [&](const TNames::TName& a, const TNames::TName& b) {
+                  return a.head != b.head ? a.head < b.head : listed[a] < listed[b];
+              });
+    // Each path is the folder's, a separator and the name.
+    std::string path = folder.ends_with('/') ? folder : folder + '/';
+    const std::size_t folderSize = path.size();
+    for (const TNames::TName& entry : listed.names) {
         if (stop.load(std::memory_order_relaxed)) return;
-        std::string path = Joined(folder, entry.name);
+        path.resize(folderSize);
+        path += listed[entry];
         unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {
             struct stat status;
@@ -61,12 +87,12 @@ void Walk(const std::string& folder, const TWalkListener& listener, const std::a
         if (type == DT_DIR) {
             if (listener.subfolders) Walk(path, listener, stop);
         } else if (type == DT_REG) {
-            listener.file(std::move(path));
+            listener.file(path);
         } else if (type == DT_LNK) {
             // A link to a file is that file; a link to a folder is not followed.
             struct stat target;
             if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-                listener.file(std::move(path));
+                listener.file(path);
             }
         }
     }

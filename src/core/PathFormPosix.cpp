@@ -35,12 +35,13 @@ std::string PlainPath(const std::string& path) {
 bool IsPlainPath(std::string_view path) {
     if (path.empty() || path == "/") return true;
     if (path.back() == '/') return false;
-    // No empty part (a doubled slash) and no "." part, the leading slash aside.
-    for (std::size_t at = path[0] == '/' ? 1 : 0; at < path.size();) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string_view::npos) end = path.size();
-        if (end == at || (end == at + 1 && path[at] == '.')) return false;
-        at = end + 1;
+    // No empty part (a doubled slash) and no "." part, the leading slash aside. One pass over
+    // the bytes: every name of a long list comes here, and its parts are short.
+    std::size_t part = path[0] == '/' ? 1 : 0;
+    for (std::size_t at = part; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        if (at == part || (at == part + 1 && path[part] == '.')) return false;
+        part = at + 1;
     }
     return true;
 }

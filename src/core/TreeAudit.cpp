@@ -1,6 +1,8 @@
 #include "TreeAudit.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "FolderWalk.h"
 #include "PathForm.h"
@@ -86,7 +88,11 @@ void TListedFiles::reserve(std::size_t count) {
     if (!inOrder_) index_.reserve(count);
 }
 
-bool TListedFiles::add(std::string_view path) {
+bool TListedFiles::add(std::string_view path) { return add(path, false); }
+
+bool TListedFiles::addLasting(std::string_view path) { return add(path, true); }
+
+bool TListedFiles::add(std::string_view path, bool lasting) {
     std::string made;
     const std::string_view plain = PlainOf(path, made);
     if (inOrder_ && NamesAreTheirBytes() &&
@@ -103,7 +109,7 @@ bool TListedFiles::add(std::string_view path) {
         if (findName(plain)) return false;
         index_.addName(PathKeyHash(plain), paths_.size());
     }
-    paths_.push_back(names_->keep(plain));
+    paths_.push_back(lasting && plain.data() == path.data() ? plain : names_->keep(plain));
     if (probe_) {
         if (const auto file = probe_->identityOf(std::string(plain))) {
             index_.addFile(*file, paths_.size() - 1);
@@ -176,27 +182,103 @@ TListedFiles::TFound TListedFiles::find(std::string_view path, std::size_t* inde
     return TFound::Unlisted;
 }
 
+namespace {
+
+// The folder a tree walk lists: the current one as "./", whose files are then named without it.
+std::string WalkedFolder(const TTreeWalk& walk) {
+    return walk.root.empty() ? JoinedPath(".", "") : walk.root;
+}
+
+void Meet(const TTreeWalk& walk, TListedFiles& listed, std::string path) {
+    // "./a" as "a", as a check file made in the folder names it.
+    if (walk.root.empty()) path.erase(0, 2);
+    std::size_t index = 0;
+    switch (listed.find(path, &index)) {
+        case TListedFiles::TFound::Listed:
+            if (walk.met) walk.met(index);
+            return;
+        case TListedFiles::TFound::LeftOut: return;
+        case TListedFiles::TFound::Unlisted: walk.unlisted(std::move(path)); return;
+    }
+}
+
+}  // namespace
+
 void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
     const std::atomic<bool> never{false};
-    const bool here = walk.root.empty();
     TWalkListener listener;
     listener.subfolders = walk.subfolders;
     listener.unreadable = walk.unreadable;
-    listener.file = [&](std::string path) {
-        // "./a" as "a", as a check file made in the folder names it.
-        if (here) path.erase(0, 2);
-        std::size_t index = 0;
-        switch (listed.find(path, &index)) {
-            case TListedFiles::TFound::Listed:
-                if (walk.met) walk.met(index);
-                return;
-            case TListedFiles::TFound::LeftOut: return;
-            case TListedFiles::TFound::Unlisted: walk.unlisted(std::move(path)); return;
-        }
-    };
-    const std::string folder = here ? JoinedPath(".", "") : walk.root;
+    listener.file = [&](std::string path) { Meet(walk, listed, std::move(path)); };
+    const std::string folder = WalkedFolder(walk);
     listed.expectWalk(folder, walk.subfolders);
     WalkFolder(folder, listener, walk.stop ? *walk.stop : never);
+}
+
+void WalkTreeWhileListing(const TTreeWalk& walk, TListedFiles& listed,
+                          const std::function<bool()>& list) {
+    // What the walk meets, kept small (it is memory the walk's thread touches for the first
+    // time): each folder once, with where its files' names start (or, for one that could not be
+    // listed, the system's error code), and the names one after another in one text, each ended
+    // by a null character, which no name holds.
+    struct TFolder {
+        std::size_t start;
+        std::string path;  // with its separator
+        std::uint32_t error;
+    };
+    std::vector<TFolder> folders;
+    std::string names;
+    TWalkListener listener;
+    listener.subfolders = walk.subfolders;
+    listener.unreadable = [&](const std::string& folder, std::uint32_t error) {
+        folders.push_back({names.size(), folder, error});
+    };
+    listener.file = [&](std::string path) {
+        const std::string_view folder = std::string_view(path).substr(0, LastSeparator(path) + 1);
+        if (folders.empty() || folders.back().error != 0 || folders.back().path != folder) {
+            folders.push_back({names.size(), std::string(folder), 0});
+        }
+        names.append(path, folder.size());
+        names += '\0';
+    };
+    const std::atomic<bool> never{false};
+    const std::string folder = WalkedFolder(walk);
+    bool listMade = false;
+    std::exception_ptr failure;
+    std::thread listing([&] {
+        try {
+            listMade = list();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        WalkFolder(folder, listener, walk.stop ? *walk.stop : never);
+    } catch (...) {
+        listing.join();
+        throw;
+    }
+    listing.join();
+    if (failure) std::rethrow_exception(failure);
+    if (!listMade) return;
+
+    listed.expectWalk(folder, walk.subfolders);
+    std::string path;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const TFolder& one = folders[i];
+        if (one.error != 0) {
+            walk.unreadable(one.path, one.error);
+            continue;
+        }
+        const std::size_t end = i + 1 < folders.size() ? folders[i + 1].start : names.size();
+        for (std::size_t start = one.start; start < end;) {
+            const std::size_t nameEnd = names.find('\0', start);
+            path = one.path;
+            path.append(names, start, nameEnd - start);
+            Meet(walk, listed, path);
+            start = nameEnd + 1;
+        }
+    }
 }
 
 void TMoves::addMissing(std::size_t id, const TAnyDigest& expected) {

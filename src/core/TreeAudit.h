@@ -51,6 +51,9 @@ public:
 
     // Lists the path; false when it is listed already by that name.
     bool add(std::string_view path);
+    // As add, for a path whose bytes stay where they are while this lives (a view into a list
+    // read whole): kept where it lies rather than copied, where it is in its plain form.
+    bool addLasting(std::string_view path);
     // Room for that many paths, so that the index is not made again as it grows.
     void reserve(std::size_t count);
     std::size_t size() const { return paths_.size(); }
@@ -69,6 +72,7 @@ public:
 
 private:
     struct TNames;
+    bool add(std::string_view path, bool lasting);
     std::optional<std::size_t> findName(std::string_view plain);
     void lookAtIdentities();
 
@@ -101,6 +105,12 @@ struct TTreeWalk {
 };
 
 void WalkTree(const TTreeWalk& walk, TListedFiles& listed);
+// As WalkTree, with the listed files still to be made: list() makes them on another thread while
+// the walk lists the folders, and what the walk met is told only once both are done, in the same
+// order. A long list then costs little beyond the walk, which waits on the file system anyway.
+// Nothing is told when list() returns false.
+void WalkTreeWhileListing(const TTreeWalk& walk, TListedFiles& listed,
+                          const std::function<bool()>& list);
 
 // The missing files that a new file may turn out to be: each by the digest it ought to have. An
 // empty file is never taken for a move: every empty file has the same digest.
