@@ -128,13 +128,18 @@ public:
             return;
         }
         // The helper is at it and needs about as long as this thread took for its own half:
-        // giving up the core now could lose it to another process for a whole time slice.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        // giving up the core now could lose it to another process for a whole time slice. A
+        // half whose bytes the helper reads may wait for a disk, or for a network file system
+        // that does not answer: after a while this thread waits without holding a core.
+        const auto start = std::chrono::steady_clock::now();
         while (!half.done.load(std::memory_order_acquire)) {
-            if (std::chrono::steady_clock::now() < until) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited < std::chrono::microseconds(100)) {
                 Pause();
-            } else {
+            } else if (waited < std::chrono::milliseconds(20)) {
                 std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
         }
     }
