@@ -508,8 +508,9 @@ private:
             // The file ended before the size it had at the open: it was cut meanwhile, and what
             // was digested is no version of it.
             if (ended.load(std::memory_order_relaxed)) {
-                return finish(slot, slot.file.unchanged() ? Placeholder(TOutcome::Changed)
-                                                          : Failure(TOutcome::ReadFailed, slot.file));
+                return finish(slot, slot.file.unchanged()
+                                        ? Placeholder(TOutcome::Changed)
+                                        : Failure(TOutcome::ReadFailed, slot.file));
             }
             slot.nextOffset += static_cast<std::int64_t>(TRun::SharedPieceSize);
             slot.fed = slot.nextOffset;

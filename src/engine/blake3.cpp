@@ -219,8 +219,8 @@ extern "C" void blake3_compress_subtree_wide_join_tbb(
     };
     if (use_tbb && threads > 1 && r_input_len >= LeastHalfOnItsOwn && THelpers::Get().any()) {
         const unsigned leftThreads = threads / 2;
-        THalf left{key, flags, l_input, l_input_len, l_chunk_counter, l_cvs, l_n, leftThreads,
-                   fill};
+        THalf left{key,   flags, l_input,     l_input_len, l_chunk_counter,
+                   l_cvs, l_n,   leftThreads, fill};
         THelpers::Get().offer(left);
         threadsHere = threads - leftThreads;
         bring(r_input, r_input_len);
