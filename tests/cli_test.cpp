@@ -989,9 +989,10 @@ TEST(CommandLineTest, ChecksEveryAlgorithmAsItsToolDoes) {
 }
 
 // BLAKE3 over files whose ends fall at the edges of its chunks (1 KiB), of the run's pieces
-// (128 KiB, whole subtrees) and of the subtrees shared out between threads, and over a file of a
-// few MiB alone, which the run hashes on every core: what b3sum prints, and b3sum's list checks,
-// at one worker and at two.
+// (128 KiB, whole subtrees) and of the subtrees shared out between threads, and over files alone,
+// which the run hashes on every core, read in pieces shared out between threads where they hold
+// one such piece (2 MiB) after the first or more: what b3sum prints, and b3sum's list checks, at
+// one worker and at two.
 TEST(CommandLineTest, PrintsAndChecksBlake3AsB3sumAtAnyWorkers) {
     if (std::system("b3sum --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no b3sum";
     TScratchDir dir("cli_test");
@@ -1008,10 +1009,16 @@ TEST(CommandLineTest, PrintsAndChecksBlake3AsB3sumAtAnyWorkers) {
         dir.file(name, bytes);
         names += " " + name;
     }
-    std::string big(6 * 1024 * 1024 + 129 * 1024 + 7, '\0');
-    for (char& byte : big) byte = static_cast<char>(random());
-    dir.file("big.bin", big);
-    for (const std::string& files : {names, std::string(" big.bin")}) {
+    std::vector<std::string> groups{names};
+    constexpr std::size_t MiB = 1024 * 1024;
+    for (const std::size_t size : {4 * MiB - 1, 4 * MiB, 4 * MiB + 1, 6 * MiB + 129 * 1024 + 7}) {
+        std::string bytes(size, '\0');
+        for (char& byte : bytes) byte = static_cast<char>(random());
+        const std::string name = "alone" + std::to_string(size) + ".bin";
+        dir.file(name, bytes);
+        groups.push_back(" " + name);
+    }
+    for (const std::string& files : groups) {
         const TPrinted theirs = RunShell(dir, "b3sum" + files);
         ASSERT_EQ(theirs.status, 0);
         RunShell(dir, "b3sum" + files + " >b3sums.txt");

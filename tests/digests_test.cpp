@@ -67,6 +67,23 @@ void FeedAsTheRun(TBlake3Context& context, const void* data, std::size_t length)
                  });
 }
 
+// As the run feeds a big file alone, in pieces whose parts each thread brings itself: pieces
+// of 256 KiB (whole subtrees where the bytes before them are whole pieces too, brought half by a
+// helper and half here), on four threads. Each piece's buffer starts out as other bytes, so that
+// any part hashed before it is brought shows.
+void FeedFilling(TBlake3Context& context, const void* data, std::size_t length) {
+    constexpr std::size_t Piece = 256 * 1024;
+    static std::vector<std::uint8_t> buffer(Piece);
+    FeedInPieces(static_cast<const std::uint8_t*>(data), length, {Piece},
+                 [&](const std::uint8_t* piece, std::size_t size) {
+                     std::fill_n(buffer.begin(), size, 0xa5);
+                     Blake3FeedFilling(context, buffer.data(), size, 4,
+                                       [&](std::uint8_t* at, std::size_t part) {
+                                           std::copy_n(piece + (at - buffer.data()), part, at);
+                                       });
+                 });
+}
+
 template <std::size_t Bits>
 void Blake2bStartBits(TBlake2bContext& context) {
     Blake2bStart(context, Bits / 8);
@@ -96,6 +113,9 @@ const TAlgorithm Algorithms[] = {
      "b3sum --no-names", nullptr},
     {"blake3_as_the_run",
      InPieces<TBlake3Context, TBlake3Digest, Blake3Start, FeedAsTheRun, Blake3Finish, Blake3ToText>,
+     "b3sum --no-names", nullptr},
+    {"blake3_filling",
+     InPieces<TBlake3Context, TBlake3Digest, Blake3Start, FeedFilling, Blake3Finish, Blake3ToText>,
      "b3sum --no-names", nullptr},
     {"blake2b",
      InPieces<TBlake2bContext, TBlake2bDigest, Blake2bStartBits<512>, Blake2bFeed, Blake2bFinish,
@@ -194,6 +214,9 @@ const TPath Paths[] = {
     {"blake3_as_the_run", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
      Released<ForceBlake3Kernel>},
     {"blake3_as_the_run", "automatic", Chosen, Unchanged},
+    {"blake3_filling", "portable", Forced<ForceBlake3Kernel, TBlake3Kernel::Portable>,
+     Released<ForceBlake3Kernel>},
+    {"blake3_filling", "automatic", Chosen, Unchanged},
     {"blake2b", "portable", Forced<ForceBlake2bKernel, TBlake2bKernel::Portable>,
      Released<ForceBlake2bKernel>},
     {"blake2b", "sse41", Forced<ForceBlake2bKernel, TBlake2bKernel::Sse41>,
@@ -321,6 +344,8 @@ const std::vector<TKnownDigest>& KnownDigests() {
         {"blake3_threads", MillionA,
          "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
         {"blake3_as_the_run", MillionA,
+         "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
+        {"blake3_filling", MillionA,
          "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
     };
     return digests;

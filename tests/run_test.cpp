@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -34,6 +35,7 @@
 #include "Session.h"
 #include "Verdict.h"
 #include "Wording.h"
+#include "blake3.h"
 #include "md5_lanes.h"
 
 namespace {
@@ -616,6 +618,79 @@ INSTANTIATE_TEST_SUITE_P(
             [](const std::string& path, TScratchDir&) { EXPECT_EQ(::unlink(path.c_str()), 0); },
             "读取时文件被修改", "read", "读取时文件被修改"}),
     [](const testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.name); });
+
+// One big BLAKE3 file alone, which the run reads in pieces shared out between threads: changed
+// after its first piece (cut inside the next piece or before it, lengthened, written over
+// further on), it ends as any file changed while read does; a stop there leaves it without a
+// result; left alone, its digest is that of its bytes fed plainly.
+TEST(RunSharedPiecesTest, ChangesAndStopsEndAsForAnyFile) {
+    constexpr std::size_t Piece = TRun::SharedPieceSize;
+    const std::string bytes = SomeBytes(3 * Piece + Chunk + 3, 77);
+    TBlake3Context plain;
+    Blake3Start(plain);
+    Blake3Feed(plain, bytes.data(), bytes.size());
+    TBlake3Digest digest;
+    Blake3Finish(digest, plain);
+    const auto cutTo = [](const std::string& path, std::size_t size) {
+        EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        bool stop;
+        std::string line;
+    } cases[] = {
+        {"untouched", nullptr, false, Blake3ToText(digest)},
+        {"cut inside the next piece", [&](const std::string& path) { cutTo(path, Piece + 5); },
+         false, "读取时文件被修改"},
+        {"cut before it", [&](const std::string& path) { cutTo(path, Piece); }, false,
+         "读取时文件被修改"},
+        {"cut in the last chunks", [&](const std::string& path) { cutTo(path, 3 * Piece + 9); },
+         false, "读取时文件被修改"},
+        {"lengthened",
+         [](const std::string& path) {
+             const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND);
+             EXPECT_EQ(::write(descriptor, "more", 4), 4);
+             ::close(descriptor);
+         },
+         false, "读取时文件被修改"},
+        {"written over",
+         [](const std::string& path) {
+             const int descriptor = ::open(path.c_str(), O_WRONLY);
+             EXPECT_EQ(::pwrite(descriptor, "!", 1, 2 * Piece + 1), 1);
+             ::close(descriptor);
+         },
+         false, "读取时文件被修改"},
+        {"stopped", nullptr, true, ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        TScratchDir dir;
+        const std::string path = dir.file("big", bytes);
+        TSession session = SessionOf({path});
+        TRunOptions options;
+        options.algorithm = TAlgorithm::Blake3;
+        options.afterChunk = [&](std::size_t, std::int64_t bytesRead) {
+            if (bytesRead != std::int64_t{Piece}) return;
+            if (each.change) each.change(path);
+            if (each.stop) session.requestStop();
+        };
+        const int openDescriptors = OpenDescriptorCount();
+        const TSession::TUpdate last = RunToEnd(session, options);
+        EXPECT_EQ(last.stopped, each.stop);
+        if (each.stop) {
+            EXPECT_EQ(session.entries()[0].result.outcome, TOutcome::Pending);
+        } else {
+            EXPECT_EQ(ResultLines(session), std::vector<std::string>{each.line});
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (OpenDescriptorCount() != openDescriptors &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(OpenDescriptorCount(), openDescriptors) << "the file is closed";
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Stopping

@@ -107,6 +107,11 @@ public:
     // Fills the buffer with up to length bytes; filled < length only where the file ended (a read
     // returned nothing). False when a read fails.
     bool read(void* buffer, std::size_t length, std::size_t& filled);
+    // Fills the buffer with up to length bytes from offset on, as read() does, but on any thread,
+    // several at once, without moving where read() goes on from. Returns 0, or the system's
+    // error code of a read that failed, which systemError() does not keep. Not for a stream.
+    std::uint32_t readAt(void* buffer, std::size_t length, std::int64_t offset,
+                         std::size_t& filled) const;
     // One read: whatever is there now, up to length (a pipe or a terminal hands over what has
     // been written so far); filled == 0 only at the end. False when the read fails.
     bool readSome(void* buffer, std::size_t length, std::size_t& filled);

@@ -220,6 +220,24 @@ bool TInputFile::read(void* buffer, std::size_t length, std::size_t& filled) {
     return true;
 }
 
+std::uint32_t TInputFile::readAt(void* buffer, std::size_t length, std::int64_t offset,
+                                 std::size_t& filled) const {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    filled = 0;
+    while (filled < length) {
+        const ssize_t got = ::pread(descriptor_, bytes + filled, length - filled,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(filled)));
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            return 0;
+        } else if (errno != EINTR) {
+            return static_cast<std::uint32_t>(errno);
+        }
+    }
+    return 0;
+}
+
 bool TInputFile::readCached(void* buffer, std::size_t length, std::size_t& filled, bool& ended) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     filled = 0;

@@ -373,12 +373,15 @@ namespace {
 
 // One ReadFile. A handle opened for overlapped reads keeps no place in the file: the read says
 // where it starts, waits for its bytes, and moves *position on by what came. The end of such a
-// file is said as an error, and taken here for what it is, a read that brings nothing.
-bool ReadOnce(HANDLE handle, void* buffer, std::size_t length, std::int64_t* position, DWORD& got) {
+// file is said as an error, and taken here for what it is, a read that brings nothing. Without
+// an event of its own, the read waits on the handle, which any read of it sets as it ends.
+bool ReadOnce(HANDLE handle, void* buffer, std::size_t length, std::int64_t* position, DWORD& got,
+              HANDLE event = nullptr) {
     got = 0;
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
     if (position == nullptr) return ::ReadFile(handle, buffer, asked, &got, nullptr);
     OVERLAPPED where{};
+    where.hEvent = event;
     where.Offset = static_cast<DWORD>(*position);
     where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(*position) >> 32);
     const bool read = (::ReadFile(handle, buffer, asked, nullptr, &where) ||
@@ -419,6 +422,28 @@ bool TInputFile::read(void* buffer, std::size_t length, std::size_t& filled) {
         filled += got;
     }
     return true;
+}
+
+std::uint32_t TInputFile::readAt(void* buffer, std::size_t length, std::int64_t offset,
+                                 std::size_t& filled) const {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    filled = 0;
+    // Other threads may be reading the handle at the same time: each waits on its own event.
+    const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (event == nullptr) return ::GetLastError();
+    std::uint32_t error = 0;
+    std::int64_t position = offset;
+    while (filled < length) {
+        DWORD got = 0;
+        if (!ReadOnce(handle_, bytes + filled, length - filled, &position, got, event)) {
+            error = ::GetLastError();
+            break;
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    ::CloseHandle(event);
+    return error;
 }
 
 bool TInputFile::readCached(void*, std::size_t, std::size_t& filled, bool& ended) {

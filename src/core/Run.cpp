@@ -289,6 +289,11 @@ public:
         while (!run_.stopRequested()) {
             takeFiles();
             if (active_.empty()) break;
+            if (active_.size() == 1) {
+                readSharedPieces(*active_.front());
+                release();
+                if (active_.empty()) continue;
+            }
             queueReads();
             settleAll();
             feedWholeBlocks();
@@ -454,12 +459,67 @@ private:
             queued = false;
             for (TInFlight* slot : active_) {
                 if (free_.size() <= reserve) return;
-                if (waitsForDisk(*slot) || slot->lookingAtCache || slot->nextOffset >= slot->size) {
+                if (waitsForDisk(*slot) || slot->lookingAtCache || slot->nextOffset >= slot->size ||
+                    startsSharedPiece(*slot)) {
                     continue;
                 }
                 queueChunk(*slot);
                 queued = true;
             }
+        }
+    }
+
+    // Whether the file's bytes from its next chunk on are read as a shared piece
+    // (TRun::SharedPieceSize) once the chunks queued for it are digested. On a disk that reads
+    // one file at a time, only while no other worker may want the disk or this file has its
+    // turn: the two parts of a piece lie side by side, which costs such a disk no seek. A ring
+    // without reads ahead reads on from the file's own position, which a piece's reads at their
+    // offsets would leave behind, so there the file keeps to its chunks.
+    bool startsSharedPiece(const TInFlight& slot) const {
+        constexpr auto piece = static_cast<std::int64_t>(TRun::SharedPieceSize);
+        return ring_->readsAhead() && active_.size() == 1 &&
+               AnyDigestSharesOneMessage(slot.algorithm) && !slot.direct &&
+               (!slot.plan.oneAtATime || diskOwner_ == &slot ||
+                run_.workersLeft.load(std::memory_order_relaxed) == 1) &&
+               idleCores() > 0 && slot.nextOffset > 0 && slot.nextOffset % piece == 0 &&
+               slot.nextOffset <= slot.size - piece;
+    }
+
+    // Reads and digests the shared pieces due to the file, until its bytes left are short of a
+    // piece, cores are no longer idle, the run stops or the file fails.
+    void readSharedPieces(TInFlight& slot) {
+        while (slot.chunks.empty() && startsSharedPiece(slot) && !run_.stopRequested()) {
+            if (!pieceMemory_) pieceMemory_ = std::make_unique<TChunkMemory>(TRun::SharedPieceSize);
+            auto* piece = static_cast<std::uint8_t*>(pieceMemory_->data());
+            const std::int64_t offset = slot.nextOffset;
+            // Written by whichever thread reads a part; read here once all parts are hashed.
+            std::atomic<std::uint32_t> error{0};
+            std::atomic<bool> ended{false};
+            const TPieceFill fill = [&](std::uint8_t* at, std::size_t length) {
+                std::size_t filled = 0;
+                if (const std::uint32_t failed =
+                        slot.file.readAt(at, length, offset + (at - piece), filled)) {
+                    error.store(failed, std::memory_order_relaxed);
+                } else if (filled < length) {
+                    ended.store(true, std::memory_order_relaxed);
+                }
+            };
+            AnyDigestFeedFilling(slot.context, piece, TRun::SharedPieceSize, idleCores() + 1, fill);
+            if (const std::uint32_t failed = error.load(std::memory_order_relaxed)) {
+                return finish(slot, {TOutcome::ReadFailed, {}, failed});
+            }
+            // The file ended before the size it had at the open: it was cut meanwhile, and what
+            // was digested is no version of it.
+            if (ended.load(std::memory_order_relaxed)) {
+                return finish(slot, slot.file.unchanged()
+                                        ? Placeholder(TOutcome::Changed)
+                                        : Failure(TOutcome::ReadFailed, slot.file));
+            }
+            slot.nextOffset += static_cast<std::int64_t>(TRun::SharedPieceSize);
+            slot.fed = slot.nextOffset;
+            run_.bytesDone.fetch_add(TRun::SharedPieceSize, std::memory_order_relaxed);
+            stepBar(slot);
+            if (slot.done) return;
         }
     }
 
@@ -682,6 +742,7 @@ private:
     TChunk* buffers_ = nullptr;
     std::unique_ptr<TChunkRead[]> reads_;
     std::vector<std::size_t> free_;
+    std::unique_ptr<TChunkMemory> pieceMemory_;  // for shared pieces, once one is read
     // After the chunks, so that it goes first: it waits for the reads still writing into them.
     const std::unique_ptr<TFileRing> ring_;
     std::vector<TInFlight*> active_;  // in list order

@@ -59,6 +59,15 @@ public:
     // blocks of every algorithm, so that every chunk but a file's last goes through the lanes
     // whole.
     static constexpr std::size_t ReadChunkSize = 128 * 1024;
+    // A file of an algorithm whose one message hashes on several threads (BLAKE3), while its
+    // worker has it alone and cores are idle, is read in pieces of this size instead, each
+    // thread reading the part it hashes: in chunks, the copy out of the page cache and most of
+    // the hashing fall to one thread. A power of two of BLAKE3's 1 KiB chunks, so that each
+    // piece is a whole subtree of its tree. Only whole pieces after the first piece's worth,
+    // which is read in chunks, the first of which tells whether the file is in memory: one
+    // that is not is read from the disk in chunks queued ahead. So are a file's last bytes
+    // short of a piece, and files smaller than two pieces throughout.
+    static constexpr std::size_t SharedPieceSize = 2 * 1024 * 1024;
     // Each worker's buffers hold this many chunks at most, one per file in flight.
     static std::size_t DefaultFilesInFlight();
 

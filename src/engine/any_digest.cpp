@@ -61,6 +61,8 @@ struct TEngineRow {
     TFeedLanes feedLanes = nullptr;
     // Where one message can be shared out over threads.
     void (*feedOnThreads)(TAnyContext&, const void*, std::size_t, unsigned) = nullptr;
+    void (*feedFilling)(TAnyContext&, std::uint8_t*, std::size_t, unsigned,
+                        const TPieceFill&) = nullptr;
 };
 
 // One row per algorithm, in TAlgorithm's order; each names the context's member it uses.
@@ -100,7 +102,9 @@ const TEngineRow Engines[] = {
      nullptr,
      [](TAnyContext& c, const void* data, std::size_t length, unsigned threads) {
          Blake3FeedOnThreads(c.blake3, data, length, threads);
-     }},
+     },
+     [](TAnyContext& c, std::uint8_t* piece, std::size_t length, unsigned threads,
+        const TPieceFill& fill) { Blake3FeedFilling(c.blake3, piece, length, threads, fill); }},
     {TAlgorithm::Crc32, [](TAnyContext& c) { Crc32Start(c.crc32); },
      CHECKMD5_FEED(crc32, Crc32Feed),
      CHECKMD5_FINISH(crc32, FinishInto<TCrc32Digest, TCrc32Context, Crc32Finish>)},
@@ -196,4 +200,12 @@ void AnyDigestFeedOnThreads(TAnyContext& context, const void* data, std::size_t 
     if (engine.feedOnThreads && threads > 1)
         return engine.feedOnThreads(context, data, length, threads);
     engine.feed(context, data, length);
+}
+
+void AnyDigestFeedFilling(TAnyContext& context, std::uint8_t* piece, std::size_t length,
+                          unsigned threads, const TPieceFill& fill) {
+    const TEngineRow& engine = EngineOf(context.algorithm);
+    if (engine.feedFilling) return engine.feedFilling(context, piece, length, threads, fill);
+    fill(piece, length);
+    AnyDigestFeedOnThreads(context, piece, length, threads);
 }

@@ -138,3 +138,10 @@ bool AnyDigestSharesOneMessage(TAlgorithm algorithm);
 // threads (this one among them) where the algorithm can; the others on this thread alone.
 void AnyDigestFeedOnThreads(TAnyContext& context, const void* data, std::size_t length,
                             unsigned threads);
+// Where a piece's bytes come from when they are not in memory yet (see TBlake3Fill).
+using TPieceFill = TBlake3Fill;
+// Feeds a piece whose bytes `fill` brings, as AnyDigestFeedOnThreads would feed it once
+// brought, with the same result: where the algorithm shares one message out over threads, each
+// brings the part it hashes (see Blake3FeedFilling); the others bring it whole first.
+void AnyDigestFeedFilling(TAnyContext& context, std::uint8_t* piece, std::size_t length,
+                          unsigned threads, const TPieceFill& fill);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "blake3/blake3_impl.h"
 #include "hex_text.h"
@@ -51,6 +52,9 @@ std::atomic<int> forced{-1};
 
 // The threads the subtree being hashed on this thread may still use, itself among them.
 thread_local unsigned threadsHere = 1;
+// Set by Blake3FeedFilling for the one subtree it feeds, until that subtree is split: the
+// thread of each half brings that half's bytes before hashing them.
+thread_local const TBlake3Fill* fillHere = nullptr;
 
 // Below this, a subtree's two halves stay on one thread: handing one over costs a few
 // microseconds, about what hashing 16 KiB takes.
@@ -73,9 +77,11 @@ struct THalf {
     uint8_t* cvs;
     size_t* count;
     unsigned threads;
+    const TBlake3Fill* fill;
     std::atomic<bool> done{false};
 
     void hash() {
+        if (fill != nullptr) (*fill)(const_cast<uint8_t*>(input), length);
         threadsHere = threads;
         *count =
             blake3_compress_subtree_wide(input, length, key, chunkCounter, flags, cvs, threads > 1);
@@ -122,13 +128,18 @@ public:
             return;
         }
         // The helper is at it and needs about as long as this thread took for its own half:
-        // giving up the core now could lose it to another process for a whole time slice.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        // giving up the core now could lose it to another process for a whole time slice. A
+        // half whose bytes the helper reads may wait for a disk, or for a network file system
+        // that does not answer: after a while this thread waits without holding a core.
+        const auto start = std::chrono::steady_clock::now();
         while (!half.done.load(std::memory_order_acquire)) {
-            if (std::chrono::steady_clock::now() < until) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited < std::chrono::microseconds(100)) {
                 Pause();
-            } else {
+            } else if (waited < std::chrono::milliseconds(20)) {
                 std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
         }
     }
@@ -200,19 +211,29 @@ extern "C" void blake3_compress_subtree_wide_join_tbb(
     uint64_t l_chunk_counter, uint8_t* l_cvs, size_t* l_n, const uint8_t* r_input,
     size_t r_input_len, uint64_t r_chunk_counter, uint8_t* r_cvs, size_t* r_n) noexcept {
     const unsigned threads = threadsHere;
+    // The halves' own halves are brought with them.
+    const TBlake3Fill* const fill = std::exchange(fillHere, nullptr);
+    // The piece's bytes are the hashing thread's own to bring: the cast is Blake3FeedFilling's.
+    const auto bring = [fill](const uint8_t* input, size_t length) {
+        if (fill != nullptr) (*fill)(const_cast<uint8_t*>(input), length);
+    };
     if (use_tbb && threads > 1 && r_input_len >= LeastHalfOnItsOwn && THelpers::Get().any()) {
         const unsigned leftThreads = threads / 2;
-        THalf left{key, flags, l_input, l_input_len, l_chunk_counter, l_cvs, l_n, leftThreads};
+        THalf left{key,   flags, l_input,     l_input_len, l_chunk_counter,
+                   l_cvs, l_n,   leftThreads, fill};
         THelpers::Get().offer(left);
         threadsHere = threads - leftThreads;
+        bring(r_input, r_input_len);
         *r_n = blake3_compress_subtree_wide(r_input, r_input_len, key, r_chunk_counter, flags,
                                             r_cvs, threadsHere > 1);
         threadsHere = threads;
         THelpers::Get().settle(left);
         return;
     }
+    bring(l_input, l_input_len);
     *l_n = blake3_compress_subtree_wide(l_input, l_input_len, key, l_chunk_counter, flags, l_cvs,
                                         use_tbb);
+    bring(r_input, r_input_len);
     *r_n = blake3_compress_subtree_wide(r_input, r_input_len, key, r_chunk_counter, flags, r_cvs,
                                         use_tbb);
 }
@@ -227,6 +248,28 @@ void Blake3FeedOnThreads(TBlake3Context& context, const void* data, std::size_t 
                          unsigned threads) {
     threadsHere = threads == 0 ? 1 : threads;
     blake3_hasher_update_tbb(&context.hasher, data, length);
+    threadsHere = 1;
+}
+
+void Blake3FeedFilling(TBlake3Context& context, std::uint8_t* piece, std::size_t length,
+                       unsigned threads, const TBlake3Fill& fill) {
+    const blake3_chunk_state& chunk = context.hasher.chunk;
+    const std::uint64_t chunks = length / BLAKE3_CHUNK_LEN;
+    // The official code hashes such a piece as one subtree, and one wider than its vector
+    // kernel takes at once reaches the hook above split in halves. The hook must be reached:
+    // nothing else would bring the bytes.
+    const bool oneSubtree = length > blake3_simd_degree() * BLAKE3_CHUNK_LEN &&
+                            length % BLAKE3_CHUNK_LEN == 0 && (chunks & (chunks - 1)) == 0 &&
+                            chunk.buf_len == 0 && chunk.blocks_compressed == 0 &&
+                            chunk.chunk_counter % chunks == 0;
+    if (!oneSubtree) {
+        fill(piece, length);
+        return Blake3FeedOnThreads(context, piece, length, threads);
+    }
+    threadsHere = threads == 0 ? 1 : threads;
+    fillHere = &fill;
+    blake3_hasher_update_tbb(&context.hasher, piece, length);
+    fillHere = nullptr;
     threadsHere = 1;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,16 @@ void Blake3Feed(TBlake3Context& context, const void* data, std::size_t length);
 // and more: a subtree under 128 KiB stays on one thread.
 void Blake3FeedOnThreads(TBlake3Context& context, const void* data, std::size_t length,
                          unsigned threads);
+// Brings the bytes of a piece where they are not in memory yet: called with where in the piece's
+// buffer they go and how many, each byte of the piece in exactly one call, on the thread that
+// is about to hash them and before it does.
+using TBlake3Fill = std::function<void(std::uint8_t* at, std::size_t length)>;
+// Feeds a piece as Blake3FeedOnThreads does, with the same result, but each thread first brings
+// with `fill` the part of the piece it hashes, so that bringing the bytes (a file's read) is
+// shared out too. A piece of 2^k whole 1 KiB chunks at a multiple of its own length in the
+// message is one subtree whose halves go to two threads; any other is brought whole here first.
+void Blake3FeedFilling(TBlake3Context& context, std::uint8_t* piece, std::size_t length,
+                       unsigned threads, const TBlake3Fill& fill);
 // Writes the digest and zeroes the whole context; start it again before feeding it more.
 void Blake3Finish(TBlake3Digest& digest, TBlake3Context& context);
 // 64 lower-case hexadecimal digits.
