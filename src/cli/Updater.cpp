@@ -90,9 +90,9 @@ public:
         }
         // Room for the size found at the open and a little more; it grows too, should the file
         // have grown since.
-        reserve(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)) + 4096);
+        reserve(Rounded(static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)) + 4096));
         for (std::size_t got = 0;; size_ += got) {
-            if (size_ == room_) reserve(room_ * 2);
+            if (size_ == room_) reserve(Rounded(room_ * 2));
             if (!file.readSome(data() + size_, room_ - size_, got)) {
                 err << Prefix << ShellQuoted(path) << ": " << EnglishReason(file.systemError())
                     << '\n';
@@ -104,6 +104,13 @@ public:
     std::string_view view() const { return {data(), size_}; }
 
 private:
+    // Whole huge pages: the system gives one only where its advice covers all 2 MiB of it. In
+    // 4 KiB pages each one the read fills is a fault, which on a virtual machine here made the
+    // read of a 40,000-line list take 10 ms instead of 2.
+    static std::size_t Rounded(std::size_t room) {
+        constexpr std::size_t HugePage = std::size_t{2} << 20;
+        return (room + HugePage - 1) / HugePage * HugePage;
+    }
     char* data() const { return memory_ ? static_cast<char*>(memory_->data()) : nullptr; }
     void reserve(std::size_t room) {
         auto larger = std::make_unique<TChunkMemory>(room);
