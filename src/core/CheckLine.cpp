@@ -81,6 +81,19 @@ TCheckLine DigestProblem(std::size_t hexDigits, std::optional<TAlgorithm> algori
     return line;
 }
 
+// Whether another algorithm's digests are as long as the algorithm's, looked up once for each:
+// every untagged line of a list asks.
+bool SharesItsLength(TAlgorithm algorithm) {
+    static const std::array<bool, AlgorithmCount> shares = [] {
+        std::array<bool, AlgorithmCount> each{};
+        for (std::size_t i = 0; i < AlgorithmCount; ++i) {
+            each[i] = !OthersOfLength(static_cast<TAlgorithm>(i)).empty();
+        }
+        return each;
+    }();
+    return shares[static_cast<std::size_t>(algorithm)];
+}
+
 struct TUntagged {
     TAlgorithm algorithm;
     bool byLength;  // nothing but the length told it
@@ -98,7 +111,7 @@ std::variant<TUntagged, TCheckLine> UntaggedAlgorithm(std::size_t hexDigits,
         return DigestProblem(hexDigits, decided);
     }
     if (const std::optional<TAlgorithm> byLength = AlgorithmOfHexDigits(hexDigits)) {
-        return TUntagged{*byLength, !OthersOfLength(*byLength).empty()};
+        return TUntagged{*byLength, SharesItsLength(*byLength)};
     }
     return DigestProblem(hexDigits, std::nullopt);
 }
@@ -147,12 +160,15 @@ TCheckLine SfvLine(std::string_view text, TAlgorithm algorithm) {
     return Item(text.substr(0, nameEnd), {algorithm, false}, hex, false);
 }
 
+// The longest tag a tagged line is looked for with.
+constexpr std::size_t MaxTagLength = 16;
+
 // "TAG (name) = digest" as BSD writes it, or "TAG(name)= digest" as OpenSSL does; the name may
 // itself hold ") = ", so the digest is taken from the end of the line.
 std::optional<TCheckLine> TaggedLine(std::string_view text, bool escaped,
                                      const TLineAlgorithm& rule) {
     std::size_t tagEnd = 0;
-    while (tagEnd < text.size() && tagEnd < 16 && IsTagCharacter(text[tagEnd])) {
+    while (tagEnd < text.size() && tagEnd < MaxTagLength && IsTagCharacter(text[tagEnd])) {
         ++tagEnd;
     }
     if (tagEnd == 0) return std::nullopt;
@@ -232,11 +248,15 @@ TCheckLine ParseCheckLine(std::string_view text, TCheckSpacing& spacingSoFar,
 
     const bool escaped = text.front() == '\\';
     if (escaped) text.remove_prefix(1);
-    if (std::optional<TCheckLine> tagged = TaggedLine(text, escaped, rule))
-        return std::move(*tagged);
+    const std::size_t digits = escaped ? HexRunAt(text, 0) : hexDigits;
+    // A line that starts with more hex digits than a tag has letters is no tagged line, and a long
+    // list of md5sum's lines is then not looked at for a tag: that look was a quarter of its parse.
+    if (digits <= MaxTagLength) {
+        if (std::optional<TCheckLine> tagged = TaggedLine(text, escaped, rule))
+            return std::move(*tagged);
+    }
 
     // md5sum's "digest  name" and "digest *name", and BSD's reversed "digest name".
-    const std::size_t digits = escaped ? HexRunAt(text, 0) : hexDigits;
     if (digits == 0) {
         const std::size_t placeholderEnd = text.find(ResultsSeparator);
         if (!escaped && placeholderEnd != std::string_view::npos) {
@@ -271,6 +291,6 @@ std::optional<TAnyDigest> DigestFromHexText(std::string_view text) {
     const std::optional<TAlgorithm> algorithm = AlgorithmOfHexDigits(text.size());
     if (!algorithm || HexRunAt(text, 0) != text.size()) return std::nullopt;
     TAnyDigest digest = DigestFromHex(*algorithm, text);
-    digest.byLength = !OthersOfLength(*algorithm).empty();
+    digest.byLength = SharesItsLength(*algorithm);
     return digest;
 }
