@@ -1,7 +1,10 @@
 #include "TreeAudit.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "FolderWalk.h"
@@ -217,68 +220,107 @@ void WalkTree(const TTreeWalk& walk, TListedFiles& listed) {
 
 void WalkTreeWhileListing(const TTreeWalk& walk, TListedFiles& listed,
                           const std::function<bool()>& list) {
-    // What the walk meets, kept small (it is memory the walk's thread touches for the first
-    // time): each folder once, with where its files' names start (or, for one that could not be
-    // listed, the system's error code), and the names one after another in one text, each ended
-    // by a null character, which no name holds.
+    // What the walk meets is handed to the listing thread a folder at a time (a long folder in
+    // parts), each with its files' names one after another in one text, each ended by a null
+    // character, which no name holds; or, for a folder that could not be listed, the system's
+    // error code. Handed in small parts, the text is memory used again and again rather than
+    // one long text that grows, which costs a fault for each page it reaches.
     struct TFolder {
-        std::size_t start;
         std::string path;  // with its separator
-        std::uint32_t error;
+        std::uint32_t error = 0;
+        std::string names;
     };
-    std::vector<TFolder> folders;
-    std::string names;
+    constexpr std::size_t PartSize = 16 * 1024;
+    std::mutex mutex;
+    std::condition_variable handed;
+    std::deque<TFolder> waiting;
+    bool walked = false;
+    TFolder filling;
+    const auto handOver = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            waiting.push_back(std::move(filling));
+        }
+        handed.notify_one();
+        filling = TFolder();
+    };
+    const auto endWalk = [&] {
+        if (!filling.path.empty()) handOver();
+        {
+            const std::lock_guard lock(mutex);
+            walked = true;
+        }
+        handed.notify_one();
+    };
     TWalkListener listener;
     listener.subfolders = walk.subfolders;
     listener.unreadable = [&](const std::string& folder, std::uint32_t error) {
-        folders.push_back({names.size(), folder, error});
+        if (!filling.path.empty()) handOver();
+        filling.path = folder;
+        filling.error = error;
+        handOver();
     };
     listener.file = [&](std::string path) {
         const std::string_view folder = std::string_view(path).substr(0, LastSeparator(path) + 1);
-        if (folders.empty() || folders.back().error != 0 || folders.back().path != folder) {
-            folders.push_back({names.size(), std::string(folder), 0});
+        if (filling.path != folder || filling.names.size() >= PartSize) {
+            if (!filling.path.empty()) handOver();
+            filling.path = folder;
         }
-        names.append(path, folder.size());
-        names += '\0';
+        filling.names.append(path, folder.size());
+        filling.names += '\0';
     };
-    const std::atomic<bool> never{false};
+
+    // The list is made, and then the walk's folders met in the walk's order as they come.
     const std::string folder = WalkedFolder(walk);
-    bool listMade = false;
     std::exception_ptr failure;
     std::thread listing([&] {
+        bool listMade = false;
         try {
             listMade = list();
+            if (listMade) listed.expectWalk(folder, walk.subfolders);
         } catch (...) {
             failure = std::current_exception();
         }
+        std::string path;
+        for (;;) {
+            TFolder one;
+            {
+                std::unique_lock lock(mutex);
+                handed.wait(lock, [&] { return !waiting.empty() || walked; });
+                if (waiting.empty()) return;
+                one = std::move(waiting.front());
+                waiting.pop_front();
+            }
+            // Once nothing is to be told, what the walk hands over is only let go.
+            if (!listMade || failure) continue;
+            try {
+                if (one.error != 0) {
+                    walk.unreadable(one.path, one.error);
+                    continue;
+                }
+                for (std::size_t start = 0; start < one.names.size();) {
+                    const std::size_t nameEnd = one.names.find('\0', start);
+                    path = one.path;
+                    path.append(one.names, start, nameEnd - start);
+                    Meet(walk, listed, path);
+                    start = nameEnd + 1;
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
     });
+    const std::atomic<bool> never{false};
     try {
         WalkFolder(folder, listener, walk.stop ? *walk.stop : never);
     } catch (...) {
+        endWalk();
         listing.join();
         throw;
     }
+    endWalk();
     listing.join();
     if (failure) std::rethrow_exception(failure);
-    if (!listMade) return;
-
-    listed.expectWalk(folder, walk.subfolders);
-    std::string path;
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        const TFolder& one = folders[i];
-        if (one.error != 0) {
-            walk.unreadable(one.path, one.error);
-            continue;
-        }
-        const std::size_t end = i + 1 < folders.size() ? folders[i + 1].start : names.size();
-        for (std::size_t start = one.start; start < end;) {
-            const std::size_t nameEnd = names.find('\0', start);
-            path = one.path;
-            path.append(names, start, nameEnd - start);
-            Meet(walk, listed, path);
-            start = nameEnd + 1;
-        }
-    }
 }
 
 void TMoves::addMissing(std::size_t id, const TAnyDigest& expected) {

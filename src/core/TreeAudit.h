@@ -106,9 +106,10 @@ struct TTreeWalk {
 
 void WalkTree(const TTreeWalk& walk, TListedFiles& listed);
 // As WalkTree, with the listed files still to be made: list() makes them on another thread while
-// the walk lists the folders, and what the walk met is told only once both are done, in the same
-// order. A long list then costs little beyond the walk, which waits on the file system anyway.
-// Nothing is told when list() returns false.
+// the walk lists the folders, and that thread, once the list is made, tells what the walk met, in
+// the same order, as the walk goes on; every callback is called there. A long list then costs
+// little beyond the walk, and most of the telling is done by the time the walk ends. Nothing is
+// told when list() returns false.
 void WalkTreeWhileListing(const TTreeWalk& walk, TListedFiles& listed,
                           const std::function<bool()>& list);
 
