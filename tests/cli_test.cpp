@@ -711,12 +711,13 @@ TEST(CommandLineTest, AnUnchangedTreePassesItsAudit) {
 }
 
 // A listed file the walk meets under another name is that file, not a new one: a second hard
-// link, a list that names files through a linked folder or by their whole paths; only the file
-// that is new is added.
+// link, a list that names files through a linked folder, by their whole paths or with "./"; only
+// the file that is new is added, named as the list names its files.
 TEST(CommandLineTest, AuditAndUpdateKnowAListedFileByAnotherName) {
     const struct {
         const char* what;
         std::function<std::string(TScratchDir&)> listed;  // makes the second name; the list
+        std::string added = "new";
     } cases[] = {
         {"hard link",
          [](TScratchDir& dir) {
@@ -734,6 +735,11 @@ TEST(CommandLineTest, AuditAndUpdateKnowAListedFileByAnotherName) {
          [](TScratchDir& dir) {
              return RunOurs(dir, {"-p", dir.path("a"), dir.path("sub/b")}).out;
          }},
+        {"names from -p -r .",
+         [](TScratchDir& dir) {
+             return RunOurs(dir, {"-p", "-r", "."}).out;
+         },
+         "./new"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -748,8 +754,8 @@ TEST(CommandLineTest, AuditAndUpdateKnowAListedFileByAnotherName) {
         EXPECT_EQ(audited.out, "new: NEW\n");
         EXPECT_EQ(audited.status, 1);
         const TPrinted updated = RunOurs(dir, {"--update", "-r", "SUMS"});
-        EXPECT_EQ(updated.out, "new: ADDED\n");
-        EXPECT_EQ(Contents(dir.path("SUMS")), list + RunOurs(dir, {"-p", "new"}).out);
+        EXPECT_EQ(updated.out, test.added + ": ADDED\n");
+        EXPECT_EQ(Contents(dir.path("SUMS")), list + RunOurs(dir, {"-p", test.added}).out);
     }
 }
 

@@ -72,6 +72,15 @@ TLineForm FormOf(std::string_view line) {
     return form;
 }
 
+// A new file's name in the form of the last listed line's name: "./a" where that starts with "./",
+// as -p -r . writes names, else "a"; so that a list made in one form stays in it.
+std::string InNamesForm(std::string name, bool dotted) {
+    const bool hasDot = name.starts_with("./");
+    if (dotted && !hasDot && !IsAbsoluteName(name)) return "./" + name;
+    if (!dotted && hasDot) name.erase(0, 2);
+    return name;
+}
+
 // The list's bytes, read into room that is not cleared first (every byte of it is read over at
 // once). The room is the runs' chunk memory: in huge pages where the system gives them, a list of
 // a few MiB is a fault or two, not one for each 4 KiB of it.
@@ -133,6 +142,7 @@ struct TListing final : TCheckFileParser::TSink {
     void itemView(const TCheckItemView& view) override {
         lastLine = view.line;
         lastAlgorithm = view.expected.algorithm;
+        lastDotted = (view.name.empty() ? view.path : view.name).starts_with("./");
         // A name as it stands in the list is a view into the list's bytes, which stay.
         const std::less_equal<const char*> notAfter;
         const bool inList =
@@ -154,6 +164,7 @@ struct TListing final : TCheckFileParser::TSink {
     std::unordered_map<std::size_t, TSpelled> spelled;  // by the index in files
     std::size_t lastLine = 0;
     TAlgorithm lastAlgorithm = TAlgorithm::Md5;
+    bool lastDotted = false;  // the last line's name starts with "./"
 };
 
 }  // namespace
@@ -210,7 +221,8 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
                     allAdded = false;
                     return;
                 }
-                const std::string name = PathAsWritten(entry.path);
+                std::string name = PathAsWritten(entry.path);
+                if (listed.lastLine != 0) name = InNamesForm(std::move(name), listed.lastDotted);
                 AppendCheckLine(added, entry.result.digest, name, form);
                 printed += PrintedName(name) + ": ADDED\n";
             },
