@@ -113,13 +113,9 @@ public:
     std::string_view view() const { return {data(), size_}; }
 
 private:
-    // Whole huge pages: the system gives one only where its advice covers all 2 MiB of it. In
-    // 4 KiB pages each one the read fills is a fault, which on a virtual machine here made the
-    // read of a 40,000-line list take 10 ms instead of 2.
-    static std::size_t Rounded(std::size_t room) {
-        constexpr std::size_t HugePage = std::size_t{2} << 20;
-        return (room + HugePage - 1) / HugePage * HugePage;
-    }
+    // Whole huge pages: in 4 KiB pages each one the read fills is a fault, which on a virtual
+    // machine here made the read of a 40,000-line list take 10 ms instead of 2.
+    static std::size_t Rounded(std::size_t room) { return TChunkMemory::WholeHugePages(room); }
     char* data() const { return memory_ ? static_cast<char*>(memory_->data()) : nullptr; }
     void reserve(std::size_t room) {
         auto larger = std::make_unique<TChunkMemory>(room);

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ChunkMemory.h"
 #include "FileIndex.h"
 #include "any_digest.h"
 
@@ -76,8 +77,9 @@ private:
     std::optional<std::size_t> findName(std::string_view plain);
     void lookAtIdentities();
 
-    std::unique_ptr<TNames> names_;          // the paths' plain forms, kept in blocks
-    std::vector<std::string_view> paths_;    // into names_, in the plain form (PlainPath)
+    std::unique_ptr<TNames> names_;  // the paths' plain forms, kept in blocks
+    // Into names_ or the list, in the plain form (PlainPath).
+    std::vector<std::string_view, TChunkAllocator<std::string_view>> paths_;
     // A list written as a walk goes (each path after the one before, in the walk's order) is
     // searched as it stands, and mostly found at the place after the last one found; any other
     // is indexed by its paths' keys, and every list by the files' identities once looked at.
@@ -87,8 +89,8 @@ private:
     std::vector<std::string> leftOut_;
     std::vector<std::optional<TFileIdentity>> leftOutFiles_;  // by the listings, as the rest
     std::optional<std::vector<TOwnIdentity>> leftOutOwn_;     // each looked at by itself
-    std::optional<TSamenessProbe> probe_;  // once identities are looked at
-    bool anyUnreachable_ = true;           // until a walk says otherwise
+    std::optional<TSamenessProbe> probe_;                     // once identities are looked at
+    bool anyUnreachable_ = true;                              // until a walk says otherwise
 };
 
 struct TTreeWalk {
