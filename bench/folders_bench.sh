@@ -11,7 +11,8 @@
 #           md5sum
 #   audit   CheckMD5 --audit -r of the unchanged 40,000 files, against CheckMD5 -c of its list
 #   update  CheckMD5 --update -r adding 10 files to a list of the 40,000, against a full -p -r;
-#           with the bytes each read (rchar of /proc/PID/io)
+#           with the bytes each read (rchar of /proc/PID/io), and the floor: /bin/true and
+#           find over the same tree
 #   memory  peak memory of -p -r and of --audit -r over 1,000,000 empty files, per file
 # With --cold, the page cache is emptied before each timing of each command instead, so that every
 # command reads from the disk (and loads its own libraries from it); that takes root, and without
@@ -158,8 +159,13 @@ PY
          "full -p -r $(read_bytes "$checkmd5" -p -r tree)"
     # Each timing starts from the list without the new files' lines.
     prepare() { cp "$data/tree.md5" "$data/list.md5"; }
+    # What no update can go below, timed the same way: a process that does nothing, and one that
+    # only lists the tree's folders (find reads the folders as the update's walk does, and looks
+    # at no file: their kinds come with their names).
     compare "CheckMD5 --update -r" "'$checkmd5' --update -r list.md5 --root tree" \
-            "CheckMD5 -p -r" "'$checkmd5' -p -r tree"
+            "CheckMD5 -p -r" "'$checkmd5' -p -r tree" \
+            "true" "/bin/true" "find" "find tree -type f"
+    ratio "--update time over the floor (find) time" "${m[0]} / ${m[3]}"
     ratio "--update / full print time" "${m[0]} / ${m[1]}" ;;
   memory)
     mkdir "$tree"

@@ -171,6 +171,9 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
     TListBytes list;
     TListing listed;
     std::optional<TFileSave> save;
+    // Puts the lines that stay on the disk while the rest goes on: the walk, the telling of what
+    // it met and the new files' digests do not wait for it, only the save's next step.
+    std::jthread flushing;
     // Read and parsed while the tree is walked: the walk mostly waits on the file system.
     const auto readList = [&] {
         if (!list.read(checkFile, err)) return false;
@@ -187,7 +190,6 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
         if (const std::string temporary = save->temporaryPath(); !temporary.empty()) {
             listed.files.leaveOut(temporary);
         }
-        std::jthread flushing;
         if (save->write(bytes) == 0) flushing = std::jthread([&] { save->flush(); });
         listed.list = bytes;
         listed.files.leaveOut(checkFile);
@@ -280,6 +282,7 @@ bool UpdateCheckFile(const TOptions& options, std::ostream& out, std::ostream& e
             << " kept\n";
     }
     if (added.empty()) return allAdded;
+    if (flushing.joinable()) flushing.join();
     // A last line without its line feed gets one, so that the first new line is a line.
     std::uint32_t error = 0;
     if (!list.view().empty() && list.view().back() != '\n') {
