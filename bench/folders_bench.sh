@@ -20,6 +20,7 @@
 # says so, the files are read one at a time, and a virtual disk often says so whatever lies below
 # (CHECKMD5_DISK=solid, set before the script, overrides it).
 set -euo pipefail
+export LC_ALL=C  # the clock's decimal point
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build/bench}
 cold=false
@@ -68,10 +69,12 @@ fi
 prepare() { :; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() {  # COMMAND: whole-process wall time, in the data folder, output thrown away
+  # The shell's own clock: a date process at each end would add its start to every timing, as
+  # much as a short command's whole run on a busy machine.
   local start end
-  start=$(date +%s.%N)
+  start=$EPOCHREALTIME
   (cd "$data" && bash -c "$1" > /dev/null 2>&1) || true
-  end=$(date +%s.%N)
+  end=$EPOCHREALTIME
   awk "BEGIN { print $end - $start }"
 }
 # Each command's median over the rounds, printed and kept in m, in the order given.
