@@ -28,7 +28,7 @@ enum class TPathKind {
 
 struct TPathProbe {
     TPathKind kind = TPathKind::Unknown;
-    std::uint64_t device = 0;  // the file system it lies on, for DiskFactsOf
+    std::uint64_t device = 0;  // the file system it lies on, for DiskFactsOf; also a folder's
     std::int64_t size = 0;     // of a regular file
 };
 

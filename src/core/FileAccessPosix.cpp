@@ -58,7 +58,9 @@ TPathProbe ProbePath(const std::string& path) {
 
 TPathProbe ProbeFromLook(int result, const struct stat& status) {
     if (result < 0) return {IsMissing(-result) ? TPathKind::Missing : TPathKind::Unknown, 0};
-    if (!S_ISREG(status.st_mode)) return {TPathKind::NotRegular, 0};
+    if (!S_ISREG(status.st_mode)) {
+        return {TPathKind::NotRegular, static_cast<std::uint64_t>(status.st_dev)};
+    }
     return {TPathKind::Regular, static_cast<std::uint64_t>(status.st_dev),
             static_cast<std::int64_t>(status.st_size)};
 }
