@@ -775,7 +775,7 @@ private:
     std::vector<TInputFile*> files_;
     std::vector<const std::string*> paths_;
     std::vector<TOpenOutcome> outcomes_;
-    bool more_ = true;  // files may be left to take
+    bool more_ = true;        // files may be left to take
     std::string lastFolder_;  // folderDevice()'s
     std::uint64_t lastFolderDevice_ = 0;
     std::unique_lock<std::mutex> diskTurn_{run_.rotatingDisk, std::defer_lock};
