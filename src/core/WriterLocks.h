@@ -36,6 +36,7 @@ private:
     std::string text_;
     std::vector<std::uint64_t> held_;  // sorted
     std::vector<std::pair<std::uint64_t, bool>> devices_;
+    bool tooLong_ = false;
 };
 
 // The numbers of the files held under an exclusive flock() in the list, in /proc/locks' form,

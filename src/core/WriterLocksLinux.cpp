@@ -11,6 +11,10 @@
 
 namespace {
 
+// Some hundreds of locks take longer to list than the files read side by side take to lock
+// each; a system that holds so many is left to the locks.
+constexpr std::size_t LongestList = 16 * 1024;
+
 // /proc/locks leaves out the locks of processes that the namespace of the process reading it
 // cannot see: only from the first one, where every process is seen (the one a desktop
 // runs in), does it show every lock. That namespace's number is fixed by the kernel.
@@ -42,19 +46,24 @@ TWriterLocks::~TWriterLocks() {
 
 bool TWriterLocks::look() {
     static const bool complete = SeesEveryProcess();
-    if (!complete) return false;
+    if (!complete || tooLong_) return false;
     if (list_ < 0) list_ = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
     if (list_ < 0) return false;
     // From the start each time: the list is made anew by each read at offset 0. A read may end
     // short of the end where the next line did not fit, so only one that brings nothing ends.
     std::size_t filled = 0;
     for (;;) {
-        if (text_.size() < filled + 4096)
+        if (text_.size() < filled + 4096) {
             text_.resize(std::max<std::size_t>(8192, 2 * text_.size()));
+        }
         const ssize_t got = ::pread(list_, text_.data() + filled, text_.size() - filled,
                                     static_cast<off_t>(filled));
         if (got > 0) {
             filled += static_cast<std::size_t>(got);
+            if (filled > LongestList) {
+                tooLong_ = true;
+                return false;
+            }
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
