@@ -35,6 +35,7 @@
 #include "Session.h"
 #include "Verdict.h"
 #include "Wording.h"
+#include "WriterLocks.h"
 #include "blake3.h"
 #include "md5_lanes.h"
 
@@ -942,6 +943,38 @@ INSTANTIATE_TEST_SUITE_P(Disks, ReadingPlanTest,
                          [](const testing::TestParamInfo<TPlanCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Writers that hold a file under an exclusive lock, as the system lists them: only they keep
+// a small file from being read.
+struct TLockListCase {
+    const char* name;
+    const char* list;
+    std::optional<std::vector<std::uint64_t>> held;
+};
+
+class WriterLockListTest : public testing::TestWithParam<TLockListCase> {};
+
+TEST_P(WriterLockListTest, NamesTheFilesOfExclusiveFlocksAlone) {
+    EXPECT_EQ(FilesHeldForWriting(GetParam().list), GetParam().held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WriterLockListTest,
+    testing::Values(TLockListCase{"Empty", "", std::vector<std::uint64_t>{}},
+                    TLockListCase{"Writers",
+                                  "1: FLOCK  ADVISORY  WRITE 31372 fe:00:10952993 0 EOF\n"
+                                  "2: FLOCK  ADVISORY  WRITE 4 08:02:77 0 EOF\n",
+                                  std::vector<std::uint64_t>{77, 10952993}},
+                    TLockListCase{"ReadersRecordLocksAndWaiters",
+                                  "1: FLOCK  ADVISORY  READ  31372 fe:00:10 0 EOF\n"
+                                  "2: POSIX  ADVISORY  WRITE 412 08:02:11 0 EOF\n"
+                                  "3: OFDLCK ADVISORY  WRITE -1 08:02:12 0 EOF\n"
+                                  "4: FLOCK  ADVISORY  READ  31372 fe:00:13 0 EOF\n"
+                                  "4: -> FLOCK  ADVISORY  WRITE 5 fe:00:13 0 EOF",
+                                  std::vector<std::uint64_t>{}},
+                    TLockListCase{"AWriterWithoutItsFile",
+                                  "1: FLOCK  ADVISORY  WRITE 31372 0 EOF\n", std::nullopt}),
+    [](const testing::TestParamInfo<TLockListCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The list while a run reads it

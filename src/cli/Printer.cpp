@@ -36,7 +36,7 @@ TPrinter::TPrinter(const TOptions& options, std::ostream& out, std::ostream& err
 bool TPrinter::print(const std::vector<std::string>& names) {
     const std::atomic<bool> never{false};
     TWalkListener walk;
-    walk.file = [this](std::string path) { add(std::move(path)); };
+    walk.file = [this](std::string path) { add(std::move(path), true); };
     walk.unreadable = [this](const std::string& folder, std::uint32_t error) {
         // Its place among the lines is after every file met before it.
         runBatch();
@@ -57,8 +57,12 @@ bool TPrinter::print(const std::vector<std::string>& names) {
     return allPrinted_;
 }
 
-void TPrinter::add(std::string path) {
-    batch_.append(std::move(path));
+void TPrinter::add(std::string path, bool walked) {
+    if (walked) {
+        batch_.appendWalked(std::move(path));
+    } else {
+        batch_.append(std::move(path));
+    }
     // The walk goes on finding files while those found are read.
     if (batch_.full()) batch_.runAhead([this](const TEntry& entry) { report(entry); }, flushing_);
 }

@@ -22,7 +22,8 @@ public:
     bool print(const std::vector<std::string>& names);
 
 private:
-    void add(std::string path);
+    // walked: met as a regular file by a folder's walk.
+    void add(std::string path, bool walked = false);
     void runBatch();
     void report(const TEntry& entry);
     void printLine(const TAnyDigest& digest, const std::string& name);

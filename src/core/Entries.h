@@ -43,6 +43,9 @@ struct TEntry {
     // algorithm of those files, which it is digested with, so that it can be told for a listed
     // file moved there and be written to the list brought up to date.
     std::optional<TAlgorithm> unlisted{};
+    // A folder's walk met it as a regular file (or a link to one) as it was listed: a look as
+    // good as the one a run takes before it opens a file, which it then leaves out.
+    bool walked = false;
     // Moves (TSession::findMoves): on a listed file that is missing, the unlisted file that holds
     // what it ought to hold; on that unlisted file, the listed file's path.
     std::string movedTo{};

@@ -28,7 +28,7 @@ enum class TPathKind {
 
 struct TPathProbe {
     TPathKind kind = TPathKind::Unknown;
-    std::uint64_t device = 0;  // the file system it lies on, for DiskFactsOf
+    std::uint64_t device = 0;  // the file system it lies on, for DiskFactsOf; also a folder's
     std::int64_t size = 0;     // of a regular file
 };
 
@@ -141,7 +141,13 @@ public:
     // code, with the look at what it opened if one was made with it; the result of the last
     // look at the path, 0 or minus the error code, with what it saw.
     static int OpenFlags();
-    TOpenOutcome adoptOpened(int result, const struct stat* look = nullptr);
+    // lock false leaves out the shared lock that open() takes to keep out a writer who holds
+    // the file under an exclusive one, for a caller that looks for such writers by other means
+    // and calls lockShared() where it finds one.
+    TOpenOutcome adoptOpened(int result, const struct stat* look = nullptr, bool lock = true);
+    // The lock left out: false, with the system's error code, while a writer holds the file.
+    bool lockShared();
+    bool locked() const { return locked_; }
     bool unchangedAndNamedBy(int result, const struct stat& status);
     int descriptor() const { return descriptor_; }
     int directDescriptor() const { return directDescriptor_; }
@@ -180,6 +186,7 @@ private:
 #else
     int descriptor_ = -1;
     int directDescriptor_ = -1;
+    bool locked_ = false;  // the shared lock is held, or the file system has none
 #endif
     TFileStamp opened_;
     std::uint32_t error_ = 0;

@@ -58,7 +58,9 @@ TPathProbe ProbePath(const std::string& path) {
 
 TPathProbe ProbeFromLook(int result, const struct stat& status) {
     if (result < 0) return {IsMissing(-result) ? TPathKind::Missing : TPathKind::Unknown, 0};
-    if (!S_ISREG(status.st_mode)) return {TPathKind::NotRegular, 0};
+    if (!S_ISREG(status.st_mode)) {
+        return {TPathKind::NotRegular, static_cast<std::uint64_t>(status.st_dev)};
+    }
     return {TPathKind::Regular, static_cast<std::uint64_t>(status.st_dev),
             static_cast<std::int64_t>(status.st_size)};
 }
@@ -122,7 +124,7 @@ TOpenOutcome TInputFile::open(const std::string& path) {
     return adoptOpened(OpenRetrying(path, OpenFlags()));
 }
 
-TOpenOutcome TInputFile::adoptOpened(int result, const struct stat* look) {
+TOpenOutcome TInputFile::adoptOpened(int result, const struct stat* look, bool lock) {
     struct stat status;
     if (const TOpenOutcome outcome = adoptDescriptor(result, status, look);
         outcome != TOpenOutcome::Opened) {
@@ -135,11 +137,7 @@ TOpenOutcome TInputFile::adoptOpened(int result, const struct stat* look) {
     // O_NONBLOCK stays set: reads of a regular file ignore it, and clearing it would cost two
     // more system calls per file, which is much of the time a small file takes.
 
-    // The nearest POSIX comes to an open without sharing: a writer that holds an exclusive lock
-    // keeps us out. The lock is advisory, so writers that take none are caught by the looks at
-    // the file while it is read instead. Where locks are not supported at all, reading goes ahead.
-    if (::flock(descriptor_, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        failWithSystemError(errno);
+    if (lock && !lockShared()) {
         close();
         return TOpenOutcome::Failed;
     }
@@ -148,6 +146,17 @@ TOpenOutcome TInputFile::adoptOpened(int result, const struct stat* look) {
 
     opened_ = StampOf(status);
     return TOpenOutcome::Opened;
+}
+
+bool TInputFile::lockShared() {
+    // The nearest POSIX comes to an open without sharing: a writer that holds an exclusive lock
+    // keeps us out. The lock is advisory, so writers that take none are caught by the looks at
+    // the file while it is read instead. Where locks are not supported at all, reading goes ahead.
+    if (::flock(descriptor_, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        return failWithSystemError(errno);
+    }
+    locked_ = true;
+    return true;
 }
 
 bool TInputFile::openDirect() {
@@ -163,6 +172,7 @@ bool TInputFile::openDirect() {
 int TInputFile::releaseDescriptor() {
     const int descriptor = descriptor_;
     descriptor_ = -1;
+    locked_ = false;
     return descriptor;
 }
 
@@ -301,6 +311,7 @@ void TInputFile::close() {
         ::close(descriptor_);
         descriptor_ = -1;
     }
+    locked_ = false;
 }
 
 // Opens here keep nobody out, so no file is ever held by this process against itself.

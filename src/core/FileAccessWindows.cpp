@@ -230,7 +230,9 @@ TPathProbe ProbePath(const std::string& path) {
     if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
         return {IsMissing(::GetLastError()) ? TPathKind::Missing : TPathKind::Unknown, 0};
     }
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {TPathKind::NotRegular, 0};
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return {TPathKind::NotRegular, DriveNumberOf(wide)};
+    }
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         const auto size =
             (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -5,11 +5,14 @@
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <vector>
 
 #include "FileRing.h"
+#include "Run.h"
+#include "WriterLocks.h"
 
 namespace {
 
@@ -83,21 +86,47 @@ public:
             ++looking;
         }
         waitForBatch(files.size(), looking);
+        // Files read whole by their first read take no lock each: one look at the system's list
+        // of locks, now that the files are open, tells which of them a writer holds, as the
+        // lock would, and they alone are locked. The list is looked at again after the reading
+        // (confirm()), so that a writer who came meanwhile is caught at work. A larger file is
+        // locked, which keeps a writer waiting while it is read.
+        lockEach_.assign(files.size(), true);
+        bool unlocked = false;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const struct statx& look = looks_[i];
+            lockEach_[i] = opened_[i] < 0 || results_[i] != 0 || !S_ISREG(look.stx_mode) ||
+                           look.stx_size >= TRun::ReadChunkSize;
+            unlocked = unlocked || !lockEach_[i];
+        }
+        const bool listed = unlocked && writers_.look();
         // What makes the open this program's own (the lock, the read-ahead advice) is done by
         // the file, as after an open of its own; where the look failed, the file looks again.
         for (std::size_t i = 0; i < files.size(); ++i) {
             const struct stat status = StatusFrom(looks_[i]);
+            const bool lock = lockEach_[i] || !listed || writers_.heldOn(status.st_ino) ||
+                              !writers_.listsAllOn(opened_[i], status.st_dev);
             outcomes[i] = files[i]->adoptOpened(
-                opened_[i], opened_[i] >= 0 && results_[i] == 0 ? &status : nullptr);
+                opened_[i], opened_[i] >= 0 && results_[i] == 0 ? &status : nullptr, lock);
         }
     }
 
     void confirm(std::span<TInputFile* const> files, std::span<const std::string* const> paths,
                  std::span<std::uint8_t> unchanged) override {
+        // A writer who holds a file read without the lock is at work on it, and the file is
+        // refused as the lock would have refused it at the open.
+        const bool anyUnlocked = std::any_of(files.begin(), files.end(),
+                                             [](TInputFile* file) { return !file->locked(); });
+        const bool listed = anyUnlocked && writers_.look();
         looks_.resize(files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) lookAt(AT_FDCWD, paths[i]->c_str(), 0, i);
-        waitForBatch(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
+            unchanged[i] = files[i]->locked() || (listed && !writers_.heldOn(files[i]->fileId())) ||
+                           files[i]->lockShared();
+            if (unchanged[i]) lookAt(AT_FDCWD, paths[i]->c_str(), 0, i);
+        }
+        waitForBatch(files.size(), std::count(unchanged.begin(), unchanged.end(), 1));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!unchanged[i]) continue;
             unchanged[i] = files[i]->unchangedAndNamedBy(results_[i], StatusFrom(looks_[i]));
         }
     }
@@ -198,6 +227,8 @@ private:
     std::vector<int> results_;
     std::vector<int> opened_;
     std::vector<struct statx> looks_;
+    std::vector<bool> lockEach_;
+    TWriterLocks writers_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "FileAccess.h"
 #include "FileRing.h"
 #include "OtherAlgorithms.h"
+#include "PathForm.h"
 #include "md5_lanes.h"
 
 struct TRun::TShared {
@@ -32,11 +33,13 @@ struct TRun::TShared {
 
     // Copies the path of the file at index (and tells its algorithm); false once the run has been
     // let go, when the entries may be gone.
-    bool pathOf(std::size_t index, std::string& path, TAlgorithm* fileAlgorithm = nullptr) {
+    bool pathOf(std::size_t index, std::string& path, TAlgorithm* fileAlgorithm = nullptr,
+                bool* walked = nullptr) {
         const std::lock_guard guard(entriesLock);
         if (entries == nullptr) return false;
         path = entries[index].path;
         if (fileAlgorithm != nullptr) *fileAlgorithm = AlgorithmFor(entries[index], algorithm);
+        if (walked != nullptr) *walked = entries[index].walked;
         return true;
     }
 
@@ -130,6 +133,7 @@ struct TInFlight {
     TAlgorithm algorithm = TAlgorithm::Md5;
     TPathProbe probe;
     bool probed = false;  // the probe is there already
+    bool walked = false;  // TEntry::walked
     TReadingPlan plan;
     TInputFile file;
     TAnyContext context;
@@ -178,7 +182,7 @@ void Publish(TShared& run, std::size_t index, TFileResult result) {
 // Gives the slot the file at index, and looks at what its path names; false once the run has been
 // let go.
 bool Take(TShared& run, TInFlight& slot, std::size_t index) {
-    if (!run.pathOf(index, slot.path, &slot.algorithm)) return false;
+    if (!run.pathOf(index, slot.path, &slot.algorithm, &slot.walked)) return false;
     slot.index = index;
     // Looked at before it is opened (TWorker::probeAll). The look taken for the sizes serves
     // when it found a file, since the open checks again; when it found nothing, the file may
@@ -365,21 +369,37 @@ private:
     }
 
     // Looks at what the paths name before they are opened, because opening a device can itself
-    // act (a serial line raises its signals, a tape drive rewinds on close).
+    // act (a serial line raises its signals, a tape drive rewinds on close). A file that a walk
+    // has just met as a regular file was looked at by the walk, which tells as much as a look
+    // here would: either is a moment before the open. Its disk is its folder's.
     void probeAll() {
         paths_.clear();
         for (TInFlight* slot : opening_) {
-            if (!slot->probed) paths_.push_back(&slot->path);
+            if (!slot->probed && !slot->walked) paths_.push_back(&slot->path);
         }
         probes_.resize(paths_.size());
-        ring_->probe(paths_, probes_);
+        if (!paths_.empty()) ring_->probe(paths_, probes_);
         std::size_t next = 0;
         for (TInFlight* slot : opening_) {
-            if (!slot->probed) slot->probe = probes_[next++];
+            if (!slot->probed && slot->walked) {
+                slot->probe = {TPathKind::Regular, folderDevice(slot->path), 0};
+            } else if (!slot->probed) {
+                slot->probe = probes_[next++];
+            }
             slot->plan = slot->probe.kind == TPathKind::Regular
                              ? PlanReading(DiskFactsOf(slot->probe.device))
                              : TReadingPlan{};
         }
+    }
+
+    // The device of the file's folder, asked once for the files of a folder met one after another.
+    std::uint64_t folderDevice(const std::string& path) {
+        std::string folder = FolderOf(path);
+        if (folder != lastFolder_ || lastFolderDevice_ == 0) {
+            lastFolderDevice_ = ProbePath(folder.empty() ? std::string(".") : folder).device;
+            lastFolder_ = std::move(folder);
+        }
+        return lastFolderDevice_;
     }
 
     void openAll() {
@@ -755,7 +775,9 @@ private:
     std::vector<TInputFile*> files_;
     std::vector<const std::string*> paths_;
     std::vector<TOpenOutcome> outcomes_;
-    bool more_ = true;  // files may be left to take
+    bool more_ = true;        // files may be left to take
+    std::string lastFolder_;  // folderDevice()'s
+    std::uint64_t lastFolderDevice_ = 0;
     std::unique_lock<std::mutex> diskTurn_{run_.rotatingDisk, std::defer_lock};
     TInFlight* diskOwner_ = nullptr;  // the file that holds the disk's turn
     std::vector<TInFlight*> feeding_;

@@ -20,6 +20,13 @@ bool TSession::setExpected(std::size_t index, const TAnyDigest& expected, bool b
     return true;
 }
 
+bool TSession::appendWalked(std::string path) {
+    if (running()) return false;
+    entries_.push_back({std::move(path), std::nullopt, {}});
+    entries_.back().walked = true;
+    return true;
+}
+
 bool TSession::appendUnlisted(std::string path, TAlgorithm algorithm) {
     if (running()) return false;
     entries_.push_back({std::move(path), std::nullopt, {}});

@@ -28,6 +28,8 @@ public:
     // An expected digest given here is a check file's; setExpected's is the user's with byUser.
     bool append(std::string path, std::optional<TAnyDigest> expected = {});
     bool setExpected(std::size_t index, const TAnyDigest& expected, bool byUser = false);
+    // A file that a folder's walk has just met as a regular file (TEntry::walked).
+    bool appendWalked(std::string path);
     // A file of a checked folder that its check files (of that algorithm) do not name.
     bool appendUnlisted(std::string path, TAlgorithm algorithm);
     // Removes the entries at these indices (sorted, each once) in one pass, so that deleting

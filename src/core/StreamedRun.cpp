@@ -20,6 +20,11 @@ void TStreamedRun::append(std::string path, std::optional<TAnyDigest> expected) 
     session_.append(std::move(path), expected);
 }
 
+void TStreamedRun::appendWalked(std::string path) {
+    if (session_.entries().empty()) session_.reserve(limit_);
+    session_.appendWalked(std::move(path));
+}
+
 void TStreamedRun::start(TSession& session) {
     {
         const std::lock_guard guard(lock_);

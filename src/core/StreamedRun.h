@@ -27,6 +27,8 @@ public:
 
     // To the batch being filled.
     void append(std::string path, std::optional<TAnyDigest> expected = {});
+    // A file that a folder's walk has just met as a regular file (TSession::appendWalked).
+    void appendWalked(std::string path);
     const std::vector<TEntry>& entries() const { return session_.entries(); }
     bool full() const { return session_.entries().size() >= limit_; }
 
