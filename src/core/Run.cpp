@@ -324,6 +324,11 @@ public:
 private:
     // A large file alone keeps this many chunks (1 MiB) on their way from the disk.
     static constexpr std::size_t ChunksAhead = 8;
+    // Reads past the cache go to the disk this many at a time: the system joins neighbouring
+    // reads handed over together into one request, and each request costs the digest's core
+    // a notice to the disk and an interrupt, which under a hypervisor is a trip out of the
+    // machine.
+    static constexpr std::size_t DiskReadBatch = 4;
 
     // Fills the free lanes with the next files in list order, then with those put aside, and
     // opens them all at once.
@@ -455,12 +460,13 @@ private:
         }
         if (!ring_->readsAhead()) return;
         const std::size_t reserve = capacity_ - active_.size();
+        const bool fewFree = free_.size() < reserve + DiskReadBatch;
         for (bool queued = true; queued;) {
             queued = false;
             for (TInFlight* slot : active_) {
                 if (free_.size() <= reserve) return;
                 if (waitsForDisk(*slot) || slot->lookingAtCache || slot->nextOffset >= slot->size ||
-                    startsSharedPiece(*slot)) {
+                    startsSharedPiece(*slot) || (slot->direct && fewFree)) {
                     continue;
                 }
                 queueChunk(*slot);
