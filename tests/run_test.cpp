@@ -563,6 +563,21 @@ TEST_P(RunFailureTest, SaysWhyAndGoesOn) {
 
 std::string VictimFile(TScratchDir& dir) { return dir.file("victim", SomeBytes(6 * Chunk, 5)); }
 
+// Written out, then dropped from memory, so that reading it takes the disk.
+void DropFromMemory(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(::fdatasync(descriptor), 0);
+    EXPECT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
+    ::close(descriptor);
+}
+
+// Large enough to be read past the cache, with reads queued far ahead of the digest.
+std::string VictimOnDisk(TScratchDir& dir) {
+    const std::string path = dir.file("victim", SomeBytes(40 * Chunk + 7, 5));
+    DropFromMemory(path);
+    return path;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RunFailureTest,
     testing::Values(
@@ -597,6 +612,11 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"Truncated", VictimFile,
                      [](const std::string& path, TScratchDir&) {
                          EXPECT_EQ(::truncate(path.c_str(), 2 * Chunk + 5), 0);
+                     },
+                     "读取时文件被修改", "read", "读取时文件被修改"},
+        TFailureCase{"TruncatedOnDisk", VictimOnDisk,
+                     [](const std::string& path, TScratchDir&) {
+                         EXPECT_EQ(::truncate(path.c_str(), 9 * Chunk + 5), 0);
                      },
                      "读取时文件被修改", "read", "读取时文件被修改"},
         TFailureCase{"Extended", VictimFile,
@@ -864,15 +884,12 @@ TEST(RunReadTest, AFileThatAppearsBeforeItsTurnIsRead) {
 TEST(RunReadTest, FilesNotInMemory) {
     TScratchDir dir;
     std::vector<std::string> paths, digests;
-    for (const std::size_t size : {5000u, (1u << 20) + 1, 2u << 20, (5u << 20) + 4097}) {
+    for (const std::size_t size :
+         {5000u, (1u << 20) + 1, 2u << 20, (2u << 20) + 1, (5u << 20) + 4097}) {
         const std::string bytes = SomeBytes(size, static_cast<unsigned>(size));
         paths.push_back(dir.file("f" + std::to_string(size), bytes));
         digests.push_back(ReferenceDigestOf(bytes));
-        // Written out, then dropped from memory.
-        const int descriptor = ::open(paths.back().c_str(), O_RDONLY);
-        EXPECT_EQ(::fdatasync(descriptor), 0);
-        EXPECT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
-        ::close(descriptor);
+        DropFromMemory(paths.back());
     }
     TSession session = SessionOf(paths);
     const int openDescriptors = OpenDescriptorCount();

@@ -20,6 +20,7 @@
 
 #include "FileAccess.h"
 
+// A ring serves the one thread that made it, which alone queues, waits and closes through it.
 class TFileRing {
 public:
     // Room for this many operations in flight.

@@ -45,7 +45,16 @@ public:
     // (opens, looks and closes came in Linux 5.6).
     static std::unique_ptr<TUring> Make(unsigned depth) {
         std::unique_ptr<TUring> ring(new TUring);
-        if (::io_uring_queue_init(depth, &ring->ring_, 0) != 0) return nullptr;
+        // Completions wait for the worker's next call to the ring instead of breaking into its
+        // digest: a large file read from the disk completes a read every 128 KiB, and each
+        // such interruption costs the digest a trip through the kernel. Linux 6.1 and later;
+        // older systems refuse the flags, and take the ring without them.
+        io_uring_params params{};
+        params.flags = IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
+        if (::io_uring_queue_init_params(depth, &ring->ring_, &params) != 0 &&
+            ::io_uring_queue_init(depth, &ring->ring_, 0) != 0) {
+            return nullptr;
+        }
         ring->made_ = true;
         io_uring_probe* probe = ::io_uring_get_probe_ring(&ring->ring_);
         const bool usable = probe != nullptr &&

@@ -326,8 +326,14 @@ public:
     }
 
 private:
-    // A large file alone keeps this many chunks (1 MiB) on their way from the disk.
-    static constexpr std::size_t ChunksAhead = 8;
+    // A large file alone keeps this many chunks (2 MiB) on their way from the disk.
+    static constexpr std::size_t ChunksAhead = 16;
+    // Reads past the cache go to the disk this many at a time: the system joins neighbouring
+    // reads handed over together into one request, and each request costs the digest's core
+    // a notice to the disk and an interrupt, which under a hypervisor is a trip out of the
+    // machine. Over one 1 GiB file not in memory, 8 of 16 chunks ahead took half the
+    // processor time in the kernel that 4 of 8 did, and one at a time took more again.
+    static constexpr std::size_t DiskReadBatch = 8;
 
     // Fills the free lanes with the next files in list order, then with those put aside, and
     // opens them all at once.
@@ -475,12 +481,13 @@ private:
         }
         if (!ring_->readsAhead()) return;
         const std::size_t reserve = capacity_ - active_.size();
+        const bool fewFree = free_.size() < reserve + DiskReadBatch;
         for (bool queued = true; queued;) {
             queued = false;
             for (TInFlight* slot : active_) {
                 if (free_.size() <= reserve) return;
                 if (waitsForDisk(*slot) || slot->lookingAtCache || slot->nextOffset >= slot->size ||
-                    startsSharedPiece(*slot)) {
+                    startsSharedPiece(*slot) || (slot->direct && fewFree)) {
                     continue;
                 }
                 queueChunk(*slot);
