@@ -691,8 +691,12 @@ TEST(RunSharedPiecesTest, ChangesAndStopsEndAsForAnyFile) {
         TSession session = SessionOf({path});
         TRunOptions options;
         options.algorithm = TAlgorithm::Blake3;
+        // Once, at the first chunk past the first piece: a read may stop short where part of the
+        // file has left memory, and then no count lands on the piece's end exactly.
+        bool acted = false;
         options.afterChunk = [&](std::size_t, std::int64_t bytesRead) {
-            if (bytesRead != std::int64_t{Piece}) return;
+            if (acted || bytesRead < std::int64_t{Piece}) return;
+            acted = true;
             if (each.change) each.change(path);
             if (each.stop) session.requestStop();
         };
