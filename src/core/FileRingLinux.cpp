@@ -100,20 +100,18 @@ public:
         // lock would, and they alone are locked. The list is looked at again after the reading
         // (confirm()), so that a writer who came meanwhile is caught at work. A larger file is
         // locked, which keeps a writer waiting while it is read.
-        lockEach_.assign(files.size(), true);
-        bool unlocked = false;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const struct statx& look = looks_[i];
-            lockEach_[i] = opened_[i] < 0 || results_[i] != 0 || !S_ISREG(look.stx_mode) ||
-                           look.stx_size >= TRun::ReadChunkSize;
-            unlocked = unlocked || !lockEach_[i];
-        }
-        const bool listed = unlocked && writers_.look();
+        const auto readWhole = [&](std::size_t i) {
+            return opened_[i] >= 0 && results_[i] == 0 && S_ISREG(looks_[i].stx_mode) &&
+                   looks_[i].stx_size < TRun::ReadChunkSize;
+        };
+        bool anyReadWhole = false;
+        for (std::size_t i = 0; i < files.size() && !anyReadWhole; ++i) anyReadWhole = readWhole(i);
+        const bool listed = anyReadWhole && writers_.look();
         // What makes the open this program's own (the lock, the read-ahead advice) is done by
         // the file, as after an open of its own; where the look failed, the file looks again.
         for (std::size_t i = 0; i < files.size(); ++i) {
             const struct stat status = StatusFrom(looks_[i]);
-            const bool lock = lockEach_[i] || !listed || writers_.heldOn(status.st_ino) ||
+            const bool lock = !readWhole(i) || !listed || writers_.heldOn(status.st_ino) ||
                               !writers_.listsAllOn(opened_[i], status.st_dev);
             outcomes[i] = files[i]->adoptOpened(
                 opened_[i], opened_[i] >= 0 && results_[i] == 0 ? &status : nullptr, lock);
@@ -236,7 +234,6 @@ private:
     std::vector<int> results_;
     std::vector<int> opened_;
     std::vector<struct statx> looks_;
-    std::vector<bool> lockEach_;
     TWriterLocks writers_;
 };
 
